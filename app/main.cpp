@@ -1,0 +1,34 @@
+// Reel Register: keeps a schedule of movies shown on TV channels.
+#include <unistd.h>
+
+#include "app/fatal_report.h"
+#include "app/main_menu.h"
+#include "console/terminal.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/run_command.h"
+
+int main() {
+  console::TerminalBackend terminal(STDIN_FILENO, STDOUT_FILENO);
+  if (!terminal.start()) return 1;
+  console::Console con(terminal);
+  app::Program program(con);
+  program.run_command = [&con](const std::string& line) {
+    con.outside([&line] { platform::run_command(line); });
+  };
+  try {
+    app::start_up(program, platform::system_date());
+    app::run_screens(program, app::ScreenId::MainMenu);
+  } catch (const platform::RuntimeError& e) {
+    terminal.restore();
+    return app::fatal_report(e.message(), STDIN_FILENO, STDOUT_FILENO);
+  } catch (const console::InputEnded&) {
+    terminal.restore();
+    return app::kHangUpStatus;
+  } catch (const std::bad_alloc&) {
+    terminal.restore();
+    return app::fatal_report(platform::msg::kOutOfMemory, STDIN_FILENO, STDOUT_FILENO);
+  }
+  terminal.restore();
+  return 0;
+}

@@ -1,0 +1,18 @@
+// Start-up, the main menu and the quit confirmation.
+#pragma once
+
+#include "app/program.h"
+
+namespace app {
+
+// Sets the file names, the month names and today's values from a system date
+// text "MM-DD-YYYY", shows the introduction and waits for any key.
+void start_up(Program& p, const std::string& date_text);
+
+ScreenId main_menu(Program& p);
+ScreenId quit_confirmation(Program& p);
+
+// Runs screens from `first` until one returns End.
+void run_screens(Program& p, ScreenId first);
+
+}  // namespace app

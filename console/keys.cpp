@@ -1,0 +1,37 @@
+#include "console/keys.h"
+
+namespace console {
+
+std::string extended_key(int scan_code) {
+  std::string key(1, '\0');
+  key += static_cast<char>(scan_code);
+  return key;
+}
+
+void set_last_key(LastKey& last, const std::string& key) {
+  last.key = key;
+  last.code = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
+  if (last.code >= 97 && last.code <= 122) {
+    last.code -= 32;
+    last.key = std::string(1, static_cast<char>(last.code));
+  }
+}
+
+void get_key(Ui& ui) { set_last_key(ui.last, ui.con.wait_key()); }
+
+void yes_no(Ui& ui) {
+  for (;;) {
+    get_key(ui);
+    if (ui.last.key == "Y") {
+      ui.con.write("Yes");
+      return;
+    }
+    if (ui.last.key == "N") {
+      ui.con.write("No");
+      return;
+    }
+    ui.con.beep();
+  }
+}
+
+}  // namespace console

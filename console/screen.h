@@ -1,0 +1,75 @@
+// The 80x25 text screen as a grid of cells: what the program has drawn, kept
+// apart from any terminal. Every screen of the program draws here; a presenter
+// makes a terminal show it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace console {
+
+constexpr int kRows = 25;
+constexpr int kCols = 80;
+// Rows 1-24 scroll; row 25 never moves.
+constexpr int kScrollRows = 24;
+
+struct Cell {
+  uint8_t ch = ' ';  // CP437 code
+  uint8_t fg = 7;    // 0-15
+  uint8_t bg = 0;    // 0-7
+  bool operator==(const Cell&) const = default;
+};
+
+enum class CursorVisibility { Keep, Show, Hide };
+
+class Screen {
+ public:
+  Screen();
+
+  // Every cell blank in the current colours, cursor to row 1, column 1.
+  void clear();
+  // Foreground 0-15, background 0-7, used from then on.
+  void set_colour(int fg, int bg);
+  // Rows and columns count from 1.
+  void cursor_to(int row, int col, CursorVisibility vis = CursorVisibility::Keep);
+  // CP437 characters at the cursor in the current colours; a character that
+  // would fall beyond column 80 goes to column 1 of the next row.
+  void write(std::string_view text);
+  // As write, then the cursor goes to column 1 of the next row; on row 24 rows
+  // 1-24 scroll up by one.
+  void write_line(std::string_view text);
+
+  const Cell& cell(int row, int col) const { return cells_[index(row, col)]; }
+  int cursor_row() const { return row_; }
+  int cursor_col() const { return col_; }
+  bool cursor_visible() const { return visible_; }
+  int fg() const { return fg_; }
+  int bg() const { return bg_; }
+
+  // Change tracking for a presenter: cells written since the last present, a
+  // clear since then, and how many times rows 1-24 scrolled since then.
+  bool touched(int row, int col) const { return touched_[index(row, col)]; }
+  bool cleared_since_present() const { return cleared_; }
+  int scrolls_since_present() const { return scrolls_; }
+  void mark_presented();
+
+
+ private:
+  static int index(int row, int col) { return (row - 1) * kCols + (col - 1); }
+  void put(uint8_t ch);
+  void new_line();
+  void scroll_up();
+
+  std::array<Cell, kRows * kCols> cells_{};
+  std::array<bool, kRows * kCols> touched_{};
+  int row_ = 1;
+  int col_ = 1;
+  bool visible_ = true;
+  int fg_ = 7;
+  int bg_ = 0;
+  bool cleared_ = false;
+  int scrolls_ = 0;
+};
+
+}  // namespace console

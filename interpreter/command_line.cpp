@@ -1,0 +1,1 @@
+#include "interpreter/command_line.h"
