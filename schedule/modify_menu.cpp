@@ -1,11 +1,107 @@
 #include "schedule/modify_menu.h"
 
+#include <string>
+
+#include "console/frames.h"
+#include "console/keys.h"
+
 namespace schedule {
 
-// Until the modify-schedule menu is built, M leads back to the main menu.
-app::ScreenId modify_menu(app::Program&) { return app::ScreenId::MainMenu; }
-app::ScreenId sort_screen(app::Program&) { return app::ScreenId::MainMenu; }
-app::ScreenId raw_file_view(app::Program&) { return app::ScreenId::MainMenu; }
-app::ScreenId raw_file_edit(app::Program&) { return app::ScreenId::MainMenu; }
+using namespace console;
+
+namespace {
+
+// Runs one command line through the command interpreter, if start-up set one.
+void run(app::Program& p, const std::string& line) {
+  if (p.run_command) p.run_command(line);
+}
+
+}  // namespace
+
+std::string view_command(const std::string& file) { return "TYPE " + file + " | MORE"; }
+std::string edit_command(const std::string& file) { return "ED " + file; }
+std::string sort_command(const std::string& file) { return "SORT <" + file + " >" + file; }
+std::string reverse_sort_command(const std::string& file) {
+  return "SORT /R <" + file + " >" + file;
+}
+
+app::ScreenId modify_menu(app::Program& p) {
+  Ui& ui = p.ui;
+  ui.con.clear();
+  ui.layout.frame_row = 2;
+  ui.layout.frame_colour = 2;
+  title_box(ui, "MODIFY SCHEDULE");
+  title_box(ui, "Current Movie Month: " + p.dates.month_name(p.dates.movie_month));
+  ui.layout.highlight_length = 1;
+  menu_box_top(ui, "Add New Movie Data");
+  menu_box_line(ui, "Change movie month");
+  menu_box_line(ui, "Sort Schedule Data");
+  menu_box_line(ui, "Type Raw Data File");
+  menu_box_line(ui, "Edit Raw Data File");
+  menu_box_line(ui, "Quit to Main Menu ");
+  menu_box_bottom(ui);
+  status_line(ui, "Press the Key of your Selection");
+  for (;;) {
+    get_key(ui);
+    const std::string& k = ui.last.key;
+    if (k == "A") return app::ScreenId::EntryForm;
+    if (k == "C") return app::ScreenId::MovieMonth;
+    if (k == "S") return app::ScreenId::SortScreen;
+    if (k == "T") return app::ScreenId::RawFileView;
+    if (k == "E") return app::ScreenId::RawFileEdit;
+    if (k == "Q") return app::ScreenId::MainMenu;
+    ui.con.beep();
+  }
+}
+
+app::ScreenId sort_screen(app::Program& p) {
+  Ui& ui = p.ui;
+  ui.con.clear();
+  ui.layout.frame_row = 1;
+  ui.layout.frame_colour = 6;
+  title_box(ui, "SORT SCHEDULE DATA");
+  menu_box_top(ui, "Normal sort ");
+  menu_box_line(ui, "Reverse sort");
+  menu_box_line(ui, "Quit Sorting");
+  menu_box_bottom(ui);
+  status_line(ui, "Press the Key of your Selection");
+  for (;;) {
+    get_key(ui);
+    const std::string& k = ui.last.key;
+    if (k == "N") {
+      title_box(ui, "Sorting NORMAL Chronological Order");
+      run(p, sort_command(p.schedule_file));
+      return app::ScreenId::SortScreen;
+    }
+    if (k == "R") {
+      title_box(ui, "Sorting REVERSE Chronological Order");
+      run(p, reverse_sort_command(p.schedule_file));
+      return app::ScreenId::SortScreen;
+    }
+    if (k == "Q") return app::ScreenId::ModifyMenu;
+    ui.con.beep();
+  }
+}
+
+app::ScreenId raw_file_view(app::Program& p) {
+  Ui& ui = p.ui;
+  ui.con.clear();
+  ui.con.set_colour(7, 0);
+  run(p, view_command(p.schedule_file));
+  // The prompt goes over whatever the command left on row 24.
+  ui.con.cursor_to(24, 1, CursorVisibility::Show);
+  ui.con.set_colour(7, 0);
+  ui.con.write("Press Any Key to Continue ... ");
+  get_key(ui);
+  return app::ScreenId::ModifyMenu;
+}
+
+app::ScreenId raw_file_edit(app::Program& p) {
+  Ui& ui = p.ui;
+  // The menu stays behind the notice until the editor draws its own screen.
+  status_line(ui, "Loading Raw Data File ... One Moment Please ...");
+  run(p, edit_command(p.schedule_file));
+  return app::ScreenId::ModifyMenu;
+}
 
 }  // namespace schedule

@@ -1,6 +1,8 @@
 // The modify-schedule menu, the sort screen, the raw-file view and the raw-file edit.
 #pragma once
 
+#include <string>
+
 #include "app/program.h"
 
 namespace schedule {
@@ -9,5 +11,11 @@ app::ScreenId modify_menu(app::Program& p);
 app::ScreenId sort_screen(app::Program& p);
 app::ScreenId raw_file_view(app::Program& p);
 app::ScreenId raw_file_edit(app::Program& p);
+
+// The command lines handed to the command interpreter for a schedule file.
+std::string view_command(const std::string& file);          // "TYPE F | MORE"
+std::string edit_command(const std::string& file);          // "ED F"
+std::string sort_command(const std::string& file);          // "SORT <F >F"
+std::string reverse_sort_command(const std::string& file);  // "SORT /R <F >F"
 
 }  // namespace schedule
