@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds Reel Register and starts it in run/, a working directory that holds
+# the introduction text and where the schedule file lives.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/need-packages.sh g++ cmake ninja-build
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEL_TESTS=OFF >/dev/null
+ninja -C build reelregs reelcmd >/dev/null
+mkdir -p run
+[ -f run/REELREGS.SCR ] || cp REELREGS.SCR run/
+cd run
+exec ../build/reelregs

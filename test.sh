@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds Reel Register and runs every test: the unit tests and the end-to-end
+# tests (the real programs in a pseudo-terminal), then all of them again built
+# with AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target
+# for a bounded time. Installs with apt whatever is missing.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/need-packages.sh g++ clang cmake ninja-build libgtest-dev python3 python3-pyte faketime
+jobs=$(nproc)
+
+echo "== build and test =="
+cmake -S . -B build-test -G Ninja -DREEL_WERROR=ON >/dev/null
+ninja -C build-test
+ctest --test-dir build-test --output-on-failure -j "$jobs"
+
+echo "== build and test with sanitizers =="
+cmake -S . -B build-asan -G Ninja -DREEL_WERROR=ON -DREEL_SANITIZE=ON \
+  -DCMAKE_BUILD_TYPE=Debug >/dev/null
+ninja -C build-asan
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:verify_asan_link_order=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+if [ -x fuzz/run.sh ]; then
+  echo "== fuzz =="
+  fuzz/run.sh "${FUZZ_SECONDS:-60}"
+fi

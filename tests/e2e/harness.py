@@ -1,0 +1,296 @@
+"""Drives the real programs in a pseudo-terminal and reads the screen back
+through a terminal emulator (pyte), so that tests see cells and colours the way
+a user's terminal shows them.
+
+    with Session(files={"SCHEDULE.DAT": b"..."}, date="2026-03-05") as s:
+        s.wait_text("Press <ANY KEY> to continue...")
+        s.send("x")
+        s.wait_text("MAIN MENU")
+        assert s.text(3)[30:49] == "Reel Register v1.01"
+        assert s.cell(3, 31) == ("R", 15, 1)      # char, PC foreground, PC background
+        s.send("Q"); s.wait_text("Are you sure?"); s.send("Y")
+        assert s.wait_exit() == 0
+        assert s.restored()
+
+Rows and columns count from 1, as on the program's screen. Colours are PC
+numbers (0 black, 1 blue, 4 red, 6 brown, 8-15 the bright forms); a cell left in
+the terminal's default colour reads as -1.
+
+Environment: REEL_BIN_DIR (the build directory holding reelregs and reelcmd)
+and REEL_SOURCE_DIR (the project root) are set by ctest; when unset they are
+found relative to this file (build/ under the project root).
+"""
+
+import fcntl
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import termios
+import threading
+import time
+
+import pyte
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.environ.get("REEL_SOURCE_DIR") or os.path.normpath(os.path.join(HERE, "..", ".."))
+BIN_DIR = os.environ.get("REEL_BIN_DIR") or os.path.join(SOURCE_DIR, "build")
+INTRO = os.path.join(SOURCE_DIR, "REELREGS.SCR")
+
+# Keys as a terminal (xterm) sends them.
+ENTER = b"\r"
+ESC = b"\x1b"
+BACKSPACE = b"\x7f"
+TAB = b"\t"
+UP, DOWN, RIGHT, LEFT = b"\x1b[A", b"\x1b[B", b"\x1b[C", b"\x1b[D"
+HOME, END = b"\x1b[H", b"\x1b[F"
+PGUP, PGDN, INSERT, DELETE = b"\x1b[5~", b"\x1b[6~", b"\x1b[2~", b"\x1b[3~"
+F1, F2, F3, F4 = b"\x1bOP", b"\x1bOQ", b"\x1bOR", b"\x1bOS"
+F5 = b"\x1b[15~"
+CTRL_UP = b"\x1b[1;5A"
+
+# The gap the program needs to tell a lone Escape from a sequence.
+ESC_GAP = 0.15
+
+_PYTE_TO_PC = {"black": 0, "blue": 1, "green": 2, "cyan": 3, "red": 4,
+               "magenta": 5, "brown": 6, "white": 7}
+
+
+class _Screen(pyte.Screen):
+    """pyte's screen, counting bells, with bright foregrounds told apart.
+
+    pyte turns SGR 90-97 into "bold" and leaves bold set across a later SGR
+    30-37; the program never uses bold, so every SGR 30-37 first clears it."""
+
+    def __init__(self, cols, rows):
+        super().__init__(cols, rows)
+        self.bells = 0
+
+    def bell(self, *args):
+        self.bells += 1
+
+    def select_graphic_rendition(self, *attrs, **kwargs):
+        fixed = []
+        for a in attrs:
+            if 30 <= a <= 37:
+                fixed.append(22)
+            fixed.append(a)
+        super().select_graphic_rendition(*fixed, **kwargs)
+
+
+def bin_path(name):
+    return os.path.join(BIN_DIR, name)
+
+
+class Session:
+    """One run of a program in a fresh pseudo-terminal and working directory."""
+
+    def __init__(self, files=None, date=None, env=None, cols=80, rows=25,
+                 program="reelregs", args=(), workdir=None, intro=True):
+        self.own_dir = workdir is None
+        self.dir = workdir or tempfile.mkdtemp(prefix="reel-e2e-")
+        if intro and not os.path.exists(os.path.join(self.dir, "REELREGS.SCR")):
+            shutil.copy(INTRO, os.path.join(self.dir, "REELREGS.SCR"))
+        for name, data in (files or {}).items():
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(data)
+
+        self.cols, self.rows = cols, rows
+        self.screen = _Screen(cols, rows)
+        self.stream = pyte.ByteStream(self.screen)
+        self.raw = bytearray()
+        self.lock = threading.Lock()
+        self.last_output = time.monotonic()
+
+        self.master, self.slave = os.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+        self.initial_modes = termios.tcgetattr(self.slave)
+
+        full_env = dict(os.environ)
+        full_env.update({"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
+        full_env.pop("COMSPEC", None)
+        full_env.update(env or {})
+        argv = [bin_path(program), *args]
+        if date is not None:
+            argv = ["faketime", "-f", "@%s 10:00:00" % date, *argv]
+
+        slave = self.slave
+
+        def child_setup():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        self.proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave,
+                                     cwd=self.dir, env=full_env, preexec_fn=child_setup,
+                                     close_fds=True)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    # -- output -----------------------------------------------------------
+    def _read(self):
+        while True:
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            with self.lock:
+                self.raw += data
+                self.stream.feed(data)
+                self.last_output = time.monotonic()
+
+    @property
+    def bells(self):
+        with self.lock:
+            return self.screen.bells
+
+    def text(self, row):
+        """The text of one row (1-based), all columns."""
+        with self.lock:
+            line = self.screen.buffer[row - 1]
+            return "".join(line[c].data for c in range(self.cols))
+
+    def screen_text(self):
+        return "\n".join(self.text(r) for r in range(1, self.rows + 1))
+
+    def cell(self, row, col):
+        """(character, PC foreground, PC background) of one cell."""
+        with self.lock:
+            ch = self.screen.buffer[row - 1][col - 1]
+        fg = _PYTE_TO_PC.get(ch.fg, -1)
+        if fg >= 0 and ch.bold:
+            fg += 8
+        bg = _PYTE_TO_PC.get(ch.bg, -1)
+        return (ch.data, fg, bg)
+
+    def cursor(self):
+        """(row, col, visible) of the hardware cursor."""
+        with self.lock:
+            c = self.screen.cursor
+            return (c.y + 1, c.x + 1, not c.hidden)
+
+    def wait_text(self, text, timeout=10.0, row=None):
+        """Waits until text shows anywhere on the screen (or on one row)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            shown = self.text(row) if row else self.screen_text()
+            if text in shown:
+                return
+            if self.proc.poll() is not None and self.reader_idle():
+                break
+            time.sleep(0.01)
+        raise AssertionError("%r not on screen; screen was:\n%s" % (text, self.screen_text()))
+
+    def wait_quiet(self, quiet=0.2, timeout=10.0):
+        """Waits until the program has written nothing for `quiet` seconds."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            with self.lock:
+                since = time.monotonic() - self.last_output
+            if since >= quiet:
+                return
+            time.sleep(0.02)
+
+    def reader_idle(self):
+        with self.lock:
+            return time.monotonic() - self.last_output > 0.2
+
+    def bytes_written(self):
+        with self.lock:
+            return len(self.raw)
+
+    # -- input ------------------------------------------------------------
+    def send(self, keys, gap=0.0):
+        """Types keys (str or bytes). A lone ESC gets the gap it needs."""
+        if isinstance(keys, str):
+            keys = keys.encode("utf-8")
+        os.write(self.master, keys)
+        if keys.endswith(ESC):
+            time.sleep(ESC_GAP)
+        if gap:
+            time.sleep(gap)
+
+    def send_keys(self, *keys, gap=0.05):
+        """Types several keys, one after the other, with a short gap between."""
+        for k in keys:
+            self.send(k)
+            time.sleep(gap)
+
+    # -- the end --------------------------------------------------------------
+    def wait_exit(self, timeout=10.0):
+        try:
+            status = self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("program did not end; screen was:\n%s" % self.screen_text())
+        self.wait_quiet(0.1, 2.0)
+        return status
+
+    def restored(self):
+        """True when the terminal was given back: the modes as before, and
+        the alternate screen left, the cursor shown and autowrap on."""
+        modes_back = termios.tcgetattr(self.slave) == self.initial_modes
+        with self.lock:
+            raw = bytes(self.raw)
+
+        def after(on, off):
+            return raw.rfind(off) >= raw.rfind(on) and (off in raw or on not in raw)
+
+        return (modes_back and after(b"\x1b[?1049h", b"\x1b[?1049l")
+                and after(b"\x1b[?25l", b"\x1b[?25h") and after(b"\x1b[?7l", b"\x1b[?7h"))
+
+    def signal(self, sig):
+        self.proc.send_signal(sig)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def read_file(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def has_file(self, name):
+        return os.path.exists(self.path(name))
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        for fd in (self.master, self.slave):
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+        if self.own_dir:
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def start_at_main_menu(**kwargs):
+    """A session past the introduction, at the main menu."""
+    s = Session(**kwargs)
+    s.wait_text("Press <ANY KEY> to continue...")
+    s.send(" ")
+    s.wait_text("Press the Key of your Selection")
+    s.wait_quiet(0.1)
+    return s
+
+
+def run_interpreter(line, cwd, env=None, stdin=None, timeout=30):
+    """Runs reelcmd /C line without a terminal; returns CompletedProcess."""
+    full_env = dict(os.environ)
+    full_env.update(env or {})
+    return subprocess.run([bin_path("reelcmd"), "/C", line], cwd=cwd, env=full_env,
+                          input=stdin, capture_output=True, timeout=timeout)
+
+
+__all__ = ["Session", "start_at_main_menu", "run_interpreter", "bin_path", "signal",
+           "ENTER", "ESC", "BACKSPACE", "TAB", "UP", "DOWN", "LEFT", "RIGHT", "HOME", "END",
+           "PGUP", "PGDN", "INSERT", "DELETE", "F1", "F2", "F3", "F4", "F5", "CTRL_UP"]
