@@ -1,8 +1,211 @@
 #include "report/output_screen.h"
 
+#include <array>
+#include <cerrno>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console/field_editor.h"
+#include "console/frames.h"
+#include "console/keys.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/printer.h"
+#include "report/schedule_report.h"
+
 namespace report {
 
-// Until the output screen is built, O leads back to the main menu.
-app::ScreenId output_screen(app::Program&) { return app::ScreenId::MainMenu; }
+using namespace console;
+
+namespace {
+
+constexpr const char* kContinuePrompt = "Press <RETURN> to Continue ...";
+
+class ReaderSource : public LineSource {
+ public:
+  explicit ReaderSource(platform::LineReader& reader) : reader_(reader) {}
+  bool next(std::string& line) override { return reader_.next(line); }
+
+ private:
+  platform::LineReader& reader_;
+};
+
+class FileSink : public LineSink {
+ public:
+  explicit FileSink(const std::string& path) : writer_(path) {}
+  void write_line(std::string_view line) override { writer_.write_line(line); }
+  void close() { writer_.close(); }
+
+ private:
+  platform::LineWriter writer_;
+};
+
+class PrinterSink : public LineSink {
+ public:
+  void write_line(std::string_view line) override { printer_.write_line(line); }
+  void close() { printer_.close(); }
+
+ private:
+  platform::Printer printer_;
+};
+
+// Report lines as console text in brown on black, scrolling rows 1-24. Only
+// the last rows of a long report stay visible, and nothing is shown before the
+// continue prompt, so only the last 24 lines are drawn: each takes at least
+// one row, so the rows they leave on screen are exactly those the whole
+// report would leave.
+class ScreenSink : public LineSink {
+ public:
+  explicit ScreenSink(Console& con) : con_(con) {}
+  void write_line(std::string_view line) override {
+    lines_[count_ % kKept].assign(line);
+    ++count_;
+  }
+  void close() {
+    con_.set_colour(6, 0);
+    const size_t first = count_ > kKept ? count_ - kKept : 0;
+    for (size_t i = first; i < count_; ++i) con_.write_line(lines_[i % kKept]);
+    count_ = 0;
+  }
+
+ private:
+  static constexpr size_t kKept = kScrollRows;
+  Console& con_;
+  std::array<std::string, kKept> lines_;
+  size_t count_ = 0;
+};
+
+std::string directory_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string base_name(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The file-name entry: the typed name, empty when the user cancelled.
+std::string file_name_entry(Ui& ui) {
+  status_line(ui, "Enter Filename or Press RETURN to Cancel");
+  title_box(ui, "Filename:             ");
+  ui.con.set_colour(15, 6);
+  ui.layout.frame_row = 20;
+  ui.layout.frame_column = 39;
+  ui.layout.highlight_length = 12;
+  ui.field.numeric_only = false;
+  ui.field.upper_case = false;
+  edit_field(ui);
+  ui.con.set_colour(6, 0);
+  return ui.layout.frame_text;
+}
+
+void continue_prompt(Ui& ui) {
+  ui.con.write_line(kContinuePrompt);
+  get_key(ui);
+  while (ui.last.code != kEnter) {
+    ui.con.write_line(kContinuePrompt);
+    get_key(ui);
+  }
+}
+
+}  // namespace
+
+bool names_schedule_file(const std::string& destination, const std::string& schedule_file) {
+  if (exists(schedule_file)) return platform::same_file(destination, schedule_file);
+  if (base_name(destination) != base_name(schedule_file)) return false;
+  return platform::same_file(directory_of(destination), directory_of(schedule_file));
+}
+
+void write_schedule_report(app::Program& p, const std::string& destination) {
+  Ui& ui = p.ui;
+  status_line(ui, "*** WORKING *** ... PLEASE STAND BY ...");
+  ui.con.flush();
+  const std::string date = platform::system_date();
+
+  // The schedule file is opened first and closed last. Before the first entry
+  // there is none: that is an empty schedule, and nothing is created.
+  std::optional<platform::LineReader> reader;
+  struct stat st {};
+  const bool missing = ::stat(p.schedule_file.c_str(), &st) != 0 && errno == ENOENT;
+  if (!missing) reader.emplace(p.schedule_file);
+  EmptySource empty;
+  std::optional<ReaderSource> from_file;
+  if (reader) from_file.emplace(*reader);
+  LineSource& source = from_file ? static_cast<LineSource&>(*from_file) : empty;
+
+  if (destination == kScreen) {
+    ScreenSink sink(ui.con);
+    write_report(source, sink, p.dates, date);
+    sink.close();
+    continue_prompt(ui);
+  } else if (destination == kPrinter) {
+    PrinterSink sink;
+    write_report(source, sink, p.dates, date);
+    sink.close();
+  } else {
+    // Checked before the destination is opened, which would empty it.
+    if (names_schedule_file(destination, p.schedule_file)) {
+      platform::raise(platform::msg::kFileAlreadyOpen);
+    }
+    const bool schedule_existed = reader.has_value();
+    std::optional<FileSink> sink;
+    sink.emplace(destination);
+    // A name that only led to the schedule file once opened (a dangling link)
+    // has just created it: take it away again.
+    if (!schedule_existed && platform::same_file(destination, p.schedule_file)) {
+      sink.reset();
+      ::unlink(p.schedule_file.c_str());
+      platform::raise(platform::msg::kFileAlreadyOpen);
+    }
+    write_report(source, *sink, p.dates, date);
+    sink->close();
+  }
+  if (reader) reader->close();
+}
+
+app::ScreenId output_screen(app::Program& p) {
+  Ui& ui = p.ui;
+  ui.con.clear();
+  ui.layout.frame_row = 1;
+  ui.layout.frame_colour = 6;
+  title_box(ui, "OUTPUT SCHEDULE");
+  title_box(ui, "Please select output device");
+  ui.layout.highlight_length = 1;
+  menu_box_top(ui, "Printer");
+  menu_box_line(ui, "Screen ");
+  menu_box_line(ui, "File   ");
+  menu_box_line(ui, "Quit   ");
+  menu_box_bottom(ui);
+  status_line(ui, "Select Output Device or Quit for Main Menu");
+  for (;;) {
+    get_key(ui);
+    const std::string& k = ui.last.key;
+    if (k == "P") {
+      write_schedule_report(p, kPrinter);
+      return app::ScreenId::OutputScreen;
+    }
+    if (k == "S") {
+      write_schedule_report(p, kScreen);
+      return app::ScreenId::OutputScreen;
+    }
+    if (k == "Q") return app::ScreenId::MainMenu;
+    if (k == "F") {
+      const std::string name = file_name_entry(ui);
+      if (!name.empty()) write_schedule_report(p, name);
+      return app::ScreenId::OutputScreen;
+    }
+    ui.con.beep();
+  }
+}
 
 }  // namespace report

@@ -1,0 +1,171 @@
+#include "platform/printer.h"
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/errors.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+// Buffered bytes are handed to the spooler in pieces of this size.
+constexpr size_t kChunk = 64 * 1024;
+
+}  // namespace
+
+// The printer failure table (see printer.h).
+const char* printer_message_for_spawn(int err) {
+  switch (err) {
+    case ENOENT:
+    case EACCES:
+    case ENOEXEC:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case EPERM: return msg::kDeviceUnavailable;
+    default: return msg::kDeviceFault;
+  }
+}
+
+const char* printer_message_for_status(int wait_status) {
+  if (WIFEXITED(wait_status)) {
+    const int code = WEXITSTATUS(wait_status);
+    if (code == 0) return nullptr;
+    // The shell's codes for a command that was not found or not executable.
+    if (code == 126 || code == 127) return msg::kDeviceUnavailable;
+    return msg::kDeviceTimeout;
+  }
+  return msg::kDeviceFault;
+}
+
+Printer::Printer() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) raise(printer_message_for_spawn(errno));
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGHUP, SIGTERM, SIGCHLD}) sigaddset(&defaults, sig);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::string name = "lp";
+  char* argv[] = {name.data(), nullptr};
+  pid_t pid = -1;
+  const int err = ::posix_spawnp(&pid, name.c_str(), &actions, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[0]);
+  if (err != 0) {
+    ::close(fds[1]);
+    raise(printer_message_for_spawn(err));
+  }
+  pid_ = pid;
+  fd_ = fds[1];
+  buffer_.reserve(kChunk + 256);
+}
+
+Printer::~Printer() {
+  if (pid_ > 0 || fd_ >= 0) finish();
+}
+
+void Printer::write(std::string_view bytes) {
+  buffer_.append(bytes);
+  if (buffer_.size() >= kChunk) flush();
+}
+
+void Printer::write_line(std::string_view line) {
+  buffer_.append(line);
+  buffer_.append("\r\n");
+  if (buffer_.size() >= kChunk) flush();
+}
+
+void Printer::flush() {
+  if (buffer_.empty() || fd_ < 0) {
+    buffer_.clear();
+    return;
+  }
+  // A spooler that stops reading must not end this program through SIGPIPE:
+  // the signal is held back while writing, and one raised by these writes is
+  // taken out again before it is let through.
+  sigset_t pipe_only, old_mask, pending;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &old_mask);
+  sigemptyset(&pending);
+  sigpending(&pending);
+  const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+
+  int err = 0;
+  size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+
+  if (err == EPIPE && !was_pending) {
+    const timespec zero{0, 0};
+    while (::sigtimedwait(&pipe_only, nullptr, &zero) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  buffer_.clear();
+
+  if (err != 0) {
+    // The job cannot be complete: the spooler's own outcome names the failure
+    // when it has one, else the transfer itself failed.
+    const int status = finish();
+    const char* message = printer_message_for_status(status);
+    raise(message ? message : msg::kDeviceIO);
+  }
+}
+
+int Printer::finish() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  int status = 0;
+  if (pid_ > 0) {
+    while (::waitpid(pid_, &status, 0) < 0) {
+      if (errno == EINTR) continue;
+      // Reaped elsewhere: the outcome is unknown and taken as delivered.
+      status = 0;
+      break;
+    }
+    pid_ = -1;
+  }
+  return status;
+}
+
+void Printer::close() {
+  flush();
+  const int status = finish();
+  if (const char* message = printer_message_for_status(status)) raise(message);
+}
+
+}  // namespace platform

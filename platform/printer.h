@@ -1,0 +1,62 @@
+// The printer "LPT1:": the system's print spooler, the POSIX `lp` command found
+// on PATH, started with no options (the user's default queue and options
+// apply) and given exactly the bytes written on its standard input. Its own
+// output goes to /dev/null.
+//
+// Every failure raises RuntimeError with one printer message, from one table:
+//
+//   what happened                                   message
+//   ----------------------------------------------  --------------------
+//   no `lp` on PATH, or it cannot be executed       "Device unavailable"
+//     (also exit status 126 or 127 from it)
+//   `lp` cannot be started for lack of resources    "Device fault"
+//   `lp` ends with a non-zero exit status           "Device timeout"
+//     (no printer, no default queue, job refused)
+//   `lp` is killed by a signal                      "Device fault"
+//   `lp` stops reading before the whole report      "Device I/O error"
+//     but exits with status 0
+//   writing to `lp` fails for another reason        "Device I/O error"
+//
+// "Out of paper" is never raised: the spooler does not tell.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace platform {
+
+// The message for a printer job that ended with a wait() status.
+const char* printer_message_for_status(int wait_status);
+// The message for a failure to start the spooler (the errno of posix_spawnp).
+const char* printer_message_for_spawn(int err);
+
+class Printer {
+ public:
+  // Starts the spooler; raises when it cannot be started.
+  Printer();
+  // A printer never closed is abandoned: its input is closed and the job is
+  // waited for, without raising.
+  ~Printer();
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+
+  // The line followed by CR LF (buffered).
+  void write_line(std::string_view line);
+  // Raw bytes (buffered).
+  void write(std::string_view bytes);
+  // Hands over what is buffered, ends the input, waits for the spooler and
+  // raises when the job failed.
+  void close();
+
+ private:
+  void flush();
+  int finish();  // closes the pipe, waits; returns the wait status
+
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  bool broken_ = false;  // the spooler stopped reading
+  std::string buffer_;
+};
+
+}  // namespace platform
