@@ -1,0 +1,274 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory per test, removed afterwards.
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "reel-files-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  void put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  std::string get(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::vector<std::string> read_lines(const std::string& name) const {
+    LineReader reader(path(name));
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.next(line)) lines.push_back(line);
+    EXPECT_FALSE(reader.next(line));  // the end stays the end
+    reader.close();
+    return lines;
+  }
+
+  fs::path dir_;
+};
+
+std::string message_of(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const RuntimeError& e) {
+    return e.message();
+  }
+  return "(no error)";
+}
+
+using Lines = std::vector<std::string>;
+
+TEST_F(FilesTest, ReadingSplitsLinesAsTheFileHoldsThem) {
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  };
+  const std::string nul_high("x\0\xff\x01", 4);
+  const Case cases[] = {
+      {"", {}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},                      // no final line end
+      {"a\r\n\x1a", {"a"}},                        // end mark at the end
+      {"a\r\nb\x1azzz\r\nmore\r\n", {"a", "b"}},   // end mark in the middle of a line
+      {"a\r\n\x1a" "b\r\n", {"a"}},                // end mark starting a line
+      {"\x1a" "a\r\n", {}},
+      {"\r\n\n\r\na\r\n", {"", "", "", "a"}},      // empty lines count
+      {"a\rb\r\n", {"a\rb"}},                      // a lone CR passes through
+      {"a\r\r\n", {"a\r"}},
+      {"a\r", {"a\r"}},
+      {nul_high + "\r\n", {nul_high}},             // NUL, control and high bytes pass
+  };
+  for (const Case& c : cases) {
+    put("f", c.bytes);
+    EXPECT_EQ(read_lines("f"), c.lines) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST_F(FilesTest, ReadingLongLinesAcrossBufferBoundaries) {
+  // A CR LF split over two reads, a line several reads long, an end mark late.
+  const std::string first(1024 * 1024 - 1, 'a');
+  const std::string huge(3 * 1024 * 1024 + 17, 'b');
+  put("f", first + "\r\n" + huge + "\r\nlast\x1atrailing");
+  Lines lines = read_lines("f");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], first);
+  EXPECT_EQ(lines[1], huge);
+  EXPECT_EQ(lines[2], "last");
+}
+
+TEST_F(FilesTest, OpenFailuresCarryTheReportMessages) {
+  fs::create_directory(path("sub"));
+  EXPECT_EQ(message_of([&] { LineReader r(path("missing")); }), "File not found");
+  EXPECT_EQ(message_of([&] { LineReader r(path("nodir/x")); }), "Path not found");
+  EXPECT_EQ(message_of([&] { LineReader r(path("sub")); }), "Path/File access error");
+  EXPECT_EQ(message_of([&] { append_line(path("nodir/x"), "r"); }), "Path not found");
+  EXPECT_EQ(message_of([&] { LineWriter w(path("nodir/x")); }), "Path not found");
+  EXPECT_EQ(message_of([&] { delete_file(path("missing")); }), "File not found");
+  EXPECT_EQ(message_of([&] { rename_file(path("missing"), path("b")); }), "File not found");
+}
+
+TEST_F(FilesTest, AppendStartsAtTheEndMarkAndNeverMergesLines) {
+  struct Case {
+    const char* what;
+    bool exists;
+    std::string before, after;
+  };
+  const std::string xs(200, 'X'), ys(127, 'Y'), y128(128, 'Y'), bs(200, 'B');
+  const Case cases[] = {
+      {"missing file", false, "", "REC\r\n"},
+      {"empty file", true, "", "REC\r\n"},
+      {"ends in CR LF", true, "A\r\n", "A\r\nREC\r\n"},
+      {"ends in LF", true, "A\n", "A\nREC\r\n"},
+      {"end mark last", true, "A\r\n\x1a", "A\r\nREC\r\n"},
+      {"several end marks", true, "A\r\n\x1a\x1a\x1a", "A\r\nREC\r\n"},
+      {"end mark earlier", true, "A\r\n\x1aJUNK\r\n", "A\r\nREC\r\n"},
+      {"end mark beyond 128 bytes", true, "A\r\n\x1a" + bs + "\r\n", "A\r\n\x1a" + bs + "\r\nREC\r\n"},
+      {"no final line end", true, "A", "A\r\nREC\r\n"},
+      {"no line end, end mark", true, "A\x1a", "A\r\nREC\r\n"},
+      {"only an end mark", true, "\x1a", "REC\r\n"},
+      {"lone CR last", true, "A\r", "A\r\r\nREC\r\n"},
+      // The first of the last 128 bytes is the mark: the byte before decides the mend.
+      {"mark at window start", true, xs + "\x1a" + ys, xs + "\r\nREC\r\n"},
+      {"mark at window start after LF", true, xs + "\n\x1a" + ys, xs + "\nREC\r\n"},
+      {"mark just outside window", true, "X\n\x1a" + y128, "X\n\x1a" + y128 + "\r\nREC\r\n"},
+  };
+  for (const Case& c : cases) {
+    if (c.exists) put("S", c.before);
+    else fs::remove(path("S"));
+    append_line(path("S"), "REC");
+    EXPECT_EQ(get("S"), c.after) << c.what;
+  }
+}
+
+TEST_F(FilesTest, AppendedRecordsReadBackInOrder) {
+  put("S", "0101 9:05am130HBOFirst");  // hand-edited: no final line end
+  append_line(path("S"), "0102 9:05am130HBOSecond");
+  append_line(path("S"), "0103 9:05am130HBOThird");
+  EXPECT_EQ(read_lines("S"), (Lines{"0101 9:05am130HBOFirst", "0102 9:05am130HBOSecond",
+                                    "0103 9:05am130HBOThird"}));
+}
+
+TEST_F(FilesTest, WriteFailuresCarryTheReportMessages) {
+  put("ro", "A\r\n");
+  ::chmod(path("ro").c_str(), 0444);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(message_of([&] { append_line(path("ro"), "R"); }), "Path/File access error");
+    EXPECT_EQ(message_of([&] { LineWriter w(path("ro")); }), "Path/File access error");
+    EXPECT_EQ(get("ro"), "A\r\n");
+  }
+  // A full device: the failure shows at the latest when the writer closes.
+  EXPECT_EQ(message_of([] { append_line("/dev/full", "R"); }), "Disk full");
+  EXPECT_EQ(message_of([] {
+              LineWriter w("/dev/full");
+              w.write_line("R");
+              w.close();
+            }),
+            "Disk full");
+}
+
+// A write that runs out of room leaves the file as it was, end mark aside:
+// no half record that the next append would glue onto.
+TEST_F(FilesTest, FailedAppendLeavesNoHalfRecord) {
+  const std::string before = "0101 9:05am130HBOFirst\r\n\x1a";
+  put("S", before);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = before.size() + 5;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::string m = message_of([&] { append_line(path("S"), "0102 9:05am130HBOSecond"); });
+    ::_exit(m == "Disk full" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(get("S"), "0101 9:05am130HBOFirst\r\n");
+}
+
+TEST_F(FilesTest, LineWriterEmptiesAndEndsLinesWithCrLf) {
+  put("W", "old content that is longer\r\n");
+  LineWriter w(path("W"));
+  w.write_line("one");
+  w.write_line("");
+  w.write_line(std::string("t\0o", 3));
+  w.close();
+  w.close();  // a second close does nothing
+  EXPECT_EQ(get("W"), std::string("one\r\n\r\nt\0o\r\n", 12));
+}
+
+TEST_F(FilesTest, ReplaceWriterTouchesTheTargetOnlyAtCommit) {
+  put("T", "old\r\n");
+  {
+    ReplaceWriter w(path("T"));
+    w.write_line("new");
+    EXPECT_EQ(get("T"), "old\r\n");
+    EXPECT_EQ(names(), Lines{"T"});
+  }  // abandoned: no trace
+  EXPECT_EQ(get("T"), "old\r\n");
+  EXPECT_EQ(names(), Lines{"T"});
+
+  ReplaceWriter w(path("T"), 0640);
+  for (int i = 0; i < 50000; ++i) w.write_line("line " + std::to_string(i));
+  w.commit();
+  EXPECT_EQ(names(), Lines{"T"});
+  Lines lines = read_lines("T");
+  ASSERT_EQ(lines.size(), 50000u);
+  EXPECT_EQ(lines.back(), "line 49999");
+  struct stat st {};
+  ASSERT_EQ(::stat(path("T").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  // A new target (none there before) appears whole.
+  ReplaceWriter fresh(path("N"));
+  fresh.write_line("x");
+  fresh.commit();
+  EXPECT_EQ(get("N"), "x\r\n");
+}
+
+TEST_F(FilesTest, ReplaceWriterInAMissingDirectory) {
+  EXPECT_EQ(message_of([&] { ReplaceWriter w(path("nodir/T")); }), "Path not found");
+}
+
+TEST_F(FilesTest, RenameNoReplaceRefusesAnExistingName) {
+  put("A", "a");
+  put("B", "b");
+  EXPECT_EQ(rename_no_replace(path("A"), path("B")), EEXIST);
+  EXPECT_EQ(get("A"), "a");
+  EXPECT_EQ(get("B"), "b");
+  EXPECT_EQ(rename_no_replace(path("missing"), path("C")), ENOENT);
+  EXPECT_EQ(rename_no_replace(path("A"), path("C")), 0);
+  EXPECT_FALSE(file_exists(path("A")));
+  EXPECT_EQ(get("C"), "a");
+}
+
+TEST_F(FilesTest, SameFileByIdentityNotName) {
+  put("A", "a");
+  put("B", "a");
+  ASSERT_EQ(::link(path("A").c_str(), path("L").c_str()), 0);
+  EXPECT_TRUE(same_file(path("A"), path("L")));
+  EXPECT_TRUE(same_file(path("A"), dir_.string() + "/./A"));
+  EXPECT_FALSE(same_file(path("A"), path("B")));
+  EXPECT_FALSE(same_file(path("A"), path("missing")));
+}
+
+}  // namespace
+}  // namespace platform
