@@ -1,0 +1,187 @@
+#include "report/schedule_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/files.h"
+#include "schedule/dates.h"
+
+namespace {
+
+std::string fixture(const std::string& name) {
+  std::string here = __FILE__;
+  return here.substr(0, here.rfind('/')) + "/fixtures/" + name;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class VectorSource : public report::LineSource {
+ public:
+  explicit VectorSource(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  bool next(std::string& line) override {
+    if (at_ >= lines_.size()) return false;
+    line = lines_[at_++];
+    return true;
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  size_t at_ = 0;
+};
+
+class VectorSink : public report::LineSink {
+ public:
+  void write_line(std::string_view line) override { lines.emplace_back(line); }
+  std::vector<std::string> lines;
+};
+
+schedule::Dates dates() {
+  schedule::Dates d;
+  schedule::fill_month_names(d);
+  return d;
+}
+
+std::vector<std::string> report_of(const std::vector<std::string>& records) {
+  VectorSource source(records);
+  VectorSink sink;
+  report::write_report(source, sink, dates(), "03-04-1991");
+  return sink.lines;
+}
+
+std::vector<std::string> headings(const std::vector<std::string>& report) {
+  std::vector<std::string> out;
+  for (const auto& l : report)
+    if (l.rfind("* * *  ", 0) == 0) out.push_back(l);
+  return out;
+}
+
+const std::string kRule(75, '-');
+
+}  // namespace
+
+// The worked example, read and written through the real file operations.
+TEST(ScheduleReport, WorkedExampleByteForByte) {
+  char dir[] = "/tmp/reel-report-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string out = std::string(dir) + "/REPORT.TXT";
+  {
+    platform::LineReader reader(fixture("report_example.dat"));
+    struct : report::LineSource {
+      platform::LineReader* r;
+      bool next(std::string& line) override { return r->next(line); }
+    } source;
+    source.r = &reader;
+    platform::LineWriter writer(out);
+    struct : report::LineSink {
+      platform::LineWriter* w;
+      void write_line(std::string_view line) override { w->write_line(line); }
+    } sink;
+    sink.w = &writer;
+    report::write_report(source, sink, dates(), "03-04-1991");
+    writer.close();
+  }
+  EXPECT_EQ(slurp(out), slurp(fixture("report_example.txt")));
+  std::remove(out.c_str());
+  rmdir(dir);
+}
+
+TEST(ScheduleReport, EndTimeTable) {
+  struct Case {
+    int h, m;
+    const char* half;
+    int lh, lm;
+    int eh, em;
+    const char* end_half;
+  } cases[] = {
+      {8, 30, "pm", 1, 30, 10, 0, "pm"},    // minutes adding up to 60 carry
+      {10, 0, "pm", 2, 0, 12, 0, "am"},     // to midnight
+      {11, 0, "am", 1, 0, 12, 0, "pm"},     // to noon
+      {11, 30, "am", 1, 45, 1, 15, "pm"},   // carry, then past noon
+      {12, 0, "pm", 1, 30, 1, 30, "pm"},    // noon keeps its half
+      {12, 0, "am", 2, 0, 2, 0, "am"},      // midnight keeps its half
+      {12, 15, "pm", 0, 30, 12, 45, "pm"},
+      {12, 59, "pm", 9, 59, 10, 58, "pm"},
+      {11, 59, "pm", 9, 59, 9, 58, "am"},
+      {5, 0, "am", 9, 59, 2, 59, "pm"},
+      {8, 0, "pm", 0, 5, 8, 5, "pm"},
+      {11, 59, "xx", 0, 1, 12, 0, "am"},    // an unknown half that passes 12 becomes am
+  };
+  for (const auto& c : cases) {
+    const auto e = report::end_time(c.h, c.m, c.half, c.lh, c.lm);
+    EXPECT_EQ(e.hour, c.eh) << c.h << ":" << c.m << c.half << " + " << c.lh << ":" << c.lm;
+    EXPECT_EQ(e.minutes, c.em) << c.h << ":" << c.m << c.half << " + " << c.lh << ":" << c.lm;
+    EXPECT_EQ(e.half, c.end_half) << c.h << ":" << c.m << c.half << " + " << c.lh << ":" << c.lm;
+  }
+}
+
+TEST(ScheduleReport, ShowtimeLinePrintsEndHourBareAndMinutesWithZero) {
+  const auto r = report_of({"0305 800pm005HBOShort"});
+  ASSERT_EQ(r.size(), 6u + 2u + 5u);
+  EXPECT_EQ(r[11], "Showtime -->  8:00pm to 8:05pm");
+}
+
+TEST(ScheduleReport, SameDateSplitByAnotherGetsTwoHeadings) {
+  const auto r = report_of({"0305 800pm100HBOA", "0306 800pm100HBOB", "0305 900pm100HBOC"});
+  EXPECT_EQ(headings(r),
+            (std::vector<std::string>{"* * *  March 05", "* * *  March 06", "* * *  March 05"}));
+}
+
+TEST(ScheduleReport, EveryReportStartsWithAHeading) {
+  const std::vector<std::string> same = {"0305 800pm100HBOA", "0305 900pm100HBOB"};
+  VectorSource first(same), second(same);
+  VectorSink a, b;
+  const auto d = dates();
+  report::write_report(first, a, d, "03-04-1991");
+  report::write_report(second, b, d, "03-04-1991");
+  EXPECT_EQ(headings(a.lines), std::vector<std::string>{"* * *  March 05"});
+  EXPECT_EQ(a.lines, b.lines);
+}
+
+TEST(ScheduleReport, DayTextAsStoredButDateTestByNumber) {
+  // " 5" and "05" are the same day: one heading, printed as the first stored.
+  const auto r = report_of({"03 5 800pm100HBOA", "0305 900pm100HBOB"});
+  EXPECT_EQ(headings(r), std::vector<std::string>{"* * *  March  5"});
+}
+
+TEST(ScheduleReport, HandEditedLinesAreReportedAsCut) {
+  const auto r = report_of({"03", "", "0005 800pm100HBOZero", "1305 800pm100HBOThirteen"});
+  const std::vector<std::string> expected = {
+      "* * *  March ", kRule,
+      "Title -----> ", "Length ----> :", "Channel ---> ", "Showtime --> : to 0:00", kRule,
+      "* * *   ", kRule,
+      "Title -----> ", "Length ----> :", "Channel ---> ", "Showtime --> : to 0:00", kRule,
+      "* * *   05", kRule,
+      "Title -----> Zero", "Length ----> 1:00", "Channel ---> HBO", "Showtime -->  8:00pm to 9:00pm",
+      kRule,
+      "* * *   05", kRule,
+      "Title -----> Thirteen", "Length ----> 1:00", "Channel ---> HBO",
+      "Showtime -->  8:00pm to 9:00pm", kRule,
+  };
+  ASSERT_EQ(r.size(), 6 + expected.size());
+  EXPECT_EQ(std::vector<std::string>(r.begin() + 6, r.end()), expected);
+}
+
+TEST(ScheduleReport, EmptyScheduleGivesTheSixHeaderLines) {
+  const auto r = report_of({});
+  const std::vector<std::string> expected = {
+      kRule, "       * * * * *  REEL Register SCHEDULE FOR 03-04-1991  * * * * *", kRule, " ", " ",
+      kRule};
+  EXPECT_EQ(r, expected);
+}
+
+TEST(ScheduleReport, TitleBytesPassUnchanged) {
+  const std::string title = std::string("A\x1b[2J\r\x07\x01\xff", 9);
+  const auto r = report_of({"0305 800pm100HBO" + title});
+  EXPECT_EQ(r[8], "Title -----> " + title);
+}
