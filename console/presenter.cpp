@@ -1,0 +1,236 @@
+#include "console/presenter.h"
+
+#include <algorithm>
+
+#include "console/cp437.h"
+
+namespace console {
+namespace {
+
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A blank shows only its background: its foreground does not matter.
+bool blank(uint8_t ch) { return ch == ' ' || ch == 0; }
+
+bool looks_same(const Cell& a, const Cell& b) {
+  return a.ch == b.ch && a.bg == b.bg && (a.fg == b.fg || blank(a.ch));
+}
+
+void append_number(std::string& out, int n) { out += std::to_string(n); }
+
+int digits(int n) { return n >= 10 ? 2 : 1; }
+
+}  // namespace
+
+int sgr_foreground(int pc) {
+  pc = std::clamp(pc, 0, 15);
+  return pc < 8 ? 30 + kAnsi[pc] : 90 + kAnsi[pc - 8];
+}
+
+int sgr_background(int pc) { return 40 + kAnsi[std::clamp(pc, 0, 7)]; }
+
+std::string_view start_sequence() { return "\x1b[?1049h\x1b[?7l\x1b[?25l"; }
+
+std::string_view restore_sequence() { return "\x1b[0m\x1b[r\x1b[?7h\x1b[?1049l\x1b[?25h"; }
+
+Presenter::Presenter() { forget_front(); }
+
+void Presenter::set_size(int rows, int cols) {
+  rows_ = rows > 0 ? std::min(rows, kRows) : kRows;
+  cols_ = cols > 0 ? std::min(cols, kCols) : kCols;
+}
+
+void Presenter::started() {
+  forget_front();
+  forget_terminal_state();
+  cursor_shown_ = 0;
+}
+
+void Presenter::forget_front() { known_.fill(false); }
+
+void Presenter::forget_terminal_state() {
+  sgr_fg_ = sgr_bg_ = -1;
+  cur_row_ = cur_col_ = 0;
+  region_set_ = false;
+}
+
+void Presenter::move_to(int row, int col, std::string& out) {
+  if (cur_row_ == row && cur_col_ == col) return;
+  if (cur_row_ == row && cur_col_ != 0) {
+    if (col == 1) {
+      out += '\r';
+    } else {
+      out += "\x1b[";
+      append_number(out, col);
+      out += 'G';
+    }
+  } else if (cur_row_ != 0 && row == cur_row_ + 1 && col == 1 && cur_row_ < kScrollRows) {
+    // A line feed below row 24 could scroll; above it, it only moves down.
+    out += "\r\n";
+  } else {
+    out += "\x1b[";
+    append_number(out, row);
+    if (col != 1) {
+      out += ';';
+      append_number(out, col);
+    }
+    out += 'H';
+  }
+  cur_row_ = row;
+  cur_col_ = col;
+}
+
+bool Presenter::colours_fit(const Cell& cell) const {
+  return sgr_bg_ == cell.bg && (blank(cell.ch) || sgr_fg_ == cell.fg);
+}
+
+void Presenter::set_colours(const Cell& cell, std::string& out) {
+  if (colours_fit(cell)) return;
+  bool fg = sgr_fg_ != cell.fg && (!blank(cell.ch) || sgr_fg_ < 0);
+  bool bg = sgr_bg_ != cell.bg;
+  out += "\x1b[";
+  if (fg) append_number(out, sgr_foreground(cell.fg));
+  if (fg && bg) out += ';';
+  if (bg) append_number(out, sgr_background(cell.bg));
+  out += 'm';
+  if (fg) sgr_fg_ = cell.fg;
+  if (bg) sgr_bg_ = cell.bg;
+}
+
+void Presenter::put(int row, int col, const Cell& cell, std::string& out) {
+  move_to(row, col, out);
+  set_colours(cell, out);
+  out += cp437::to_utf8(cell.ch);
+  int i = index(row, col);
+  front_[i] = Cell{cell.ch, static_cast<uint8_t>(sgr_fg_), static_cast<uint8_t>(sgr_bg_)};
+  known_[i] = true;
+  if (col < cols_) {
+    ++cur_col_;
+  } else {
+    // At the right margin with autowrap off terminals differ on where the
+    // cursor stands: send a full move next time.
+    cur_row_ = cur_col_ = 0;
+  }
+}
+
+// Whether the cells from..to of a row may be sent again as they are (known,
+// unchanged, in the colours already set) in fewer than limit bytes.
+bool Presenter::gap_reusable(int row, int from, int to, const Screen& screen, size_t limit) const {
+  size_t bytes = 0;
+  for (int c = from; c <= to; ++c) {
+    int i = index(row, c);
+    const Cell& want = screen.cell(row, c);
+    if (!known_[i] || !looks_same(front_[i], want) || !colours_fit(want)) return false;
+    bytes += cp437::to_utf8(want.ch).size();
+    if (bytes >= limit) return false;
+  }
+  return true;
+}
+
+void Presenter::clear(const Screen& screen, std::string& out) {
+  if (reassert_) {
+    // A child may have left the alternate screen, autowrap, bracketed paste,
+    // application cursor keys or the application keypad on.
+    out += "\x1b[?1049h\x1b[?7l\x1b[?2004l\x1b[?1l\x1b>";
+    reassert_ = false;
+  }
+  // The clear fills with the current background: make it black first.
+  if (sgr_bg_ != 0) {
+    Cell black{'x', static_cast<uint8_t>(sgr_fg_ >= 0 ? sgr_fg_ : screen.fg()), 0};
+    set_colours(black, out);
+  }
+  out += "\x1b[2J";
+  front_.fill(Cell{' ', static_cast<uint8_t>(sgr_fg_), 0});
+  known_.fill(true);
+}
+
+void Presenter::scroll(int lines, std::string& out) {
+  if (!region_set_) {
+    out += "\x1b[1;24r";
+    region_set_ = true;
+    cur_row_ = cur_col_ = 0;  // setting the region homes the cursor
+  }
+  move_to(kScrollRows, 1, out);
+  out.append(static_cast<size_t>(lines), '\n');
+  cur_row_ = kScrollRows;
+  cur_col_ = 1;
+  int keep = (kScrollRows - lines) * kCols;
+  std::move(front_.begin() + lines * kCols, front_.begin() + kScrollRows * kCols, front_.begin());
+  std::move(known_.begin() + lines * kCols, known_.begin() + kScrollRows * kCols, known_.begin());
+  // The new rows show the terminal's blank, whatever colour it chose: send
+  // every cell written there.
+  std::fill(known_.begin() + keep, known_.begin() + kScrollRows * kCols, false);
+}
+
+void Presenter::place_cursor(const Screen& screen, std::string& out) {
+  if (screen.cursor_visible()) {
+    move_to(std::min(screen.cursor_row(), rows_), std::min(screen.cursor_col(), cols_), out);
+    if (cursor_shown_ != 1) out += "\x1b[?25h";
+    cursor_shown_ = 1;
+  } else {
+    // A hidden cursor may stay wherever the drawing left it.
+    if (cursor_shown_ != 0) out += "\x1b[?25l";
+    cursor_shown_ = 0;
+  }
+}
+
+void Presenter::present(Screen& screen, std::string& out) {
+  if (screen.cleared_since_present() || repaint_all_) {
+    clear(screen, out);
+    repaint_all_ = false;
+  } else if (int n = screen.scrolls_since_present(); n > 0) {
+    // A real scroll only while the whole of rows 1-24 is visible; beyond 23
+    // lines every row is new anyway and the diff below sends it.
+    if (n < kScrollRows && rows_ >= kScrollRows && cols_ == kCols) scroll(n, out);
+  }
+  for (int r = 1; r <= rows_; ++r) {
+    for (int c = 1; c <= cols_; ++c) {
+      int i = index(r, c);
+      const Cell& want = screen.cell(r, c);
+      bool send = known_[i] ? !looks_same(front_[i], want) : screen.touched(r, c);
+      if (!send) continue;
+      if (cur_row_ == r && cur_col_ != 0 && cur_col_ < c) {
+        // Sending the unchanged cells in between can be cheaper than a move.
+        size_t move_cost = c == 1 ? 1 : 3 + digits(c);
+        if (gap_reusable(r, cur_col_, c - 1, screen, move_cost)) {
+          for (int g = cur_col_; g < c; ++g) out += cp437::to_utf8(screen.cell(r, g).ch);
+          cur_col_ = c;
+        }
+      }
+      put(r, c, want, out);
+    }
+  }
+  place_cursor(screen, out);
+  out.append(static_cast<size_t>(bells_), '\a');
+  bells_ = 0;
+  screen.mark_presented();
+}
+
+void Presenter::release(const Screen& screen, std::string& out) {
+  out += "\x1b[r\x1b[0m\x1b[?7h";
+  forget_terminal_state();
+  move_to(std::min(screen.cursor_row(), rows_), std::min(screen.cursor_col(), cols_), out);
+  out += "\x1b[?25h";
+  cursor_shown_ = 1;
+  forget_front();
+  cur_row_ = cur_col_ = 0;
+}
+
+void Presenter::reclaim(const Screen& screen, std::string& out) {
+  out += "\x1b[?7l";
+  out += screen.cursor_visible() ? "\x1b[?25h" : "\x1b[?25l";
+  cursor_shown_ = screen.cursor_visible() ? 1 : 0;
+  forget_front();
+  forget_terminal_state();
+  reassert_ = true;
+}
+
+void Presenter::after_restore() {
+  forget_front();
+  forget_terminal_state();
+  cursor_shown_ = 1;
+  reassert_ = true;
+  repaint_all_ = true;
+}
+
+}  // namespace console

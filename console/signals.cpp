@@ -1,0 +1,154 @@
+#include "console/signals.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "console/presenter.h"
+#include "platform/run_command.h"
+
+namespace console::signals {
+namespace {
+
+constexpr int kEnding[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kCrash[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kNoted[] = {SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
+constexpr int kMaxSignal = 65;
+
+// Read by the handlers; written only while the handlers are not installed.
+int g_out_fd = -1;
+int g_tty_fd = -1;
+termios g_saved{};
+const char* g_restore = nullptr;
+size_t g_restore_len = 0;
+int g_pipe[2] = {-1, -1};
+struct sigaction g_old[kMaxSignal];
+bool g_installed = false;
+
+volatile sig_atomic_t g_resize = 0;
+volatile sig_atomic_t g_continue = 0;
+
+void put_back_terminal() {
+  const char* p = g_restore;
+  size_t left = g_restore_len;
+  while (left > 0) {
+    ssize_t n = ::write(g_out_fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (g_tty_fd >= 0) ::tcsetattr(g_tty_fd, TCSANOW, &g_saved);
+}
+
+void wake() {
+  if (g_pipe[1] < 0) return;
+  char b = 1;
+  ssize_t n = ::write(g_pipe[1], &b, 1);
+  (void)n;  // a full pipe already wakes the wait
+}
+
+void on_ending(int sig) {
+  pid_t child = platform::running_child();
+  if (child > 0) ::kill(child, sig);
+  put_back_terminal();
+  ::signal(sig, SIG_DFL);
+  // Delivered once this handler returns (the signal is blocked until then).
+  ::raise(sig);
+}
+
+void on_crash(int sig) {
+  put_back_terminal();
+  // The previous action (the default, or a sanitizer's report) takes over:
+  // a fault repeats when the handler returns, a sent signal is raised again.
+  ::sigaction(sig, &g_old[sig], nullptr);
+  ::raise(sig);
+}
+
+void on_noted(int sig) {
+  int saved_errno = errno;
+  switch (sig) {
+    case SIGTSTP:
+      put_back_terminal();
+      ::raise(SIGSTOP);
+      // Continued: SIGCONT notes it as well.
+      g_continue = 1;
+      wake();
+      break;
+    case SIGCONT:
+      g_continue = 1;
+      wake();
+      break;
+    case SIGWINCH:
+      g_resize = 1;
+      wake();
+      break;
+    default:  // SIGPIPE: a failed write reports the error instead
+      break;
+  }
+  errno = saved_errno;
+}
+
+void set_handler(int sig, void (*fn)(int), int flags) {
+  struct sigaction sa {};
+  sa.sa_handler = fn;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  ::sigaction(sig, &sa, &g_old[sig]);
+}
+
+}  // namespace
+
+void install(int out_fd, int tty_fd, const termios& saved) {
+  if (g_installed) uninstall();
+  g_out_fd = out_fd;
+  g_tty_fd = tty_fd;
+  g_saved = saved;
+  std::string_view restore = restore_sequence();
+  g_restore = restore.data();
+  g_restore_len = restore.size();
+  g_resize = 0;
+  g_continue = 0;
+  if (::pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) g_pipe[0] = g_pipe[1] = -1;
+  for (int sig : kEnding) set_handler(sig, on_ending, 0);
+  for (int sig : kCrash) set_handler(sig, on_crash, 0);
+  // No SA_RESTART: a resize interrupts the wait for a key at once.
+  for (int sig : kNoted) set_handler(sig, on_noted, 0);
+  g_installed = true;
+}
+
+void uninstall() {
+  if (!g_installed) return;
+  for (int sig : kEnding) ::sigaction(sig, &g_old[sig], nullptr);
+  for (int sig : kCrash) ::sigaction(sig, &g_old[sig], nullptr);
+  for (int sig : kNoted) ::sigaction(sig, &g_old[sig], nullptr);
+  for (int& fd : g_pipe) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  g_installed = false;
+}
+
+int wake_fd() { return g_pipe[0]; }
+
+void drain() {
+  if (g_pipe[0] < 0) return;
+  char buf[64];
+  while (::read(g_pipe[0], buf, sizeof buf) > 0) {
+  }
+}
+
+bool take_resize() {
+  if (!g_resize) return false;
+  g_resize = 0;
+  return true;
+}
+
+bool take_continue() {
+  if (!g_continue) return false;
+  g_continue = 0;
+  return true;
+}
+
+}  // namespace console::signals

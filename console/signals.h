@@ -1,0 +1,28 @@
+// The signal handlers of the terminal: every way out puts the terminal back.
+// Ending signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT) are passed on to a running
+// command, the terminal is restored and the program ends by the same signal.
+// Crash signals restore and then take their previous action. SIGTSTP restores
+// and stops; SIGCONT and SIGWINCH are noted for the key wait, which wakes
+// through a pipe. Everything a handler uses is prepared before it can run.
+#pragma once
+
+#include <termios.h>
+
+namespace console::signals {
+
+// Installs the handlers. out_fd receives the restore sequence; tty_fd (or -1
+// when input is no terminal) gets the saved modes back.
+void install(int out_fd, int tty_fd, const termios& saved);
+// Puts the previous handlers back and closes the wake pipe.
+void uninstall();
+
+// The read end of the pipe a handler writes to; -1 when not installed.
+int wake_fd();
+// Empties the wake pipe.
+void drain();
+// Whether the terminal was resized, or the program continued after a stop,
+// since the last call.
+bool take_resize();
+bool take_continue();
+
+}  // namespace console::signals

@@ -1,0 +1,226 @@
+#include "console/terminal.h"
+
+#include <cerrno>
+#include <ctime>
+#include <poll.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "console/key_decoder.h"
+#include "console/presenter.h"
+#include "console/signals.h"
+
+namespace console {
+namespace {
+
+long long now_ms() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Keys one at a time, no echo, no signals from the keyboard (Ctrl-C is a
+// key), Enter as CR, no flow control. Output processing stays as it was:
+// nothing the presenter sends depends on it, and commands expect it.
+termios raw_modes(const termios& cooked) {
+  termios raw = cooked;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+}  // namespace
+
+struct TerminalBackend::Impl {
+  int in_fd;
+  int out_fd;
+  bool in_tty;
+  bool out_tty;
+  bool have_modes = false;
+  termios saved{};
+  termios raw{};
+  bool active = false;  // started and not yet restored
+  bool input_ended = false;
+  long long written = 0;
+  Presenter presenter;
+  KeyDecoder decoder{escape_delay_from_env()};
+  Screen* screen = nullptr;  // the model last presented, for repaints
+
+  Impl(int in, int out)
+      : in_fd(in), out_fd(out), in_tty(::isatty(in) == 1), out_tty(::isatty(out) == 1) {}
+
+  // The whole of data in one write where the kernel takes it; false when the
+  // output is gone.
+  bool write_all(std::string_view data) {
+    while (!data.empty()) {
+      ssize_t n = ::write(out_fd, data.data(), data.size());
+      if (n > 0) {
+        written += n;
+        data.remove_prefix(static_cast<size_t>(n));
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd p{out_fd, POLLOUT, 0};
+        ::poll(&p, 1, -1);
+      } else {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void set_modes(const termios& modes) {
+    if (have_modes) ::tcsetattr(in_fd, TCSANOW, &modes);
+  }
+
+  // Rows and columns of the output terminal; 0 when unknown.
+  bool size(int& rows, int& cols) const {
+    rows = cols = 0;
+    if (!out_tty) return false;
+    winsize ws{};
+    if (::ioctl(out_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+    return true;
+  }
+
+  void present(Screen& s) {
+    screen = &s;
+    std::string out;
+    presenter.present(s, out);
+    if (!out.empty() && !write_all(out)) throw InputEnded{};
+  }
+
+  // Resizes and continuing after a stop, noted by the handlers.
+  void handle_signals() {
+    signals::drain();
+    bool repaint = false;
+    if (signals::take_continue()) {
+      set_modes(raw);
+      presenter.after_restore();
+      repaint = true;
+    }
+    if (signals::take_resize()) {
+      int rows = 0, cols = 0;
+      size(rows, cols);
+      presenter.set_size(rows, cols);
+      presenter.repaint_all();
+      repaint = true;
+    }
+    if (repaint && screen) present(*screen);
+  }
+
+  void end_input() {
+    decoder.finish();
+    input_ended = true;
+  }
+};
+
+TerminalBackend::TerminalBackend(int in_fd, int out_fd) : impl_(std::make_unique<Impl>(in_fd, out_fd)) {}
+
+TerminalBackend::~TerminalBackend() { restore(); }
+
+bool TerminalBackend::start() {
+  Impl& t = *impl_;
+  int rows = 0, cols = 0;
+  if (t.size(rows, cols) && (rows < kRows || cols < kCols)) {
+    std::string msg = "Reel Register needs a terminal of at least 80 columns and 25 rows; this one has " +
+                      std::to_string(cols) + "x" + std::to_string(rows) + ".\n";
+    t.write_all(msg);
+    return false;
+  }
+  t.presenter.set_size(rows, cols);
+  if (t.in_tty && ::tcgetattr(t.in_fd, &t.saved) == 0) {
+    t.have_modes = true;
+    t.raw = raw_modes(t.saved);
+  }
+  signals::install(t.out_fd, t.have_modes ? t.in_fd : -1, t.saved);
+  t.set_modes(t.raw);
+  t.active = true;
+  t.write_all(start_sequence());
+  t.presenter.started();
+  return true;
+}
+
+void TerminalBackend::restore() {
+  Impl& t = *impl_;
+  if (!t.active) return;
+  t.active = false;
+  t.write_all(restore_sequence());
+  t.set_modes(t.saved);
+  signals::uninstall();
+}
+
+void TerminalBackend::present(Screen& screen) { impl_->present(screen); }
+
+void TerminalBackend::beep() { impl_->presenter.queue_bell(); }
+
+std::optional<std::string> TerminalBackend::read_key(int timeout_ms) {
+  Impl& t = *impl_;
+  const long long deadline = timeout_ms >= 0 ? now_ms() + timeout_ms : -1;
+  for (;;) {
+    t.handle_signals();
+    long long now = now_ms();
+    if (auto key = t.decoder.next(now)) return key;
+    if (t.input_ended) throw InputEnded{};
+    int wait = t.decoder.timeout_ms(now);
+    if (deadline >= 0) {
+      long long left = deadline - now;
+      if (left <= 0) return std::nullopt;
+      if (wait < 0 || wait > left) wait = static_cast<int>(left);
+    }
+    pollfd fds[2] = {{t.in_fd, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
+    int ready = ::poll(fds, 2, wait);
+    if (ready < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      t.end_input();
+      continue;
+    }
+    if (ready == 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
+    if (fds[0].revents & POLLNVAL) {
+      t.end_input();
+      continue;
+    }
+    char buf[4096];
+    ssize_t n = ::read(t.in_fd, buf, sizeof buf);
+    if (n > 0) {
+      t.decoder.feed(std::string_view(buf, static_cast<size_t>(n)), now_ms());
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+      // End of file, or the terminal hung up (EIO).
+      t.end_input();
+    }
+  }
+}
+
+void TerminalBackend::release(Screen& screen) {
+  Impl& t = *impl_;
+  t.screen = &screen;
+  std::string out;
+  t.presenter.present(screen, out);
+  t.presenter.release(screen, out);
+  t.write_all(out);
+  t.set_modes(t.saved);
+}
+
+void TerminalBackend::reclaim(Screen& screen) {
+  Impl& t = *impl_;
+  t.screen = &screen;
+  t.set_modes(t.raw);
+  std::string out;
+  t.presenter.reclaim(screen, out);
+  t.write_all(out);
+}
+
+long long TerminalBackend::bytes_written() const { return impl_->written; }
+
+bool TerminalBackend::input_is_terminal() const { return impl_->in_tty; }
+
+bool TerminalBackend::output_is_terminal() const { return impl_->out_tty; }
+
+}  // namespace console
