@@ -85,6 +85,9 @@ Printer::Printer() {
 }
 
 Printer::~Printer() {
+  // An abandoned job (the report failed part way) is cancelled rather than
+  // printed in part: the spooler is told to stop before its input ends.
+  if (pid_ > 0 && fd_ >= 0) ::kill(pid_, SIGTERM);
   if (pid_ > 0 || fd_ >= 0) finish();
 }
 

@@ -35,8 +35,8 @@ class Printer {
  public:
   // Starts the spooler; raises when it cannot be started.
   Printer();
-  // A printer never closed is abandoned: its input is closed and the job is
-  // waited for, without raising.
+  // A printer never closed is abandoned: the spooler is stopped (SIGTERM)
+  // before its input is closed, so no partial job is queued, and waited for.
   ~Printer();
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
