@@ -1,0 +1,90 @@
+// ED: the named file in the user's editor, which gets the terminal while it
+// runs. The editor is $VISUAL, else $EDITOR, else "editor", else "vi": the
+// first of them that starts.
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "interpreter/builtins.h"
+
+extern char** environ;
+
+namespace interpreter {
+namespace {
+
+constexpr const char* kNoEditor = "No editor could be started (set VISUAL or EDITOR)";
+
+// Starts the editor with the file as its last argument; false when it could
+// not be started at all.
+bool start(const std::vector<std::string>& words, const std::string& file, pid_t& pid) {
+  std::vector<char*> argv;
+  for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+  argv.push_back(const_cast<char*>(file.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawnattr_t attr;
+  if (posix_spawnattr_init(&attr) != 0) return false;
+  sigset_t defaults, empty;
+  sigemptyset(&defaults);
+  for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
+  sigemptyset(&empty);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &empty);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  int rc = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  return rc == 0;
+}
+
+// Waits for the editor; the keys that interrupt a program belong to the
+// editor meanwhile, as they do under a shell.
+bool wait_for(pid_t pid) {
+  struct sigaction ignore {}, old_int {}, old_quit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &old_int);
+  ::sigaction(SIGQUIT, &ignore, &old_quit);
+  int status = 0;
+  pid_t r;
+  do {
+    r = ::waitpid(pid, &status, 0);
+  } while (r < 0 && errno == EINTR);
+  ::sigaction(SIGINT, &old_int, nullptr);
+  ::sigaction(SIGQUIT, &old_quit, nullptr);
+  return r == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+// The editor talks to the terminal the interpreter was given; a pipe or
+// redirection around ED does not reach it.
+bool ed_command(const Args& args, Input&, Output&) {
+  const std::string* file = nullptr;
+  for (const auto& arg : args) {
+    if (arg[0] == '/') throw CommandFailure{invalid_switch(arg)};
+    if (file != nullptr) throw CommandFailure{too_many_parameters(arg)};
+    file = &arg;
+  }
+  if (file == nullptr) throw CommandFailure{kRequiredParameterMissing};
+
+  std::vector<std::string> settings;
+  for (const char* var : {"VISUAL", "EDITOR"}) {
+    const char* value = std::getenv(var);
+    if (value != nullptr && *value != '\0') settings.emplace_back(value);
+  }
+  settings.emplace_back("editor");
+  settings.emplace_back("vi");
+
+  std::vector<std::string> words;
+  for (const auto& setting : settings) {
+    if (!split_words(setting, words) || words.empty()) continue;
+    pid_t pid = 0;
+    if (start(words, *file, pid)) return wait_for(pid);
+  }
+  throw CommandFailure{kNoEditor};
+}
+
+}  // namespace interpreter

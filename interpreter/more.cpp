@@ -1,0 +1,208 @@
+// MORE: its input one screenful at a time. The keys come from the terminal
+// itself, since the input is usually a pipe.
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "console/cp437.h"
+#include "interpreter/builtins.h"
+
+namespace interpreter {
+namespace {
+
+constexpr unsigned char kEndOfFile = 26;
+constexpr unsigned char kCtrlC = 3;
+constexpr unsigned char kEscape = 27;
+constexpr char kPrompt[] = "-- More --";
+
+// Copies the input up to a byte 26, for an output that is no terminal or a
+// terminal that cannot be asked for keys.
+bool copy_input(Input& in, Output& out) {
+  std::string chunk(1 << 16, '\0');
+  while (true) {
+    size_t n = in.read_some(chunk.data(), chunk.size());
+    if (n == 0) return true;
+    const void* end = std::memchr(chunk.data(), kEndOfFile, n);
+    if (end != nullptr) {
+      out.write(std::string_view(chunk.data(), static_cast<const char*>(end) - chunk.data()));
+      return true;
+    }
+    out.write(std::string_view(chunk.data(), n));
+  }
+}
+
+class Terminal {
+ public:
+  Terminal() { fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); }
+  ~Terminal() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  bool open() const { return fd_ >= 0; }
+
+  void size(int& rows, int& columns) const {
+    rows = 25;
+    columns = 80;
+    struct winsize ws {};
+    if ((::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) ||
+        (::ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)) {
+      rows = ws.ws_row;
+      columns = ws.ws_col;
+    }
+  }
+
+  // One key, read raw and without echo; the terminal's modes are put back
+  // before it returns. The rest of an escape sequence goes with its Escape.
+  // -1 when the terminal is gone.
+  int read_key() {
+    struct termios saved {};
+    bool have_modes = ::tcgetattr(fd_, &saved) == 0;
+    if (have_modes) {
+      struct termios raw = saved;
+      raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+      raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      remember_terminal(fd_, &saved);
+      ::tcsetattr(fd_, TCSANOW, &raw);
+    }
+    int key = read_byte();
+    if (key == kEscape) {
+      // A sequence arrives at once; a gap of 50 ms ends it. Bounded, so a
+      // stream of bytes cannot keep the pager here.
+      unsigned char sink[64];
+      for (int i = 0; i < 16; ++i) {
+        struct pollfd p {fd_, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) break;
+        if (::read(fd_, sink, sizeof sink) <= 0) break;
+      }
+    }
+    if (have_modes) {
+      ::tcsetattr(fd_, TCSANOW, &saved);
+      forget_terminal();
+    }
+    return key;
+  }
+
+ private:
+  int read_byte() {
+    while (true) {
+      unsigned char b;
+      ssize_t n = ::read(fd_, &b, 1);
+      if (n == 1) return b;
+      if (n < 0 && errno == EINTR) continue;
+      return -1;
+    }
+  }
+
+  int fd_ = -1;
+};
+
+// Lays the text out as the terminal will show it, counting rows, and stops
+// for a key when a screenful less one row is shown.
+class Pager {
+ public:
+  Pager(Terminal& tty, Output& out, int rows, int columns)
+      : tty_(tty), out_(out), page_(rows > 1 ? rows - 1 : 1), columns_(columns > 0 ? columns : 80) {}
+
+  // False when the user ended it with Ctrl-C or the terminal went away.
+  bool feed(std::string_view bytes) {
+    for (char ch : bytes) {
+      auto b = static_cast<unsigned char>(ch);
+      if (b == '\n') {
+        out_.write_raw("\n");
+        column_ = 0;
+        ++row_;
+        continue;
+      }
+      if (!make_room()) return false;
+      if (b == '\r') {
+        out_.write_raw("\r");
+        column_ = 0;
+      } else if (b == '\b') {
+        if (column_ > 0) {
+          out_.write_raw("\b");
+          --column_;
+        }
+      } else if (b == '\t') {
+        int stop = std::min((column_ / 8 + 1) * 8, columns_);
+        spaces_.assign(static_cast<size_t>(stop - column_), ' ');
+        out_.write_raw(spaces_);
+        column_ = stop;
+      } else {
+        if (column_ >= columns_) {
+          // A long line goes on in the next row.
+          out_.write_raw("\r\n");
+          column_ = 0;
+          ++row_;
+          if (!make_room()) return false;
+        }
+        out_.write_raw(cp437::to_utf8(b));
+        ++column_;
+      }
+    }
+    return true;
+  }
+
+ private:
+  // Before anything is written in a new row: the prompt when the page is full.
+  bool make_room() {
+    if (row_ < page_) return true;
+    if (column_ != 0) return true;
+    out_.write_raw(kPrompt);
+    out_.flush();
+    int key = tty_.read_key();
+    // The prompt goes again, and the next page starts in its row.
+    out_.write_raw("\r");
+    out_.write_raw(std::string(sizeof kPrompt - 1, ' '));
+    out_.write_raw("\r");
+    row_ = 0;
+    if (key == kCtrlC || key < 0) {
+      out_.flush();
+      return false;
+    }
+    return true;
+  }
+
+  Terminal& tty_;
+  Output& out_;
+  int page_;
+  int columns_;
+  int row_ = 0;     // rows completed on this page
+  int column_ = 0;  // column of the next character
+  std::string spaces_;
+};
+
+}  // namespace
+
+bool more_command(const Args& args, Input& in, Output& out) {
+  for (const auto& arg : args) {
+    if (arg[0] == '/') throw CommandFailure{invalid_switch(arg)};
+    throw CommandFailure{too_many_parameters(arg)};
+  }
+  if (!out.terminal()) return copy_input(in, out);
+  Terminal tty;
+  if (!tty.open()) return copy_input(in, out);
+  int rows = 25, columns = 80;
+  tty.size(rows, columns);
+  Pager pager(tty, out, rows, columns);
+  std::string chunk(1 << 16, '\0');
+  while (true) {
+    size_t n = in.read_some(chunk.data(), chunk.size());
+    if (n == 0) break;
+    std::string_view part(chunk.data(), n);
+    auto eof = part.find(static_cast<char>(kEndOfFile));
+    if (eof != std::string_view::npos) part = part.substr(0, eof);
+    if (!pager.feed(part)) return false;
+    if (eof != std::string_view::npos) break;
+  }
+  return true;
+}
+
+}  // namespace interpreter
