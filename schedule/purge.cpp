@@ -1,8 +1,96 @@
 #include "schedule/purge.h"
 
+#include <cerrno>
+
+#include "console/frames.h"
+#include "console/keys.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "schedule/record.h"
+
 namespace schedule {
 
-// Until the purge is built, P leads back to the main menu.
-app::ScreenId purge_confirmation(app::Program&) { return app::ScreenId::MainMenu; }
+bool purge_keeps(std::string_view line, std::string_view today_key) {
+  // string_view compares characters as unsigned codes.
+  return date_key(line).compare(today_key) >= 0;
+}
+
+namespace {
+
+// Writes the lines of `from` that stay into a new file that takes the place
+// of `to` in one rename; `to` is untouched until the new file is complete and
+// on disk. The new file keeps the permissions of `from`.
+void copy_kept_lines(const std::string& from, const std::string& to, const std::string& today_key) {
+  platform::LineReader reader(from);
+  platform::ReplaceWriter writer(to, static_cast<int>(reader.mode()));
+  std::string line;
+  while (reader.next(line)) {
+    if (purge_keeps(line, today_key)) writer.write_line(line);
+  }
+  reader.close();
+  writer.commit();
+}
+
+// The new schedule file is in place and on disk: the old file can go.
+void finish_with(const std::string& old_file) {
+  platform::delete_file(old_file);
+  platform::sync_directory_of(old_file);
+}
+
+}  // namespace
+
+void purge_files(const std::string& schedule_file, const std::string& old_file,
+                 const std::string& today_key) {
+  const int err = platform::rename_no_replace(schedule_file, old_file);
+  if (err == 0) {
+    // From here until the old file is deleted it holds the whole schedule; a
+    // crash leaves it for the next purge to rebuild from.
+    copy_kept_lines(old_file, schedule_file, today_key);
+    finish_with(old_file);
+    return;
+  }
+  if (err == EEXIST && platform::file_exists(schedule_file)) {
+    // Both files: the old file is not ours to judge (an earlier purge that
+    // was cut off, or a file of the user's). Rebuilding from it could lose
+    // entries of the current schedule, so the schedule file is purged on its
+    // own and the old file stays exactly as it is.
+    copy_kept_lines(schedule_file, schedule_file, today_key);
+    return;
+  }
+  if (err == ENOENT && !platform::file_exists(schedule_file)) {
+    // No schedule file yet: nothing to purge, unless a purge was cut off
+    // after the rename and the whole schedule is still in the old file.
+    if (!platform::file_exists(old_file)) return;
+    copy_kept_lines(old_file, schedule_file, today_key);
+    finish_with(old_file);
+    return;
+  }
+  platform::raise_for_path(err, schedule_file);
+}
+
+app::ScreenId purge_confirmation(app::Program& p) {
+  console::Ui& ui = p.ui;
+  ui.con.clear();
+  ui.layout.frame_row = 2;
+  ui.layout.frame_colour = 4;
+  console::title_box(ui, "PURGE SCHEDULE");
+  console::title_box(ui, "Purge ALL entries prior to " + p.dates.month_name(p.dates.today_month) +
+                             " " + p.dates.today_day_text + " (Today)");
+  console::title_box(ui, "Are you sure?");
+  // The highlight length is the 1 that the main menu left.
+  console::menu_box_top(ui, "Yes");
+  console::menu_box_line(ui, "No ");
+  console::menu_box_bottom(ui);
+  for (;;) {
+    console::get_key(ui);
+    if (ui.last.key == "N") return app::ScreenId::MainMenu;
+    if (ui.last.key == "Y") break;
+    ui.con.beep();
+  }
+  console::status_line(ui, "Working ... Please Wait ...");
+  ui.con.flush();  // seen before the file work starts
+  purge_files(p.schedule_file, p.old_file, p.dates.today_key());
+  return app::ScreenId::MainMenu;
+}
 
 }  // namespace schedule

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -72,6 +73,20 @@ std::string message_of(const std::function<void()>& fn) {
 }
 
 using Lines = std::vector<std::string>;
+
+// Runs check in a child process without the power to ignore file permissions
+// (a root test run drops to the nobody account); true when check passed.
+bool passes_unprivileged(const std::function<bool()>& check) {
+  pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    ::_exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 TEST_F(FilesTest, ReadingSplitsLinesAsTheFileHoldsThem) {
   struct Case {
@@ -167,11 +182,14 @@ TEST_F(FilesTest, AppendedRecordsReadBackInOrder) {
 TEST_F(FilesTest, WriteFailuresCarryTheReportMessages) {
   put("ro", "A\r\n");
   ::chmod(path("ro").c_str(), 0444);
-  if (::geteuid() != 0) {
-    EXPECT_EQ(message_of([&] { append_line(path("ro"), "R"); }), "Path/File access error");
-    EXPECT_EQ(message_of([&] { LineWriter w(path("ro")); }), "Path/File access error");
-    EXPECT_EQ(get("ro"), "A\r\n");
-  }
+  ::chmod(dir_.c_str(), 0755);
+  EXPECT_TRUE(passes_unprivileged([&] {
+    return message_of([&] { append_line(path("ro"), "R"); }) == "Path/File access error" &&
+           message_of([&] { LineWriter w(path("ro")); }) == "Path/File access error" &&
+           message_of([&] { ReplaceWriter w(path("new")); }) == "Path/File access error";
+  }));
+  EXPECT_EQ(get("ro"), "A\r\n");
+  EXPECT_EQ(names(), Lines{"ro"});
   // A full device: the failure shows at the latest when the writer closes.
   EXPECT_EQ(message_of([] { append_line("/dev/full", "R"); }), "Disk full");
   EXPECT_EQ(message_of([] {
