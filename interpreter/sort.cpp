@@ -3,9 +3,10 @@
 // Lines compare byte by byte as unsigned codes with a-z taken as A-Z; a line
 // that is the beginning of another comes first; equal lines keep their input
 // order. The whole input is one buffer, and the sort moves small records of
-// (first eight folded bytes, offset, length), so most comparisons never touch
-// the lines themselves.
+// (eight folded bytes, offset, length), so comparisons never touch the lines
+// themselves.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -31,21 +32,28 @@ constexpr Fold kFold;
 
 template <typename Offset>
 struct Line {
-  uint64_t key;   // the first eight compared bytes, folded, big-endian, 0-padded
+  uint64_t key;   // eight compared bytes from the current depth, folded, big-endian, 0-padded
   Offset offset;  // of the line in the buffer
   Offset length;  // without its line end
 };
 
+// Sorts in rounds of eight bytes: a round orders its range by the eight bytes
+// at its depth, and every run of lines still equal there (and longer) gets a
+// round of its own at the next depth. Each round is a stable sort, so equal
+// lines keep their input order, descending included.
 template <typename Offset>
 class Sorter {
  public:
-  Sorter(const std::string& data, size_t column) : data_(data), column_(column) {}
+  Sorter(const std::string& data, size_t column, bool reverse)
+      : data_(data), column_(column), reverse_(reverse) {}
 
   std::vector<Line<Offset>> lines() const {
     const char* base = data_.data();
     size_t size = data_.size();
     size_t count = 0;
-    for (const char* p = base; (p = static_cast<const char*>(std::memchr(p, '\n', size - (p - base)))) != nullptr; ++p) {
+    for (const char* p = base; p < base + size; ++p) {
+      p = static_cast<const char*>(std::memchr(p, '\n', size - static_cast<size_t>(p - base)));
+      if (p == nullptr) break;
       ++count;
     }
     std::vector<Line<Offset>> result;
@@ -56,53 +64,96 @@ class Sorter {
       size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - base) : size;
       size_t next = nl ? end + 1 : size;
       if (end > start && base[end - 1] == '\r') --end;
-      result.push_back(make_line(start, end - start));
+      Line<Offset> line{0, static_cast<Offset>(start), static_cast<Offset>(end - start)};
+      line.key = key_at(line, 0);
+      result.push_back(line);
       start = next;
     }
     return result;
   }
 
-  bool less(const Line<Offset>& a, const Line<Offset>& b) const {
-    if (a.key != b.key) return a.key < b.key;
-    size_t la = a.length > column_ ? a.length - column_ : 0;
-    size_t lb = b.length > column_ ? b.length - column_ : 0;
-    if (la <= 8 || lb <= 8) return la < lb;  // the keys held all of one line
-    const auto* pa = reinterpret_cast<const unsigned char*>(data_.data()) + a.offset + column_;
-    const auto* pb = reinterpret_cast<const unsigned char*>(data_.data()) + b.offset + column_;
-    size_t n = std::min(la, lb);
-    for (size_t i = 8; i < n; ++i) {
-      unsigned char x = kFold.table[pa[i]], y = kFold.table[pb[i]];
-      if (x != y) return x < y;
+  void sort(std::vector<Line<Offset>>& lines) const {
+    struct Round {
+      size_t first, last, depth;
+    };
+    std::vector<Round> rounds{{0, lines.size(), 0}};
+    while (!rounds.empty()) {
+      Round round = rounds.back();
+      rounds.pop_back();
+      auto first = lines.begin() + static_cast<std::ptrdiff_t>(round.first);
+      auto last = lines.begin() + static_cast<std::ptrdiff_t>(round.last);
+      size_t depth = round.depth;
+      if (depth > 0) {
+        for (auto it = first; it != last; ++it) {
+          if (last - it > 8) __builtin_prefetch(data_.data() + (it + 8)->offset + column_ + depth);
+          it->key = key_at(*it, depth);
+        }
+      }
+      auto rank = [&](const Line<Offset>& l) { return std::min<size_t>(rest(l, depth), 9); };
+      auto less = [&](const Line<Offset>& a, const Line<Offset>& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return rank(a) < rank(b);  // a line ending here is the beginning of a longer one
+      };
+      if (reverse_) {
+        std::stable_sort(first, last, [&](const auto& a, const auto& b) { return less(b, a); });
+      } else {
+        std::stable_sort(first, last, less);
+      }
+      for (auto run = first; run != last;) {
+        auto end = run + 1;
+        while (end != last && end->key == run->key && rank(*end) == rank(*run)) ++end;
+        if (end - run > 1 && rank(*run) > 8) {
+          rounds.push_back({static_cast<size_t>(run - lines.begin()),
+                            static_cast<size_t>(end - lines.begin()), depth + 8});
+        }
+        run = end;
+      }
     }
-    return la < lb;
   }
 
  private:
-  Line<Offset> make_line(size_t offset, size_t length) const {
-    uint64_t key = 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(data_.data()) + offset;
-    for (size_t i = 0; i < 8; ++i) {
-      size_t at = column_ + i;
-      key = (key << 8) | (at < length ? kFold.table[p[at]] : 0u);
+  // The bytes compared of a line after `depth` of them.
+  size_t rest(const Line<Offset>& l, size_t depth) const {
+    size_t from = column_ + depth;
+    return l.length > from ? l.length - from : 0;
+  }
+
+  uint64_t key_at(const Line<Offset>& l, size_t depth) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(data_.data()) + l.offset + column_ + depth;
+    size_t n = rest(l, depth);
+    if (n >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      word = fold_word(word);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+      return word;
     }
-    return Line<Offset>{key, static_cast<Offset>(offset), static_cast<Offset>(length)};
+    uint64_t key = 0;
+    for (size_t i = 0; i < 8; ++i) key = (key << 8) | (i < n ? kFold.table[p[i]] : 0u);
+    return key;
+  }
+
+  // a-z to A-Z in all eight bytes of a word at once.
+  static uint64_t fold_word(uint64_t x) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    uint64_t low7 = x & ~kHigh;
+    uint64_t from_a = low7 + kOnes * (0x80 - 'a');      // high bit: byte >= 'a'
+    uint64_t after_z = low7 + kOnes * (0x80 - 'z' - 1); // high bit: byte > 'z'
+    uint64_t lower = from_a & ~after_z & ~x & kHigh;     // and below 128
+    return x ^ (lower >> 2);                             // 0x80 >> 2 is the case bit
   }
 
   const std::string& data_;
   size_t column_;
+  bool reverse_;
 };
 
 template <typename Offset>
 void sort_and_write(const std::string& data, size_t column, bool reverse, Output& out) {
-  Sorter<Offset> sorter(data, column);
+  Sorter<Offset> sorter(data, column, reverse);
   std::vector<Line<Offset>> lines = sorter.lines();
-  if (reverse) {
-    std::stable_sort(lines.begin(), lines.end(),
-                     [&](const Line<Offset>& a, const Line<Offset>& b) { return sorter.less(b, a); });
-  } else {
-    std::stable_sort(lines.begin(), lines.end(),
-                     [&](const Line<Offset>& a, const Line<Offset>& b) { return sorter.less(a, b); });
-  }
+  sorter.sort(lines);
   for (const auto& line : lines) {
     out.write(std::string_view(data.data() + line.offset, line.length));
     out.write("\r\n");
