@@ -35,8 +35,8 @@ import time
 import pyte
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE_DIR = os.environ.get("REEL_SOURCE_DIR") or os.path.normpath(os.path.join(HERE, "..", ".."))
-BIN_DIR = os.environ.get("REEL_BIN_DIR") or os.path.join(SOURCE_DIR, "build")
+SOURCE_DIR = os.path.abspath(os.environ.get("REEL_SOURCE_DIR") or os.path.join(HERE, "..", ".."))
+BIN_DIR = os.path.abspath(os.environ.get("REEL_BIN_DIR") or os.path.join(SOURCE_DIR, "build"))
 INTRO = os.path.join(SOURCE_DIR, "REELREGS.SCR")
 
 # Keys as a terminal (xterm) sends them.
