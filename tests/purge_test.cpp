@@ -327,25 +327,29 @@ TEST_F(PurgeTest, KilledAtAnyMomentLosesNothing) {
     return child;
   };
 
-  // One purge to its end sets the range of the random moments.
-  pid_t child = purge_in_child();
-  ASSERT_GT(child, 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ASSERT_EQ(get("SCHEDULE.DAT"), purged);
-  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::steady_clock::now() - started) * 11 / 10;
+  // Purges run to their end set the range of the random moments.
+  std::chrono::microseconds span = std::chrono::seconds(10);
+  for (int run = 0; run < 3; ++run) {
+    pid_t child = purge_in_child();
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(get("SCHEDULE.DAT"), purged);
+    span = std::min(span, std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now() - started));
+  }
 
   std::mt19937 random(20260305);
   int states[4] = {};
   for (int round = 0; round < 30; ++round) {
     for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
-    child = purge_in_child();
+    pid_t child = purge_in_child();
     ASSERT_GT(child, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(
         std::uniform_int_distribution<long>(0, span.count())(random)));
     ::kill(child, SIGKILL);
+    int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
 
     const auto schedule = get("SCHEDULE.DAT");
