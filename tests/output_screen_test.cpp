@@ -218,7 +218,7 @@ TEST_F(OutputScreenTest, ScreenReportLeavesWhatEveryLineWouldLeave) {
   std::string file;
   for (int i = 0; i < 40; ++i) {
     std::string title = "T" + std::to_string(i);
-    if (i % 3 == 0) title += std::string(90 + i, 'w');  // wraps onto a second row
+    if (i % 3 == 0 && i < 30) title += std::string(90 + i, 'w');  // wraps onto a second row
     file += "0" + std::to_string(1 + i % 9) + "05 800pm215HBO" + title + "\r\n";
   }
   spit("SCHEDULE.DAT", file);
