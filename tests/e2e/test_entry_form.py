@@ -1,0 +1,133 @@
+"""The entry form on a real terminal: a typical entry appended to the
+schedule file, the layout, the flickering cursor mark and refused keys."""
+
+import time
+import unittest
+
+from harness import BACKSPACE, ESC, F1, TAB, UP, start_at_main_menu
+
+DOT = "\u00b7"
+BLOCK = "\u2588"
+TITLE_PROMPT = "Enter the Movie Title or Press <RETURN> to Exit"
+LENGTH_PROMPT = "Enter the Playing Time of this movie. (Max=9hr 59min)"
+CHANNEL_PROMPT = "Enter Channel. Examples: 4, 5, 7, 25, 56, HBO, MAX, SHO, TMC"
+DAY_PROMPT = "What Day will this entry be shown"
+START_PROMPT = "Enter the Time the movie begins. (1:00-12:59)"
+HALF_PROMPT = "Select: A=am , N=Noon, P=pm, M=Midnight, X=Midnight-6am (Next Day)"
+
+
+def wait_until(check, what, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if check():
+            return
+        time.sleep(0.02)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def open_form():
+    s = start_at_main_menu(date="2026-03-05")
+    s.send("m")
+    s.wait_text("Current Movie Month: March")
+    s.send("a")
+    s.wait_text(TITLE_PROMPT, row=24)
+    return s
+
+
+class EntryFormTest(unittest.TestCase):
+    def test_typical_entry(self):
+        with open_form() as s:
+            self.assertEqual(s.text(3)[30:48], "ADD NEW MOVIE DATA")
+            self.assertEqual(s.text(8)[15:32], "MONTH ----> March")
+            # Column 28 holds the flickering mark or the filler.
+            self.assertEqual(s.text(10)[15:27], "TITLE ----> ")
+            self.assertIn(s.cell(10, 28)[0], (DOT, BLOCK))
+            self.assertEqual(s.text(10)[28:60], DOT * 31 + " ")
+            self.assertEqual(s.text(12)[15:32], "LENGTH ---> 0:00 ")
+            self.assertEqual(s.text(14)[15:31], "CHANNEL --> " + DOT * 3 + " ")
+            self.assertEqual(s.text(15)[15:30], "DAY ------> 00 ")
+            self.assertEqual(s.text(16)[15:35], "START ----> 00:00am ")
+            self.assertEqual(s.cell(12, 16), ("L", 7, 0))
+            self.assertEqual(s.cell(3, 31), ("A", 15, 7))
+            self.assertFalse(s.cursor()[2])
+            # The mark flickers at the typing position while no key is typed.
+            wait_until(lambda: s.cell(10, 28)[0] == BLOCK, "the cursor mark")
+            wait_until(lambda: s.cell(10, 28)[0] == DOT, "the filler back")
+
+            s.send("Casablanca\r")
+            s.wait_text(LENGTH_PROMPT, row=24)
+            s.send("145")
+            s.wait_text(CHANNEL_PROMPT, row=24)
+            s.send("hbo")
+            s.wait_text(DAY_PROMPT, row=24)
+            s.send("5\r")
+            s.wait_text(START_PROMPT, row=24)
+            s.send("8\r3\r")
+            s.wait_text(HALF_PROMPT, row=24)
+            s.send("p")
+            s.wait_text("Data OK to Send? (Y/N) ", row=18)
+            self.assertEqual(s.text(10)[27:39], "Casablanca" + DOT * 2)
+            self.assertEqual(s.text(12)[27:31], "1:45")
+            self.assertEqual(s.text(14)[27:31], "HBO ")
+            self.assertEqual(s.text(15)[27:30], "05 ")
+            self.assertEqual(s.text(16)[27:35], " 8:30pm ")
+            self.assertEqual(s.cursor(), (18, 39, True))
+            self.assertFalse(s.has_file("SCHEDULE.DAT"))
+
+            s.send("y")
+            s.wait_text("More on this Channel? (Y/N) ", row=18)
+            # On disk before the next question is up.
+            self.assertEqual(s.read_file("SCHEDULE.DAT"), b"0305 830pm145HBOCasablanca\r\n")
+            s.send("n")
+            s.wait_text("Same movie on another Channel? (Y/N) ", row=18)
+            s.send("n")
+            s.wait_text("DAY ------> 00", row=15)
+            s.wait_text(TITLE_PROMPT, row=24)
+            s.send("\r")
+            s.wait_text("Current Movie Month: March")
+            self.assertEqual(s.read_file("SCHEDULE.DAT"), b"0305 830pm145HBOCasablanca\r\n")
+            s.send("qqy")
+            self.assertEqual(s.wait_exit(), 0)
+            self.assertTrue(s.restored())
+
+    def test_refused_keys_and_escape(self):
+        with open_form() as s:
+            before = s.bells
+            # Arrows and function keys beep and never reach the field as letters;
+            # Backspace on the empty field is silent; Tab beeps.
+            s.send_keys(UP, F1, BACKSPACE, TAB)
+            wait_until(lambda: s.bells == before + 3, "three beeps")
+            s.send("abc")
+            s.wait_text("abc" + DOT, row=10)
+            s.send(ESC)
+            s.send("Gilda")
+            s.wait_text("Gilda" + DOT * 27, row=10)
+            self.assertEqual(s.bells, before + 3)
+            s.send("\r")
+            s.wait_text(LENGTH_PROMPT, row=24)
+            # 0:00 is refused with one beep and the hours asked again.
+            s.send("000")
+            wait_until(lambda: s.bells == before + 4, "the refusal's beep")
+            s.send("2")
+            s.wait_text("LENGTH ---> 2:00", row=12)
+            s.send("00")
+            s.wait_text(CHANNEL_PROMPT, row=24)
+            s.send("7\r1\r9\r\rA")
+            s.wait_text("Data OK to Send? (Y/N) ", row=18)
+            self.assertEqual(s.bells, before + 4)
+            # N writes nothing but still asks the follow-up questions.
+            s.send("n")
+            s.wait_text("More on this Channel? (Y/N) ", row=18)
+            s.send("y")
+            s.wait_text(DAY_PROMPT, row=24)
+            s.send("\r\r\r\r")
+            s.wait_text("Data OK to Send? (Y/N) ", row=18)
+            s.send("y")
+            s.wait_text("More on this Channel? (Y/N) ", row=18)
+            self.assertEqual(s.read_file("SCHEDULE.DAT"), b"0301 900am2007  Gilda\r\n")
+            s.send("nn\r")
+            s.wait_text("Current Movie Month: March")
+
+
+if __name__ == "__main__":
+    unittest.main()
