@@ -1,0 +1,472 @@
+// reelcmd as the program runs it: the built binary as a child process, on real
+// files in a scratch directory, and on a real pseudo-terminal for what it
+// shows on a screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <poll.h>
+#include <pty.h>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string reelcmd_path() {
+  if (const char* dir = std::getenv("REEL_BIN_DIR"); dir != nullptr && *dir != '\0') {
+    return (fs::path(dir) / "reelcmd").string();
+  }
+  return (fs::read_symlink("/proc/self/exe").parent_path() / "reelcmd").string();
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const fs::path& p, const std::string& data) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << data;
+}
+
+struct Result {
+  int status = -1;  // exit status, or -1 when the child did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Environment changes for one run: a value, or nullopt to remove the variable.
+using EnvChanges = std::map<std::string, std::optional<std::string>>;
+
+// In a child: reelcmd /C line in the directory, with the environment changed.
+[[noreturn]] void exec_reelcmd(const fs::path& dir, const std::string& line, const EnvChanges& env) {
+  if (::chdir(dir.c_str()) != 0) ::_exit(126);
+  for (const auto& [name, value] : env) {
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+  std::string bin = reelcmd_path();
+  ::execl(bin.c_str(), "reelcmd", "/C", line.c_str(), static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+int exit_status(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class Reelcmd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "reelcmd-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  fs::path file(const std::string& name) const { return dir_ / name; }
+
+  [[noreturn]] void exec_child(const std::string& line, const EnvChanges& env) const {
+    exec_reelcmd(dir_, line, env);
+  }
+
+  // Runs a command line with stdin /dev/null, stdout and stderr to files, and
+  // no controlling terminal.
+  Result run(const std::string& line, const EnvChanges& env = {}) const {
+    fs::path out = dir_ / "..stdout", err = dir_ / "..stderr";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setsid();
+      int in = ::open("/dev/null", O_RDONLY);
+      int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (in < 0 || o < 0 || e < 0) ::_exit(126);
+      ::dup2(in, 0);
+      ::dup2(o, 1);
+      ::dup2(e, 2);
+      exec_child(line, env);
+    }
+    Result r;
+    r.status = exit_status(pid);
+    r.out = read_file(out);
+    r.err = read_file(err);
+    fs::remove(out);
+    fs::remove(err);
+    return r;
+  }
+
+  // The names in the scratch directory, for checking that nothing was left.
+  std::vector<std::string> names() const {
+    std::vector<std::string> result;
+    for (const auto& e : fs::directory_iterator(dir_)) result.push_back(e.path().filename());
+    std::sort(result.begin(), result.end());
+    return result;
+  }
+
+  fs::path dir_;
+};
+
+// The order the commands promise, written out plainly: a-z as A-Z, unsigned
+// codes, a beginning before the longer line, equal lines in input order.
+bool reference_less(const std::string& a, const std::string& b, size_t column) {
+  auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+  std::string x = a.size() > column ? a.substr(column) : "";
+  std::string y = b.size() > column ? b.substr(column) : "";
+  for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
+    int p = fold(x[i]), q = fold(y[i]);
+    if (p != q) return p < q;
+  }
+  return x.size() < y.size();
+}
+
+std::string reference_sort(std::vector<std::string> lines, bool reverse, size_t column) {
+  std::stable_sort(lines.begin(), lines.end(), [&](const auto& a, const auto& b) {
+    return reverse ? reference_less(b, a, column) : reference_less(a, b, column);
+  });
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+TEST_F(Reelcmd, SortGivesTheOldOrder) {
+  struct Case {
+    const char* line;
+    std::string input;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"SORT <F >G", "b\r\nA\r\nc\r\n", "A\r\nb\r\nc\r\n"},
+      {"SORT <F >G", "b\nA\nc", "A\r\nb\r\nc\r\n"},  // LF only, last line without an end
+      {"SORT <F >G", "b\r\na\nc\r", "a\r\nb\r\nc\r\n"},
+      {"SORT <F >G", "zz\r\nab\r\x1a" "aa\r\n", "ab\r\nzz\r\n"},  // a byte 26 ends the input
+      {"SORT <F >G", "\x1a" "b\r\na\r\n", ""},
+      {"SORT <F >G", "", ""},
+      {"SORT <F >G", "\r\nb\r\n\r\n", "\r\n\r\nb\r\n"},
+      {"SORT <F >G", "ABC\r\nAB\r\nABCDEFGHIJ\r\nABCDEFGHI\r\n",
+       "AB\r\nABC\r\nABCDEFGHI\r\nABCDEFGHIJ\r\n"},
+      {"SORT <F >G", "abc\r\nABC\r\nAbc\r\n", "abc\r\nABC\r\nAbc\r\n"},  // equal: input order
+      {"SORT /R <F >G", "abc\r\nb\r\nABC\r\n", "b\r\nabc\r\nABC\r\n"},
+      {"SORT <F >G", "\xe9t\xe9\r\nzebra\r\n_x\r\n[y\r\n",
+       "zebra\r\n[y\r\n_x\r\n\xe9t\xe9\r\n"},  // codes, a-z compared as A-Z
+      {"sort /+3 <F >G", "xxb\r\nyya\r\nz\r\n", "z\r\nyya\r\nxxb\r\n"},
+      // Records within one day: 8:00 pm (blank before the 8) before 10:00 am.
+      {"SORT <F >G", "01051000am145HBOB\r\n0105 800pm130TMCA\r\n1231 500pm100HBOC\r\n",
+       "0105 800pm130TMCA\r\n01051000am145HBOB\r\n1231 500pm100HBOC\r\n"},
+      {"SORT /R <F >G", "01051000am145HBOB\r\n0105 800pm130TMCA\r\n1231 500pm100HBOC\r\n",
+       "1231 500pm100HBOC\r\n01051000am145HBOB\r\n0105 800pm130TMCA\r\n"},
+  };
+  for (const auto& c : cases) {
+    write_file(file("F"), c.input);
+    Result r = run(c.line);
+    EXPECT_EQ(r.status, 0) << c.line << " " << r.err;
+    EXPECT_EQ(read_file(file("G")), c.output) << c.line << " on " << testing::PrintToString(c.input);
+  }
+}
+
+TEST_F(Reelcmd, SortMatchesThePlainOrderOnRandomLines) {
+  std::mt19937 rng(7);
+  const std::string alphabet = std::string("aAbBzZ 09~_\t\x01\xe9\xff", 16) + std::string(1, '\0');
+  std::vector<std::string> lines;
+  std::string input;
+  for (int i = 0; i < 4000; ++i) {
+    std::string l;
+    // Mostly shared beginnings, so the deeper rounds of the sort are used.
+    size_t len = rng() % 26;
+    std::string stem = (rng() % 2) ? "commonprefix" : "";
+    l = stem.substr(0, std::min(stem.size(), len));
+    while (l.size() < len) l += alphabet[rng() % alphabet.size()];
+    lines.push_back(l);
+    input += l + ((rng() % 2) ? "\r\n" : "\n");
+  }
+  write_file(file("F"), input);
+  struct Option {
+    const char* line;
+    bool reverse;
+    size_t column;
+  };
+  for (const Option& o : {Option{"SORT <F >G", false, 0}, Option{"SORT /R <F >G", true, 0},
+                          Option{"SORT /+5 <F >G", false, 4}, Option{"SORT /R/+13 <F >G", true, 12}}) {
+    Result r = run(o.line);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(file("G")), reference_sort(lines, o.reverse, o.column)) << o.line;
+  }
+}
+
+TEST_F(Reelcmd, SameFileSortKeepsEveryLine) {
+  std::string input = "0312 900pm200HBOc\r\n0101 800am130TMCb\r\n0312 900pm200HBOc\r\n"
+                      "0101 800am130TMCB\r\n1225 1200am100SHOz\n";
+  write_file(file("SCHEDULE.DAT"), input);
+  fs::permissions(file("SCHEDULE.DAT"), fs::perms(0640));
+  Result r = run("SORT <SCHEDULE.DAT >SCHEDULE.DAT");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(file("SCHEDULE.DAT")),
+            "0101 800am130TMCb\r\n0101 800am130TMCB\r\n0312 900pm200HBOc\r\n"
+            "0312 900pm200HBOc\r\n1225 1200am100SHOz\r\n");
+  EXPECT_EQ(fs::status(file("SCHEDULE.DAT")).permissions() & fs::perms::all, fs::perms(0640));
+  r = run("SORT /R <SCHEDULE.DAT >SCHEDULE.DAT");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(file("SCHEDULE.DAT")),
+            "1225 1200am100SHOz\r\n0312 900pm200HBOc\r\n0312 900pm200HBOc\r\n"
+            "0101 800am130TMCb\r\n0101 800am130TMCB\r\n");
+  EXPECT_EQ(names(), std::vector<std::string>{"SCHEDULE.DAT"});
+}
+
+TEST_F(Reelcmd, TypeWritesTheBytesUpToAByte26) {
+  write_file(file("F"), std::string("one\r\n\x1b[31mtwo\x07\r\n\x1a" "after\r\n"));
+  Result r = run("TYPE F");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "one\r\n\x1b[31mtwo\x07\r\n");  // no terminal: unchanged
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Reelcmd, FailuresSayWhatAndChangeNothing) {
+  write_file(file("OUT"), "kept\r\n");
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"TYPE NOPE", "File not found - NOPE\n"},
+      {"SORT <NOPE >OUT", "File not found - NOPE\n"},
+      {"TYPE NOPE | SORT >OUT", "File not found - NOPE\n"},
+      {"FROB x", "Bad command or file name\n"},
+      {"TYPE OUT | FROB >OUT", "Bad command or file name\n"},
+      {"SORT /Q <OUT >OUT", "Invalid switch - /Q\n"},
+      {"TYPE", "Required parameter missing\n"},
+      {"SORT <OUT >", "Syntax error\n"},
+      {"SORT <OUT >NEW/X", "Invalid switch - /X\n"},  // a name ends at "/"
+      {"TYPE NO\x1b[2J", "File not found - NO\xe2\x86\x90[2J\n"},  // the name made harmless
+  };
+  for (const auto& c : cases) {
+    Result r = run(c.line);
+    EXPECT_EQ(r.status, 1) << c.line;
+    EXPECT_EQ(r.err, c.message) << c.line;
+    EXPECT_EQ(r.out, "") << c.line;
+    EXPECT_EQ(read_file(file("OUT")), "kept\r\n") << c.line;
+    EXPECT_EQ(names(), std::vector<std::string>{"OUT"}) << c.line;
+  }
+}
+
+TEST_F(Reelcmd, PipeOfTypeIntoSort) {
+  write_file(file("F"), "b\r\nc\r\na\r\n\x1a");
+  Result r = run("TYPE F | SORT /R | SORT >G");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(file("G")), "a\r\nb\r\nc\r\n");
+  r = run("type F|sort");
+  EXPECT_EQ(r.out, "a\r\nb\r\nc\r\n");
+}
+
+TEST_F(Reelcmd, AppendWritesOverATrailingByte26) {
+  write_file(file("A"), "two\r\n");
+  write_file(file("G"), "one\r\n\x1a");
+  EXPECT_EQ(run("TYPE A >>G").status, 0);
+  EXPECT_EQ(read_file(file("G")), "one\r\ntwo\r\n");
+  EXPECT_EQ(run("TYPE A >>G").status, 0);
+  EXPECT_EQ(read_file(file("G")), "one\r\ntwo\r\ntwo\r\n");
+  EXPECT_EQ(run("TYPE A >> NEW").status, 0);
+  EXPECT_EQ(read_file(file("NEW")), "two\r\n");
+  // A command appending to its own input ends, with the file once more.
+  EXPECT_EQ(run("TYPE A >>A").status, 0);
+  EXPECT_EQ(read_file(file("A")), "two\r\ntwo\r\n");
+}
+
+TEST_F(Reelcmd, KillDuringASameFileSortLeavesAWholeFile) {
+  std::string input;
+  std::mt19937 rng(3);
+  auto pick = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
+  for (int i = 0; i < 300000; ++i) {
+    char line[40];
+    std::snprintf(line, sizeof line, "%02u%02u%2u%02u%s100HBOTitle %06u\r\n", 1 + pick(12),
+                  1 + pick(28), 1 + pick(12), pick(60), pick(2) ? "am" : "pm", pick(1000000));
+    input += line;
+  }
+  write_file(file("ORIGINAL"), input);
+  ASSERT_EQ(run("SORT <ORIGINAL >SORTED").status, 0);
+  const std::string sorted = read_file(file("SORTED"));
+  ASSERT_EQ(sorted.size(), input.size());
+
+  // Kills at moments spread over the run: before the read, during the sort,
+  // during the write and around the rename.
+  for (int delay_ms : {0, 2, 5, 10, 20, 35, 50, 80, 120}) {
+    write_file(file("SCHEDULE.DAT"), input);
+    pid_t pid = ::fork();
+    if (pid == 0) exec_child("SORT <SCHEDULE.DAT >SCHEDULE.DAT", {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    ::kill(pid, SIGKILL);
+    exit_status(pid);
+    std::string now = read_file(file("SCHEDULE.DAT"));
+    EXPECT_TRUE(now == input || now == sorted) << "after " << delay_ms << " ms: " << now.size()
+                                               << " bytes";
+    for (const auto& name : names()) {
+      if (name.rfind(".SCHEDULE.DAT.", 0) == 0) fs::remove(file(name));  // left by the kill
+    }
+  }
+}
+
+TEST_F(Reelcmd, EdOpensTheFileInTheUsersEditor) {
+  write_file(file("SCHEDULE.DAT"), "old\r\n");
+  const std::string writer = "/bin/sh -c 'printf \"%s\" \"edited by $0\" >\"$1\"' ";
+  struct Case {
+    EnvChanges env;
+    int status;
+    std::string content;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{{"VISUAL", std::nullopt}, {"EDITOR", writer + "EDITOR"}}, 0, "edited by EDITOR", ""},
+      {{{"VISUAL", writer + "VISUAL"}, {"EDITOR", writer + "EDITOR"}}, 0, "edited by VISUAL", ""},
+      // A setting that cannot be started gives way to the next one.
+      {{{"VISUAL", "/nonexistent/editor"}, {"EDITOR", writer + "EDITOR"}}, 0, "edited by EDITOR", ""},
+      {{{"VISUAL", std::nullopt}, {"EDITOR", "/bin/sh -c 'exit 3'"}}, 1, "old\r\n", ""},
+      {{{"VISUAL", "/nonexistent/a"}, {"EDITOR", std::nullopt}, {"PATH", "/nonexistent"}},
+       1, "old\r\n", "No editor could be started (set VISUAL or EDITOR)\n"},
+  };
+  for (const auto& c : cases) {
+    write_file(file("SCHEDULE.DAT"), "old\r\n");
+    Result r = run("ED SCHEDULE.DAT", c.env);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(read_file(file("SCHEDULE.DAT")), c.content);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST_F(Reelcmd, MoreWithoutATerminalCopies) {
+  write_file(file("F"), "a\r\n\x1b[2Jb\r\n\x1a" "c\r\n");
+  Result r = run("TYPE F | MORE >G");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(file("G")), "a\r\n\x1b[2Jb\r\n");
+}
+
+// A session on a pseudo-terminal of rows x columns: the child has it as its
+// controlling terminal, so /dev/tty is the terminal the test types into.
+class PtySession {
+ public:
+  PtySession(const fs::path& dir, const std::string& line, unsigned short rows,
+             unsigned short columns) {
+    struct winsize ws {};
+    ws.ws_row = rows;
+    ws.ws_col = columns;
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) exec_reelcmd(dir, line, {});
+  }
+  ~PtySession() {
+    if (pid_ > 0 && status_ < -1) {
+      ::kill(pid_, SIGKILL);
+      finish();
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+
+  // Reads until the output holds `text` (or the child has gone quiet for a
+  // while); returns whether it appeared.
+  bool read_until(const std::string& text) {
+    for (int idle = 0; idle < 50 && output_.find(text, seen_) == std::string::npos;) {
+      if (!read_some(100)) ++idle;
+    }
+    auto at = output_.find(text, seen_);
+    if (at == std::string::npos) return false;
+    seen_ = at + text.size();
+    return true;
+  }
+  void type(const std::string& keys) { (void)!::write(master_, keys.data(), keys.size()); }
+  int finish() {
+    while (read_some(100)) {
+    }
+    status_ = exit_status(pid_);
+    while (read_some(0)) {
+    }
+    return status_;
+  }
+  const std::string& output() const { return output_; }
+
+ private:
+  bool read_some(int timeout_ms) {
+    struct pollfd p {master_, POLLIN, 0};
+    if (::poll(&p, 1, timeout_ms) <= 0) return false;
+    char buf[4096];
+    ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    output_.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -2;
+  std::string output_;
+  size_t seen_ = 0;
+};
+
+TEST_F(Reelcmd, MorePagesAScreenfulLessOneRow) {
+  std::string input;
+  for (int i = 1; i <= 12; ++i) input += "line " + std::to_string(i) + "\r\n";
+  write_file(file("F"), input);
+  PtySession s(dir_, "TYPE F | MORE", 6, 40);
+  ASSERT_TRUE(s.read_until("-- More --"));
+  EXPECT_NE(s.output().find("line 5"), std::string::npos);
+  EXPECT_EQ(s.output().find("line 6"), std::string::npos);
+  s.type(" ");
+  ASSERT_TRUE(s.read_until("line 10"));
+  ASSERT_TRUE(s.read_until("-- More --"));
+  EXPECT_EQ(s.output().find("line 11"), std::string::npos);
+  s.type("\x1b[B");  // an arrow key is one key
+  ASSERT_TRUE(s.read_until("line 12"));
+  EXPECT_EQ(s.finish(), 0);
+  EXPECT_EQ(s.output().find("-- More --", s.output().find("line 12")), std::string::npos);
+}
+
+TEST_F(Reelcmd, MoreCountsWrappedRowsAndEndsOnCtrlC) {
+  // 45 characters in 20 columns take three rows; a tab goes to column 8.
+  std::string input = std::string(45, 'x') + "\r\n" + "a\tb\r\n";
+  for (int i = 1; i <= 20; ++i) input += "row " + std::to_string(i) + "\r\n";
+  write_file(file("F"), input);
+  PtySession s(dir_, "MORE <F", 6, 20);
+  ASSERT_TRUE(s.read_until("-- More --"));
+  EXPECT_NE(s.output().find("a       b"), std::string::npos);
+  EXPECT_NE(s.output().find("row 1"), std::string::npos);
+  EXPECT_EQ(s.output().find("row 2"), std::string::npos);
+  s.type("\x03");
+  EXPECT_EQ(s.finish(), 1);
+  EXPECT_EQ(s.output().find("row 2"), std::string::npos);
+}
+
+TEST_F(Reelcmd, ATerminalGetsGlyphsInsteadOfControlBytes) {
+  write_file(file("F"), std::string("A\x1b[2J\x07\x82\tB\r\n\x01\x7f\x1a" "after"));
+  for (const char* line : {"TYPE F", "TYPE F | MORE", "SORT <F"}) {
+    PtySession s(dir_, line, 25, 80);
+    EXPECT_EQ(s.finish(), 0) << line;
+    // ESC as its arrow, BEL as its dot, 0x82 as e acute; tab and line ends kept.
+    EXPECT_NE(s.output().find("A\xe2\x86\x90[2J\xe2\x80\xa2\xc3\xa9"), std::string::npos) << line;
+    EXPECT_NE(s.output().find("\xe2\x98\xba\xe2\x8c\x82"), std::string::npos) << line;
+    EXPECT_EQ(s.output().find('\x1b'), std::string::npos) << line;
+    EXPECT_EQ(s.output().find('\x07'), std::string::npos) << line;
+    EXPECT_EQ(s.output().find("after"), std::string::npos) << line;
+  }
+}
+
+}  // namespace
