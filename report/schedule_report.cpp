@@ -1,6 +1,7 @@
 #include "report/schedule_report.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "schedule/record.h"
 
@@ -23,12 +24,28 @@ constexpr std::string_view kShowtime = "Showtime --> ";
 // Field values: hand-edited fields hold at most two digits, so they fit an int.
 int number(std::string_view text) { return static_cast<int>(schedule::numeric_value(text)); }
 
-void append_number(std::string& out, int n) {
-  char digits[16];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
-  (void)ec;
-  out.append(digits, end);
-}
+// A line of bounded length built in place: every part of it except the
+// title is cut to at most three characters or is a fixed text.
+class Text {
+ public:
+  void clear() { size_ = 0; }
+  Text& add(std::string_view s) {
+    const size_t n = s.size() < sizeof data_ - size_ ? s.size() : sizeof data_ - size_;
+    std::memcpy(data_ + size_, s.data(), n);
+    size_ += n;
+    return *this;
+  }
+  Text& add_number(int n) {
+    auto [end, ec] = std::to_chars(data_ + size_, data_ + sizeof data_, n);
+    if (ec == std::errc()) size_ = static_cast<size_t>(end - data_);
+    return *this;
+  }
+  std::string_view view() const { return {data_, size_}; }
+
+ private:
+  char data_[128];
+  size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -72,6 +89,7 @@ void write_report(LineSource& source, LineSink& sink, const schedule::Dates& dat
   int last_month = 0;
   int last_day = 0;
   std::string line;
+  Text text;
   while (source.next(line)) {
     const schedule::RecordFields f = schedule::cut(line);
     const int month = number(f.month);
@@ -80,32 +98,30 @@ void write_report(LineSource& source, LineSink& sink, const schedule::Dates& dat
                                  number(f.length_hours), number(f.length_minutes));
 
     if (!any || month != last_month || day != last_day) {
-      out.assign(kHeading).append(dates.month_name(month)).append(" ").append(f.day);
-      sink.write_line(out);
+      text.clear();
+      text.add(kHeading).add(dates.month_name(month)).add(" ").add(f.day);
+      sink.write_line(text.view());
       sink.write_line(kRule);
       any = true;
       last_month = month;
       last_day = day;
     }
 
+    // The title is the one field of any length.
     out.assign(kTitle).append(f.title);
     sink.write_line(out);
-    out.assign(kLength).append(f.length_hours).append(":").append(f.length_minutes);
-    sink.write_line(out);
-    out.assign(kChannel).append(f.channel);
-    sink.write_line(out);
-    out.assign(kShowtime)
-        .append(f.start_hour)
-        .append(":")
-        .append(f.start_minutes)
-        .append(f.half)
-        .append(" to ");
-    append_number(out, end.hour);
-    out += ':';
-    if (end.minutes >= 0 && end.minutes < 10) out += '0';
-    append_number(out, end.minutes);
-    out.append(end.half);
-    sink.write_line(out);
+    text.clear();
+    text.add(kLength).add(f.length_hours).add(":").add(f.length_minutes);
+    sink.write_line(text.view());
+    text.clear();
+    text.add(kChannel).add(f.channel);
+    sink.write_line(text.view());
+    text.clear();
+    text.add(kShowtime).add(f.start_hour).add(":").add(f.start_minutes).add(f.half).add(" to ");
+    text.add_number(end.hour).add(":");
+    if (end.minutes >= 0 && end.minutes < 10) text.add("0");
+    text.add_number(end.minutes).add(end.half);
+    sink.write_line(text.view());
     sink.write_line(kRule);
   }
 }
