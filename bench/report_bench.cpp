@@ -19,7 +19,7 @@ namespace {
 class ReaderSource : public report::LineSource {
  public:
   explicit ReaderSource(platform::LineReader& r) : r_(r) {}
-  bool next(std::string& line) override { return r_.next(line); }
+  bool next(std::string_view& line) override { return r_.next_view(line); }
 
  private:
   platform::LineReader& r_;

@@ -26,7 +26,7 @@ constexpr const char* kContinuePrompt = "Press <RETURN> to Continue ...";
 class ReaderSource : public LineSource {
  public:
   explicit ReaderSource(platform::LineReader& reader) : reader_(reader) {}
-  bool next(std::string& line) override { return reader_.next(line); }
+  bool next(std::string_view& line) override { return reader_.next_view(line); }
 
  private:
   platform::LineReader& reader_;

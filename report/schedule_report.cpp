@@ -88,7 +88,7 @@ void write_report(LineSource& source, LineSink& sink, const schedule::Dates& dat
   bool any = false;
   int last_month = 0;
   int last_day = 0;
-  std::string line;
+  std::string_view line;
   Text text;
   while (source.next(line)) {
     const schedule::RecordFields f = schedule::cut(line);

@@ -27,8 +27,9 @@ EndTime end_time(int hour, int minutes, std::string_view half, int length_hours,
 class LineSource {
  public:
   virtual ~LineSource() = default;
-  // The next line without its line end; false at the end.
-  virtual bool next(std::string& line) = 0;
+  // The next line without its line end; false at the end. The view holds
+  // until the next call.
+  virtual bool next(std::string_view& line) = 0;
 };
 
 // Where the report's lines go; each sink adds its own line end.
@@ -41,7 +42,7 @@ class LineSink {
 // A source with no lines: the schedule before its first entry.
 class EmptySource : public LineSource {
  public:
-  bool next(std::string&) override { return false; }
+  bool next(std::string_view&) override { return false; }
 };
 
 // The 75 dashes between the parts of the report.

@@ -83,9 +83,11 @@ class OutputScreenTest : public ::testing::Test {
   std::vector<std::string> expected_report(const std::string& date) {
     struct : report::LineSource {
       std::istringstream in;
-      bool next(std::string& line) override {
-        if (!std::getline(in, line)) return false;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::string held;
+      bool next(std::string_view& line) override {
+        if (!std::getline(in, held)) return false;
+        if (!held.empty() && held.back() == '\r') held.pop_back();
+        line = held;
         return true;
       }
     } source;

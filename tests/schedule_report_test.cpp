@@ -29,7 +29,7 @@ std::string slurp(const std::string& path) {
 class VectorSource : public report::LineSource {
  public:
   explicit VectorSource(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-  bool next(std::string& line) override {
+  bool next(std::string_view& line) override {
     if (at_ >= lines_.size()) return false;
     line = lines_[at_++];
     return true;
@@ -79,7 +79,7 @@ TEST(ScheduleReport, WorkedExampleByteForByte) {
     platform::LineReader reader(fixture("report_example.dat"));
     struct : report::LineSource {
       platform::LineReader* r;
-      bool next(std::string& line) override { return r->next(line); }
+      bool next(std::string_view& line) override { return r->next_view(line); }
     } source;
     source.r = &reader;
     platform::LineWriter writer(out);
