@@ -22,6 +22,7 @@ found relative to this file (build/ under the project root).
 """
 
 import fcntl
+import glob
 import os
 import shutil
 import signal
@@ -50,6 +51,10 @@ PGUP, PGDN, INSERT, DELETE = b"\x1b[5~", b"\x1b[6~", b"\x1b[2~", b"\x1b[3~"
 F1, F2, F3, F4 = b"\x1bOP", b"\x1bOQ", b"\x1bOR", b"\x1bOS"
 F5 = b"\x1b[15~"
 CTRL_UP = b"\x1b[1;5A"
+
+# Debian's libfaketime (package faketime), preloaded directly: its wrapper
+# command shares a clock through a semaphore that stalls under parallel runs.
+FAKETIME_LIB = next(iter(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")), "libfaketime.so.1")
 
 # The gap the program needs to tell a lone Escape from a sequence.
 ESC_GAP = 0.15
@@ -114,7 +119,10 @@ class Session:
         full_env.update(env or {})
         argv = [bin_path(program), *args]
         if date is not None:
-            argv = ["faketime", "-f", "@%s 10:00:00" % date, *argv]
+            # libfaketime moves the wall clock only: the monotonic clock that
+            # times the Escape delay and the cursor blink keeps running true.
+            full_env.update({"LD_PRELOAD": FAKETIME_LIB, "FAKETIME": "@%s 10:00:00" % date,
+                             "FAKETIME_DONT_FAKE_MONOTONIC": "1", "FAKETIME_DONT_RESET": "1"})
 
         slave = self.slave
 
