@@ -56,7 +56,7 @@ void Presenter::forget_terminal_state() {
 
 void Presenter::move_to(int row, int col, std::string& out) {
   if (cur_row_ == row && cur_col_ == col) return;
-  if (cur_row_ == row && cur_col_ != 0) {
+  auto to_column = [&] {
     if (col == 1) {
       out += '\r';
     } else {
@@ -64,9 +64,16 @@ void Presenter::move_to(int row, int col, std::string& out) {
       append_number(out, col);
       out += 'G';
     }
-  } else if (cur_row_ != 0 && row == cur_row_ + 1 && col == 1 && cur_row_ < kScrollRows) {
-    // A line feed below row 24 could scroll; above it, it only moves down.
+  };
+  const size_t full_move = 3 + digits(row) + (col == 1 ? 0 : 1 + digits(col));
+  const size_t column_move = col == 1 ? 1 : 3 + digits(col);
+  if (cur_row_ == row && cur_col_ != 0) {
+    to_column();
+  } else if (cur_row_ != 0 && row == cur_row_ + 1 && cur_row_ < kScrollRows &&
+             (col == 1 ? 0 : column_move) + 2 < full_move) {
+    // A line feed above row 24 only moves down (below it, it could scroll).
     out += "\r\n";
+    if (col != 1) to_column();
   } else {
     out += "\x1b[";
     append_number(out, row);
@@ -144,7 +151,7 @@ void Presenter::clear(const Screen& screen, std::string& out) {
   known_.fill(true);
 }
 
-void Presenter::scroll(int lines, std::string& out) {
+void Presenter::scroll(const Screen& screen, int lines, std::string& out) {
   if (!region_set_) {
     out += "\x1b[1;24r";
     region_set_ = true;
@@ -152,14 +159,20 @@ void Presenter::scroll(int lines, std::string& out) {
   }
   move_to(kScrollRows, 1, out);
   out.append(static_cast<size_t>(lines), '\n');
-  cur_row_ = kScrollRows;
-  cur_col_ = 1;
-  int keep = (kScrollRows - lines) * kCols;
   std::move(front_.begin() + lines * kCols, front_.begin() + kScrollRows * kCols, front_.begin());
   std::move(known_.begin() + lines * kCols, known_.begin() + kScrollRows * kCols, known_.begin());
-  // The new rows show the terminal's blank, whatever colour it chose: send
-  // every cell written there.
-  std::fill(known_.begin() + keep, known_.begin() + kScrollRows * kCols, false);
+  // Terminals differ in the colour of the rows a scroll brings in: erase
+  // them in the background the model most likely has there.
+  const Cell& fill = screen.cell(kScrollRows, kCols);
+  set_colours(Cell{' ', fill.fg, fill.bg}, out);
+  for (int r = kScrollRows - lines + 1; r <= kScrollRows; ++r) {
+    move_to(r, 1, out);
+    out += "\x1b[2K";
+    for (int c = 1; c <= kCols; ++c) {
+      front_[index(r, c)] = Cell{' ', static_cast<uint8_t>(sgr_fg_), static_cast<uint8_t>(sgr_bg_)};
+      known_[index(r, c)] = true;
+    }
+  }
 }
 
 void Presenter::place_cursor(const Screen& screen, std::string& out) {
@@ -181,7 +194,7 @@ void Presenter::present(Screen& screen, std::string& out) {
   } else if (int n = screen.scrolls_since_present(); n > 0) {
     // A real scroll only while the whole of rows 1-24 is visible; beyond 23
     // lines every row is new anyway and the diff below sends it.
-    if (n < kScrollRows && rows_ >= kScrollRows && cols_ == kCols) scroll(n, out);
+    if (n < kScrollRows && rows_ >= kScrollRows && cols_ == kCols) scroll(screen, n, out);
   }
   for (int r = 1; r <= rows_; ++r) {
     for (int c = 1; c <= cols_; ++c) {

@@ -62,7 +62,7 @@ class Presenter {
   void forget_front();
   void forget_terminal_state();
   void clear(const Screen& screen, std::string& out);
-  void scroll(int lines, std::string& out);
+  void scroll(const Screen& screen, int lines, std::string& out);
   void move_to(int row, int col, std::string& out);
   bool colours_fit(const Cell& cell) const;
   void set_colours(const Cell& cell, std::string& out);

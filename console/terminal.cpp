@@ -22,12 +22,13 @@ long long now_ms() {
 }
 
 // Keys one at a time, no echo, no signals from the keyboard (Ctrl-C is a
-// key), Enter as CR, no flow control. Output processing stays as it was:
-// nothing the presenter sends depends on it, and commands expect it.
+// key), Enter as CR, no flow control, and the bytes sent go out as they are
+// (no LF to CR LF). Commands get the saved modes back.
 termios raw_modes(const termios& cooked) {
   termios raw = cooked;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
