@@ -24,10 +24,12 @@ volatile sig_atomic_t g_have_temp = 0;
 int g_tty_fd = -1;
 struct termios g_tty_modes;
 volatile sig_atomic_t g_have_tty = 0;
+volatile sig_atomic_t g_child = 0;
 
 void on_ending_signal(int sig) {
   if (g_have_temp) ::unlink(g_temp_path);
   if (g_have_tty) ::tcsetattr(g_tty_fd, TCSANOW, &g_tty_modes);
+  if (g_child > 0 && (sig == SIGTERM || sig == SIGHUP)) ::kill(static_cast<pid_t>(g_child), sig);
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
@@ -527,6 +529,10 @@ void remember_terminal(int fd, const void* saved_modes) {
   std::memcpy(&g_tty_modes, saved_modes, sizeof g_tty_modes);
   g_have_tty = 1;
 }
+
+void remember_child(int pid) { g_child = pid; }
+
+void forget_child() { g_child = 0; }
 
 void forget_terminal() {
   SignalBlock block;

@@ -125,6 +125,11 @@ class Output {
 // an unfinished new file and puts a terminal back in its modes.
 void install_signal_handlers();
 
+// A program the interpreter waits for (the editor): an ending signal is
+// passed on to it.
+void remember_child(int pid);
+void forget_child();
+
 // The terminal a pager has switched to raw mode, for the signal handlers.
 void remember_terminal(int fd, const void* saved_modes);
 void forget_terminal();

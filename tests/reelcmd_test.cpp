@@ -393,6 +393,11 @@ class PtySession {
     seen_ = at + text.size();
     return true;
   }
+  // Reads what arrives until the child has been quiet for a moment.
+  void settle() {
+    while (read_some(300)) {
+    }
+  }
   void type(const std::string& keys) { (void)!::write(master_, keys.data(), keys.size()); }
   int finish() {
     while (read_some(100)) {
@@ -424,7 +429,7 @@ class PtySession {
 
 TEST_F(Reelcmd, MorePagesAScreenfulLessOneRow) {
   std::string input;
-  for (int i = 1; i <= 12; ++i) input += "line " + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 17; ++i) input += "line " + std::to_string(i) + "\r\n";
   write_file(file("F"), input);
   PtySession s(dir_, "TYPE F | MORE", 6, 40);
   ASSERT_TRUE(s.read_until("-- More --"));
@@ -434,10 +439,15 @@ TEST_F(Reelcmd, MorePagesAScreenfulLessOneRow) {
   ASSERT_TRUE(s.read_until("line 10"));
   ASSERT_TRUE(s.read_until("-- More --"));
   EXPECT_EQ(s.output().find("line 11"), std::string::npos);
-  s.type("\x1b[B");  // an arrow key is one key
-  ASSERT_TRUE(s.read_until("line 12"));
+  s.type("\x1b[B");  // an arrow key is one key: its "[B" does not turn the next page
+  ASSERT_TRUE(s.read_until("line 15"));
+  ASSERT_TRUE(s.read_until("-- More --"));
+  s.settle();
+  EXPECT_EQ(s.output().find("line 16"), std::string::npos);
+  s.type("q");
+  ASSERT_TRUE(s.read_until("line 17"));
   EXPECT_EQ(s.finish(), 0);
-  EXPECT_EQ(s.output().find("-- More --", s.output().find("line 12")), std::string::npos);
+  EXPECT_EQ(s.output().find("-- More --", s.output().find("line 17")), std::string::npos);
 }
 
 TEST_F(Reelcmd, MoreCountsWrappedRowsAndEndsOnCtrlC) {
