@@ -18,8 +18,9 @@ namespace platform {
 
 namespace {
 
-constexpr size_t kReadBuffer = 1 << 20;
+constexpr size_t kReadBuffer = 1 << 17;
 constexpr size_t kWriteBuffer = 1 << 16;
+constexpr off_t kWriteBackStep = 4 << 20;
 constexpr char kEndOfFile = 26;
 // How far back from the end of a file an append looks for a byte 26.
 constexpr off_t kEndMarkWindow = 128;
@@ -124,6 +125,26 @@ std::string temporary_name(const std::string& target) {
   return target + suffix;
 }
 
+// Adds the line and CR LF to a write buffer of kWriteBuffer bytes, writing the
+// buffer out first when they do not fit; 0 or the errno of a failed write.
+int buffer_line(int fd, char* buffer, size_t& used, std::string_view line) {
+  const size_t need = line.size() + 2;
+  if (used + need > kWriteBuffer) {
+    int err = write_all(fd, buffer, used);
+    used = 0;
+    if (err) return err;
+    if (need > kWriteBuffer) {
+      if ((err = write_all(fd, line.data(), line.size()))) return err;
+      return write_all(fd, "\r\n", 2);
+    }
+  }
+  std::memcpy(buffer + used, line.data(), line.size());
+  buffer[used + line.size()] = '\r';
+  buffer[used + line.size() + 1] = '\n';
+  used += need;
+  return 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- reading
@@ -175,28 +196,43 @@ bool LineReader::fill() {
   }
 }
 
-bool LineReader::next(std::string& line) {
-  line.clear();
-  bool any = false;  // part of a line has been taken
+bool LineReader::next_view(std::string_view& line) {
+  carry_.clear();
+  bool carried = false;  // the line began in an earlier buffer
   for (;;) {
     if (begin_ == end_ && !fill()) {
-      if (!any) return false;
-      break;  // a last line without a line end
+      if (!carried) return false;
+      line = carry_;  // a last line without a line end
+      return true;
     }
     const char* start = buffer_.get() + begin_;
     size_t available = end_ - begin_;
     if (const void* lf = std::memchr(start, '\n', available)) {
       size_t length = static_cast<size_t>(static_cast<const char*>(lf) - start);
-      line.append(start, length);
       begin_ += length + 1;
+      if (carried) {
+        carry_.append(start, length);
+        line = carry_;
+      } else {
+        line = std::string_view(start, length);
+      }
       // The CR may have come at the end of the previous buffer.
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       return true;
     }
-    line.append(start, available);
+    carry_.append(start, available);
     begin_ = end_;
-    any = true;
+    carried = true;
   }
+}
+
+bool LineReader::next(std::string& line) {
+  std::string_view view;
+  if (!next_view(view)) {
+    line.clear();
+    return false;
+  }
+  line.assign(view);
   return true;
 }
 
@@ -272,7 +308,7 @@ LineWriter::LineWriter(const std::string& path) : path_(path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) raise_errno(errno);
   regular_ = S_ISREG(st.st_mode);
-  buffer_.reserve(kWriteBuffer + 256);
+  buffer_ = std::make_unique<char[]>(kWriteBuffer);
   fd_ = guard.release();
 }
 
@@ -281,9 +317,8 @@ LineWriter::~LineWriter() {
 }
 
 void LineWriter::flush() {
-  if (buffer_.empty()) return;
-  int err = write_all(fd_, buffer_.data(), buffer_.size());
-  buffer_.clear();
+  int err = used_ ? write_all(fd_, buffer_.get(), used_) : 0;
+  used_ = 0;
   if (err) {
     ::close(std::exchange(fd_, -1));
     raise_for_path(err, path_);
@@ -292,9 +327,10 @@ void LineWriter::flush() {
 
 void LineWriter::write_line(std::string_view line) {
   if (fd_ < 0) raise_errno(EBADF);
-  buffer_.append(line);
-  buffer_ += "\r\n";
-  if (buffer_.size() >= kWriteBuffer) flush();
+  if (int err = buffer_line(fd_, buffer_.get(), used_, line)) {
+    ::close(std::exchange(fd_, -1));
+    raise_for_path(err, path_);
+  }
 }
 
 void LineWriter::close() {
@@ -329,7 +365,7 @@ ReplaceWriter::ReplaceWriter(const std::string& target, int mode)
   }
   if (fd < 0) raise_for_path(errno, target);
   if (mode >= 0) (void)::fchmod(fd, static_cast<mode_t>(mode) & 07777);
-  buffer_.reserve(kWriteBuffer + 256);
+  buffer_ = std::make_unique<char[]>(kWriteBuffer);
   fd_ = fd;
 }
 
@@ -339,17 +375,23 @@ ReplaceWriter::~ReplaceWriter() {
 }
 
 void ReplaceWriter::flush() {
-  if (buffer_.empty()) return;
-  int err = write_all(fd_, buffer_.data(), buffer_.size());
-  buffer_.clear();
+  int err = used_ ? write_all(fd_, buffer_.get(), used_) : 0;
+  written_ += static_cast<off_t>(used_);
+  used_ = 0;
   if (err) raise_for_path(err, target_);
+  // Starts writing back what has piled up while the rest is still being
+  // produced, so that the sync at the end has less to wait for. Only a hint:
+  // the sync decides.
+  if (written_ - written_back_ >= kWriteBackStep) {
+    (void)::sync_file_range(fd_, written_back_, written_ - written_back_, SYNC_FILE_RANGE_WRITE);
+    written_back_ = written_;
+  }
 }
 
 void ReplaceWriter::write_line(std::string_view line) {
   if (fd_ < 0) raise_errno(EBADF);
-  buffer_.append(line);
-  buffer_ += "\r\n";
-  if (buffer_.size() >= kWriteBuffer) flush();
+  if (used_ + line.size() + 2 > kWriteBuffer) flush();
+  if (int err = buffer_line(fd_, buffer_.get(), used_, line)) raise_for_path(err, target_);
 }
 
 // Links the complete unnamed file under a temporary name beside the target.

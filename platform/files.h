@@ -23,6 +23,8 @@ class LineReader {
 
   // The next line without its line end; false at the end of the content.
   bool next(std::string& line);
+  // As next, without a copy: the view holds until the next call.
+  bool next_view(std::string_view& line);
   void close();
   // The permission bits of the open file (for a rewrite that keeps them).
   mode_t mode() const { return mode_; }
@@ -34,6 +36,7 @@ class LineReader {
   std::string path_;
   mode_t mode_ = 0;
   std::unique_ptr<char[]> buffer_;
+  std::string carry_;  // a line that runs over the end of the buffer
   size_t begin_ = 0;  // first unread byte in buffer_
   size_t end_ = 0;    // one past the last valid byte
   bool at_end_ = false;  // nothing more will come from the file
@@ -68,7 +71,8 @@ class LineWriter {
   int fd_ = -1;
   bool regular_ = false;
   std::string path_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
 };
 
 // A crash-safe rewrite of a file: the lines go to a new file in the same
@@ -95,7 +99,10 @@ class ReplaceWriter {
   std::string target_;
   std::string directory_;
   std::string temp_path_;  // empty while the new file has no name
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
+  off_t written_ = 0;      // bytes handed to the system
+  off_t written_back_ = 0;  // of those, bytes whose write-back has been started
 };
 
 bool file_exists(const std::string& path);

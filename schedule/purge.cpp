@@ -23,8 +23,8 @@ namespace {
 void copy_kept_lines(const std::string& from, const std::string& to, const std::string& today_key) {
   platform::LineReader reader(from);
   platform::ReplaceWriter writer(to, static_cast<int>(reader.mode()));
-  std::string line;
-  while (reader.next(line)) {
+  std::string_view line;
+  while (reader.next_view(line)) {
     if (purge_keeps(line, today_key)) writer.write_line(line);
   }
   reader.close();

@@ -116,8 +116,9 @@ TEST_F(FilesTest, ReadingSplitsLinesAsTheFileHoldsThem) {
 }
 
 TEST_F(FilesTest, ReadingLongLinesAcrossBufferBoundaries) {
-  // A CR LF split over two reads, a line several reads long, an end mark late.
-  const std::string first(1024 * 1024 - 1, 'a');
+  // A CR LF split over two reads (for any power-of-two read size up to
+  // 128 KiB), a line many reads long, an end mark late.
+  const std::string first((1 << 17) - 1, 'a');
   const std::string huge(3 * 1024 * 1024 + 17, 'b');
   put("f", first + "\r\n" + huge + "\r\nlast\x1atrailing");
   Lines lines = read_lines("f");
@@ -228,9 +229,12 @@ TEST_F(FilesTest, LineWriterEmptiesAndEndsLinesWithCrLf) {
   w.write_line("one");
   w.write_line("");
   w.write_line(std::string("t\0o", 3));
+  const std::string huge(200000, 'h');  // larger than the write buffer
+  w.write_line(huge);
+  w.write_line("after");
   w.close();
   w.close();  // a second close does nothing
-  EXPECT_EQ(get("W"), std::string("one\r\n\r\nt\0o\r\n", 12));
+  EXPECT_EQ(get("W"), std::string("one\r\n\r\nt\0o\r\n", 12) + huge + "\r\nafter\r\n");
 }
 
 TEST_F(FilesTest, ReplaceWriterTouchesTheTargetOnlyAtCommit) {
