@@ -2,7 +2,36 @@
 # Reading and cutting 1,000,000 (and 2,000,000) records against `wc -l`, the
 # floor of reading the same file. Peak memory must not grow with the file.
 # Usage: bench/read_records.sh [BUILD_DIR]   (default: build)
-. "$(dirname "$0")/common.sh"
+set -eu
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/.." && pwd)
+BUILD=${1:-$ROOT/build}
+case $BUILD in /*) ;; *) BUILD=$(pwd)/$BUILD ;; esac
+[ -f "$BUILD/libreelcore.a" ] || { echo "no libreelcore.a in $BUILD (build first)" >&2; exit 1; }
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/reel-bench-XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+
+build_bench() {  # name
+  g++ -std=c++20 -O2 -I"$ROOT" "$HERE/$1.cpp" "$BUILD/libreelcore.a" -o "$WORK/$1"
+}
+
+# make_schedule FILE COUNT: COUNT records spread over the year, CR LF ended.
+make_schedule() {
+  awk -v n="$2" 'BEGIN {
+    for (i = 0; i < n; i++)
+      printf "%02d%02d%2d%02d%s%d%02d%-3s%s %07d\r\n", i % 12 + 1, i % 28 + 1, i % 12 + 1,
+             i % 60, (i % 2 ? "pm" : "am"), i % 4, i % 60, "HBO", "A Movie Title", i
+  }' > "$1"
+}
+
+# measure LABEL COMMAND...: wall time and peak resident memory.
+measure() {
+  label=$1; shift
+  /usr/bin/time -f "%e %M" -o "$WORK/time" "$@" > "$WORK/out" 2>&1 || {
+    cat "$WORK/out" >&2; exit 1; }
+  read -r secs kb < "$WORK/time"
+  printf "%-40s %7.2f s %9d KB peak\n" "$label" "$secs" "$kb"
+}
 build_bench read_records
 for n in 1000000 2000000; do
   make_schedule "$WORK/SCHEDULE.DAT" $n
