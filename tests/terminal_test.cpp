@@ -1,0 +1,279 @@
+#include "console/terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "console/presenter.h"
+
+namespace console {
+namespace {
+
+// A pseudo-terminal of a given size; the test plays the user's terminal on
+// the master side.
+struct Pty {
+  int master = -1;
+  int slave = -1;
+  explicit Pty(int cols = 80, int rows = 25) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  }
+  ~Pty() {
+    if (master >= 0) ::close(master);
+    if (slave >= 0) ::close(slave);
+  }
+  void type(const std::string& keys) const {
+    ASSERT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  // What the program wrote, read until `until` shows up (or nothing more comes).
+  std::string output(const std::string& until = "") const {
+    std::string got;
+    for (;;) {
+      if (!until.empty() && got.find(until) != std::string::npos) return got;
+      pollfd p{master, POLLIN, 0};
+      if (::poll(&p, 1, until.empty() ? 100 : 5000) <= 0) return got;
+      char buf[4096];
+      ssize_t n = ::read(master, buf, sizeof buf);
+      if (n <= 0) return got;
+      got.append(buf, static_cast<size_t>(n));
+    }
+  }
+};
+
+bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+termios modes_of(int fd) {
+  termios t{};
+  EXPECT_EQ(::tcgetattr(fd, &t), 0);
+  return t;
+}
+
+TEST(Terminal, StartRefusesATerminalSmallerThan80x25) {
+  struct Case {
+    int cols, rows;
+    bool starts;
+  };
+  const Case cases[] = {{79, 25, false}, {80, 24, false}, {40, 10, false}, {80, 25, true}, {132, 50, true}};
+  for (const Case& c : cases) {
+    Pty pty(c.cols, c.rows);
+    termios before = modes_of(pty.slave);
+    TerminalBackend term(pty.slave, pty.slave);
+    EXPECT_EQ(term.start(), c.starts) << c.cols << "x" << c.rows;
+    if (!c.starts) {
+      std::string size = std::to_string(c.cols) + "x" + std::to_string(c.rows);
+      EXPECT_EQ(pty.output(".\r\n"),
+                "Reel Register needs a terminal of at least 80 columns and 25 rows; this one has " + size +
+                    ".\r\n");
+      EXPECT_TRUE(same_modes(modes_of(pty.slave), before));
+    }
+    term.restore();
+  }
+}
+
+TEST(Terminal, RawWhileRunningAndRestoredExactly) {
+  Pty pty;
+  termios before = modes_of(pty.slave);
+  TerminalBackend term(pty.slave, pty.slave);
+  ASSERT_TRUE(term.start());
+  termios raw = modes_of(pty.slave);
+  EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG));
+  EXPECT_FALSE(raw.c_iflag & (ICRNL | IXON));
+  EXPECT_EQ(pty.output(std::string(start_sequence())), start_sequence());
+
+  term.restore();
+  EXPECT_TRUE(same_modes(modes_of(pty.slave), before));
+  EXPECT_EQ(pty.output(std::string(restore_sequence())), restore_sequence());
+  // A second restore sends nothing and changes nothing.
+  long long written = term.bytes_written();
+  term.restore();
+  EXPECT_EQ(term.bytes_written(), written);
+  EXPECT_TRUE(same_modes(modes_of(pty.slave), before));
+}
+
+TEST(Terminal, KeysArriveRawAndTheHangUpEndsTheInput) {
+  Pty pty;
+  TerminalBackend term(pty.slave, pty.slave);
+  ASSERT_TRUE(term.start());
+  // Enter is 13, Ctrl-C is a key, an arrow is one extended key, a lone
+  // Escape comes after the delay.
+  pty.type("\r\x03\x1b[A");
+  EXPECT_EQ(term.read_key(-1), "\r");
+  EXPECT_EQ(term.read_key(-1), "\x03");
+  EXPECT_EQ(term.read_key(-1), std::string("\0H", 2));
+  pty.type("\x1b");
+  EXPECT_EQ(term.read_key(-1), "\x1b");
+  // Nothing typed: the wait ends when its time is up.
+  EXPECT_EQ(term.read_key(10), std::nullopt);
+
+  // The terminal goes away: the input has ended.
+  ::close(pty.master);
+  pty.master = -1;
+  EXPECT_THROW(term.read_key(-1), InputEnded);
+  term.restore();
+}
+
+TEST(Terminal, HandOverGivesTheSavedModesAndTakesRawBack) {
+  Pty pty;
+  termios before = modes_of(pty.slave);
+  TerminalBackend term(pty.slave, pty.slave);
+  ASSERT_TRUE(term.start());
+  Screen s;
+  s.clear();
+  s.cursor_to(3, 5, CursorVisibility::Hide);
+  term.present(s);
+  pty.output("\x1b[2J");
+
+  term.release(s);
+  EXPECT_TRUE(same_modes(modes_of(pty.slave), before));
+  std::string out = pty.output("\x1b[?25h");
+  // Cursor shown at the model's cursor, autowrap on, scroll region reset.
+  EXPECT_NE(out.find("\x1b[3;5H"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[?7h"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[r"), std::string::npos);
+  EXPECT_EQ(out.find("1049l"), std::string::npos);  // the child writes into our screen
+
+  term.reclaim(s);
+  EXPECT_FALSE(modes_of(pty.slave).c_lflag & (ECHO | ICANON));
+  out = pty.output("\x1b[?25l");
+  EXPECT_NE(out.find("\x1b[?7l"), std::string::npos);
+  term.restore();
+  EXPECT_TRUE(same_modes(modes_of(pty.slave), before));
+}
+
+TEST(Terminal, ResizeRepaintsFromTheModel) {
+  Pty pty;
+  TerminalBackend term(pty.slave, pty.slave);
+  ASSERT_TRUE(term.start());
+  Screen s;
+  s.clear();
+  s.cursor_to(2, 2, CursorVisibility::Hide);
+  s.write("kept");
+  term.present(s);
+  pty.output("kept");
+  winsize ws{};
+  ws.ws_col = 100;
+  ws.ws_row = 30;
+  ::ioctl(pty.master, TIOCSWINSZ, &ws);
+  ::raise(SIGWINCH);
+  EXPECT_EQ(term.read_key(20), std::nullopt);
+  std::string out = pty.output("kept");
+  EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << out;
+  term.restore();
+}
+
+TEST(Terminal, RedirectedInputAndOutputStillRun) {
+  int in[2], out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  {
+    TerminalBackend term(in[0], out[1]);
+    EXPECT_FALSE(term.input_is_terminal());
+    EXPECT_FALSE(term.output_is_terminal());
+    ASSERT_TRUE(term.start());
+    // What remains at the end of the input still comes, a pending Escape too.
+    ASSERT_EQ(::write(in[1], "ab\r\x1b", 4), 4);
+    ::close(in[1]);
+    EXPECT_EQ(term.read_key(-1), "a");
+    EXPECT_EQ(term.read_key(-1), "b");
+    EXPECT_EQ(term.read_key(-1), "\r");
+    EXPECT_EQ(term.read_key(-1), "\x1b");
+    EXPECT_THROW(term.read_key(-1), InputEnded);
+    Screen s;
+    s.clear();
+    s.write("x");
+    term.present(s);
+    term.restore();
+  }
+  ::close(out[1]);
+  std::string got;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+  EXPECT_EQ(got.rfind(start_sequence(), 0), 0u);
+  EXPECT_NE(got.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(got.find('x'), std::string::npos);
+  EXPECT_EQ(got.substr(got.size() - restore_sequence().size()), restore_sequence());
+  ::close(in[0]);
+  ::close(out[0]);
+}
+
+// A program that ends by a signal puts the terminal back first.
+TEST(Terminal, EndingAndCrashSignalsRestoreTheTerminal) {
+  for (int sig : {SIGTERM, SIGHUP, SIGABRT}) {
+    Pty pty;
+    termios before = modes_of(pty.slave);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      TerminalBackend term(pty.slave, pty.slave);
+      if (!term.start()) ::_exit(2);
+      if (sig == SIGABRT) std::abort();
+      ::raise(sig);
+      ::_exit(3);
+    }
+    std::string out = pty.output(std::string(restore_sequence()));
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status)) << sig;
+    if (sig != SIGABRT) {
+      EXPECT_EQ(WTERMSIG(status), sig);
+    }
+    EXPECT_NE(out.find(restore_sequence()), std::string::npos) << sig;
+    EXPECT_TRUE(same_modes(modes_of(pty.slave), before)) << sig;
+  }
+}
+
+TEST(Terminal, StopRestoresAndContinueComesBackInFull) {
+  Pty pty;
+  termios before = modes_of(pty.slave);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    TerminalBackend term(pty.slave, pty.slave);
+    if (!term.start()) ::_exit(2);
+    Screen s;
+    s.clear();
+    s.cursor_to(1, 1, CursorVisibility::Hide);
+    s.write("here");
+    term.present(s);
+    ::raise(SIGTSTP);
+    term.read_key(200);
+    term.restore();
+    ::_exit(0);
+  }
+  pty.output("here");
+  std::string out = pty.output(std::string(restore_sequence()));
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(same_modes(modes_of(pty.slave), before));
+  ::kill(pid, SIGCONT);
+  out = pty.output("here");
+  EXPECT_FALSE(modes_of(pty.slave).c_lflag & ICANON);
+  EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << out;
+  pty.output(std::string(restore_sequence()));
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(same_modes(modes_of(pty.slave), before));
+}
+
+}  // namespace
+}  // namespace console
