@@ -342,7 +342,8 @@ Output Output::to_file(const std::string& name, bool append) {
   out.kind_ = Kind::kFile;
   out.target_ = target;
   out.directory_ = directory_of(target);
-  std::string pattern = out.directory_ + "/." + base_of(target) + ".XXXXXX";
+  // mkostemp fills in the last six characters.
+  std::string pattern = out.directory_ + "/." + base_of(target) + "." + std::string(6, 'X');
   if (pattern.size() > PATH_MAX) fail_for_file(ENAMETOOLONG, name);
   {
     SignalBlock block;

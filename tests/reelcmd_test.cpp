@@ -80,7 +80,7 @@ int exit_status(pid_t pid) {
 class Reelcmd : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "reelcmd-test-XXXXXX").string();
+    std::string tmpl = (fs::temp_directory_path() / ("reelcmd-test-" + std::string(6, 'X'))).string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
   }
