@@ -10,7 +10,7 @@ ROOT=$(cd "$HERE/.." && pwd)
 BUILD=${1:-$ROOT/build}
 case $BUILD in /*) ;; *) BUILD=$(pwd)/$BUILD ;; esac
 [ -f "$BUILD/libreelcore.a" ] || { echo "no libreelcore.a in $BUILD (build first)" >&2; exit 1; }
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/reel-bench-XXXXXX")
+WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
 build_bench() {  # name

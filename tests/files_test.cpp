@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "reel-files-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path() / ("reel-files-" + std::string(6, 'X'))).string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
   }

@@ -48,7 +48,7 @@ class PurgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     home_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "reel-purge-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path() / ("reel-purge-" + std::string(6, 'X'))).string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     fs::current_path(dir_);
