@@ -1,10 +1,8 @@
 #!/bin/sh
 # A stand-in editor for the tests: notes how it was started, waits (bounded)
 # for the test to allow it to go on, then adds one record to the file it was given.
-{
-  echo "args:$*"
-  if [ -t 0 ] && [ -t 1 ]; then echo "tty:yes"; else echo "tty:no"; fi
-} > editor.log
+if [ -t 0 ] && [ -t 1 ]; then tty=yes; else tty=no; fi
+printf 'args:%s\ntty:%s\n' "$*" "$tty" > editor.log
 n=0
 while [ ! -e editor.go ] && [ "$n" -lt 200 ]; do
   sleep 0.05

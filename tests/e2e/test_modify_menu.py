@@ -71,12 +71,15 @@ class ModifyMenu(unittest.TestCase):
     def test_unknown_keys_beep_once_and_leave_the_menu(self):
         with open_menu() as s:
             before = s.screen_text()
+            start = s.bytes_written()
             bells = s.bells
-            s.send(UP)
-            s.wait_quiet(0.2)
-            s.send("x")
-            s.wait_quiet(0.2)
-            self.assertEqual(s.bells, bells + 2)
+            for n, key in enumerate((UP, "x", F1), 1):
+                s.send(key)
+                wait_until(lambda: s.bells >= bells + n, "a bell")
+            # A bell for each key and nothing drawn again.
+            with s.lock:
+                after = bytes(s.raw[start:])
+            self.assertEqual(after, b"\x07" * 3)
             self.assertEqual(s.screen_text(), before)
             s.send("q")
             s.wait_text("MAIN MENU")
@@ -88,24 +91,33 @@ class ModifyMenu(unittest.TestCase):
             s.wait_text(SELECT, row=24)
             self.assertEqual(s.cell(6, 32), ("╒", 14, 6))
             self.assertEqual(s.text(7)[33:45], "Normal sort ")
+            bells = s.bells
+            s.send(F1)
+            wait_until(lambda: s.bells == bells + 1, "a bell")
             s.send("n")
             wait_until(lambda: s.read_file("SCHEDULE.DAT") == crlf(ASCENDING), "the sort")
-            s.wait_quiet(0.2)
-            # The sort screen is back, without the "Sorting" box.
-            self.assertIn("SORT SCHEDULE DATA", s.text(2))
-            self.assertNotIn("Sorting", s.screen_text())
-            self.assertEqual(s.text(24)[23:54], SELECT)
+            self.sort_screen_back(s, b"Sorting NORMAL Chronological Order")
 
             s.send("R")
             wait_until(lambda: s.read_file("SCHEDULE.DAT") == crlf(ASCENDING[::-1]),
                        "the reverse sort")
-            s.wait_quiet(0.2)
-            self.assertIn("SORT SCHEDULE DATA", s.text(2))
-            self.assertNotIn("Sorting", s.screen_text())
+            self.sort_screen_back(s, b"Sorting REVERSE Chronological Order")
             self.assertEqual(sorted(os.listdir(s.dir)), ["REELREGS.SCR", "SCHEDULE.DAT"])
 
             s.send("q")
             s.wait_text("MODIFY SCHEDULE")
+
+    def sort_screen_back(self, s, title):
+        # The "Sorting" box went out before the command ran; then the sort
+        # screen was drawn again from scratch, without it.
+        wait_until(lambda: "Chronological" not in s.screen_text(), "the sort screen")
+        s.wait_text(SELECT, row=24)
+        with s.lock:
+            raw = bytes(s.raw)
+        self.assertIn(title, raw)
+        self.assertGreater(raw.rfind(b"SORT SCHEDULE DATA"), raw.rfind(title))
+        self.assertIn("SORT SCHEDULE DATA", s.text(2))
+        self.assertEqual(s.text(7)[33:45], "Normal sort ")
 
     def test_type_shows_the_file_then_the_prompt(self):
         lines = RECORDS[:3] + [b"0707 900pm100HBO\x1b[2JEscape Title"]
@@ -135,7 +147,8 @@ class ModifyMenu(unittest.TestCase):
             s.send(" ")
             s.wait_text(PROMPT, row=24)
             s.wait_quiet(0.2)
-            self.assertIn("Movie number 39", s.screen_text())
+            # The last page ends the file; the prompt goes over the bottom line.
+            self.assertIn("Movie number 38", s.screen_text())
             self.assertEqual(s.text(24)[:30], PROMPT)
             s.send("\r")
             s.wait_text("MODIFY SCHEDULE")

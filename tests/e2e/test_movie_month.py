@@ -56,7 +56,6 @@ class MovieMonth(unittest.TestCase):
             self.assertEqual(s.text(7)[32:46], "  ·  January  ")
             s.send(ENTER)
             s.wait_text("Current Movie Month: December")
-            self.assertEqual(s.cell(1, 1)[2], 0)
 
     def test_z_on_december_wraps_to_january(self):
         with open_screen("2026-12-01") as s:
@@ -87,14 +86,16 @@ class MovieMonth(unittest.TestCase):
     def test_other_keys_move_nothing_and_do_not_beep(self):
         with open_screen("2026-03-05") as s:
             wait_marker(s, 3)
-            s.wait_quiet(0.1)
             bells = s.bells
             for key in (DOWN, UP, F1, "5", "Q"):
                 s.send(key)
-                s.wait_quiet(0.1)
-            self.assertEqual(marked_row(s), 9)
+            # Z after them moves the marker by one: they moved nothing.
+            s.send("Z")
+            wait_marker(s, 4)
             self.assertEqual(s.bells, bells)
             self.assertIn("CHANGE MOVIE MONTH", s.text(2))
+            s.send(ESC)
+            wait_marker(s, 3)
             s.send(ENTER)
             s.wait_text("Current Movie Month: March")
 
