@@ -31,7 +31,7 @@ class Text {
   void clear() { size_ = 0; }
   Text& add(std::string_view s) {
     const size_t n = s.size() < sizeof data_ - size_ ? s.size() : sizeof data_ - size_;
-    std::memcpy(data_ + size_, s.data(), n);
+    if (n != 0) std::memcpy(data_ + size_, s.data(), n);
     size_ += n;
     return *this;
   }
