@@ -223,7 +223,7 @@ void Presenter::release(const Screen& screen, std::string& out) {
   out += "\x1b[r\x1b[0m\x1b[?7h";
   forget_terminal_state();
   move_to(std::min(screen.cursor_row(), rows_), std::min(screen.cursor_col(), cols_), out);
-  out += "\x1b[?25h";
+  if (cursor_shown_ != 1) out += "\x1b[?25h";
   cursor_shown_ = 1;
   forget_front();
   cur_row_ = cur_col_ = 0;
