@@ -5,6 +5,8 @@
 // the record's title bytes unchanged; every other line fits in 75 characters.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -58,9 +60,13 @@ void check(bool ok) {
 
 // A scratch directory of its own for the screen path's schedule file, taken
 // away when the run ends.
-char g_scratch[] = "/tmp/reel-report-fuzz-XXXXXX";
+char g_scratch[4096];
 
 bool enter_scratch() {
+  const std::string pattern =
+      (std::filesystem::temp_directory_path() / ("reel-report-fuzz-" + std::string(6, 'X'))).string();
+  if (pattern.size() >= sizeof g_scratch) return false;
+  std::memcpy(g_scratch, pattern.c_str(), pattern.size() + 1);
   if (!mkdtemp(g_scratch) || chdir(g_scratch) != 0) return false;
   std::atexit([] {
     unlink((std::string(g_scratch) + "/SCHEDULE.DAT").c_str());

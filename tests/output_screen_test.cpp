@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -40,8 +41,8 @@ class OutputScreenTest : public ::testing::Test {
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     old_dir_ = cwd;
-    char dir[] = "/tmp/reel-output-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string dir = (std::filesystem::temp_directory_path() / ("reel-output-" + std::string(6, 'X'))).string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     dir_ = dir;
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     p.schedule_file = "SCHEDULE.DAT";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -26,8 +27,8 @@ std::string slurp(const std::string& path) {
 class PrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/reel-lp-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string dir = (std::filesystem::temp_directory_path() / ("reel-lp-" + std::string(6, 'X'))).string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     dir_ = dir;
     const char* path = std::getenv("PATH");
     old_path_ = path ? path : "";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -72,9 +73,9 @@ const std::string kRule(75, '-');
 
 // The worked example, read and written through the real file operations.
 TEST(ScheduleReport, WorkedExampleByteForByte) {
-  char dir[] = "/tmp/reel-report-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string out = std::string(dir) + "/REPORT.TXT";
+  std::string dir = (std::filesystem::temp_directory_path() / ("reel-report-" + std::string(6, 'X'))).string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string out = dir + "/REPORT.TXT";
   {
     platform::LineReader reader(fixture("report_example.dat"));
     struct : report::LineSource {
@@ -93,7 +94,7 @@ TEST(ScheduleReport, WorkedExampleByteForByte) {
   }
   EXPECT_EQ(slurp(out), slurp(fixture("report_example.txt")));
   std::remove(out.c_str());
-  rmdir(dir);
+  rmdir(dir.c_str());
 }
 
 TEST(ScheduleReport, EndTimeTable) {
