@@ -233,7 +233,16 @@ class Session:
             status = self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
             raise AssertionError("program did not end; screen was:\n%s" % self.screen_text())
-        self.wait_quiet(0.1, 2.0)
+        # The last bytes may still be on their way to the reader: wait until
+        # nothing has come for a moment, counted from the exit.
+        ended = time.monotonic()
+        deadline = ended + 2.0
+        while time.monotonic() < deadline:
+            with self.lock:
+                since = time.monotonic() - max(self.last_output, ended)
+            if since >= 0.2:
+                break
+            time.sleep(0.02)
         return status
 
     def restored(self):
