@@ -29,51 +29,30 @@ void start_up(Program& p, const std::string& date_text) {
 
 ScreenId main_menu(Program& p) {
   Ui& ui = p.ui;
-  ui.con.clear();
-  ui.layout.frame_row = 2;
-  ui.layout.frame_colour = 1;
+  begin_screen(ui, 2, 1);
   title_box(ui, "Reel Register v1.01");
   ui.layout.highlight_length = 9;
   menu_box_top(ui, "MAIN MENU");
   menu_box_bottom(ui);
   ui.layout.highlight_length = 1;
-  menu_box_top(ui, "Purge Schedule ");
-  menu_box_line(ui, "Modify Schedule");
-  menu_box_line(ui, "Output Schedule");
-  menu_box_line(ui, "Quit to MS-DOS ");
-  menu_box_bottom(ui);
+  menu_box(ui, {"Purge Schedule ", "Modify Schedule", "Output Schedule", "Quit to MS-DOS "});
   status_line(ui, "Press the Key of your Selection");
-  for (;;) {
-    get_key(ui);
-    const std::string& k = ui.last.key;
-    if (k == "P") return ScreenId::PurgeConfirmation;
-    if (k == "M") return ScreenId::ModifyMenu;
-    if (k == "O") return ScreenId::OutputScreen;
-    if (k == "Q") return ScreenId::QuitConfirmation;
-    ui.con.beep();
-  }
+  static constexpr ScreenId kNext[] = {ScreenId::PurgeConfirmation, ScreenId::ModifyMenu,
+                                       ScreenId::OutputScreen, ScreenId::QuitConfirmation};
+  return kNext[choose(ui, "PMOQ")];
 }
 
 ScreenId quit_confirmation(Program& p) {
   Ui& ui = p.ui;
-  ui.con.clear();
-  ui.layout.frame_row = 2;
-  ui.layout.frame_colour = 4;
+  begin_screen(ui, 2, 4);
   title_box(ui, "QUIT TO MS-DOS");
   title_box(ui, "Are you sure?");
-  menu_box_top(ui, "Yes");
-  menu_box_line(ui, "No ");
-  menu_box_bottom(ui);
-  for (;;) {
-    get_key(ui);
-    if (ui.last.key == "N") return ScreenId::MainMenu;
-    if (ui.last.key == "Y") {
-      ui.con.clear();
-      ui.con.flush();
-      return ScreenId::End;
-    }
-    ui.con.beep();
-  }
+  // The highlight length is the 1 that the main menu left.
+  menu_box(ui, {"Yes", "No "});
+  if (choose(ui, "NY") == 0) return ScreenId::MainMenu;
+  ui.con.clear();
+  ui.con.flush();
+  return ScreenId::End;
 }
 
 namespace {

@@ -117,6 +117,26 @@ void menu_box_bottom(Ui& ui) {
   l.frame_row += 2;
 }
 
+void begin_screen(Ui& ui, int frame_row, int frame_colour) {
+  ui.con.clear();
+  ui.layout.frame_row = frame_row;
+  ui.layout.frame_colour = frame_colour;
+}
+
+void menu_box(Ui& ui, std::initializer_list<std::string_view> lines) {
+  bool first = true;
+  for (std::string_view line : lines) {
+    ui.layout.frame_text = line;
+    if (first) {
+      menu_box_top(ui);
+    } else {
+      menu_box_line(ui);
+    }
+    first = false;
+  }
+  menu_box_bottom(ui);
+}
+
 void status_line(Ui& ui, const std::string& text) {
   ui.layout.frame_text = text;
   status_line(ui);

@@ -2,7 +2,9 @@
 // the status line on row 24. All inputs come from the layout state.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "console/ui.h"
 
@@ -32,6 +34,12 @@ void title_box(Ui& ui);
 void menu_box_top(Ui& ui);
 void menu_box_line(Ui& ui);
 void menu_box_bottom(Ui& ui);
+
+// A screen starts on a cleared screen with its frame row and frame colour.
+void begin_screen(Ui& ui, int frame_row, int frame_colour);
+// A whole menu box: menu box top with the first line, a menu box line for
+// each further one, menu box bottom.
+void menu_box(Ui& ui, std::initializer_list<std::string_view> lines);
 
 // Convenience: set the frame text, then draw.
 void status_line(Ui& ui, const std::string& text);

@@ -19,6 +19,17 @@ void set_last_key(LastKey& last, const std::string& key) {
 
 void get_key(Ui& ui) { set_last_key(ui.last, ui.con.wait_key()); }
 
+size_t choose(Ui& ui, std::string_view choices) {
+  for (;;) {
+    get_key(ui);
+    if (ui.last.key.size() == 1) {
+      const size_t at = choices.find(ui.last.key[0]);
+      if (at != std::string_view::npos) return at;
+    }
+    ui.con.beep();
+  }
+}
+
 void yes_no(Ui& ui) {
   for (;;) {
     get_key(ui);

@@ -1,7 +1,9 @@
 // Get key and the yes/no prompt, and the names of the extended keys.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "console/ui.h"
 
@@ -26,6 +28,11 @@ constexpr int kEnter = 13, kEscape = 27, kBackspace = 8, kTab = 9;
 void get_key(Ui& ui);
 // Folds a key as get key does and stores it in last (used by the field editor too).
 void set_last_key(LastKey& last, const std::string& key);
+
+// A menu's wait: get key until the last key is one of the single-letter
+// `choices`, beeping at every other key without redrawing; returns the
+// position of the key among the choices.
+size_t choose(Ui& ui, std::string_view choices);
 
 // Waits for Y or N (either case), beeping at every other key; writes "Yes" or
 // "No" at the cursor and leaves the last key at "Y" or "N".

@@ -175,36 +175,26 @@ void write_schedule_report(app::Program& p, const std::string& destination) {
 
 app::ScreenId output_screen(app::Program& p) {
   Ui& ui = p.ui;
-  ui.con.clear();
-  ui.layout.frame_row = 1;
-  ui.layout.frame_colour = 6;
+  console::begin_screen(ui, 1, 6);
   title_box(ui, "OUTPUT SCHEDULE");
   title_box(ui, "Please select output device");
   ui.layout.highlight_length = 1;
-  menu_box_top(ui, "Printer");
-  menu_box_line(ui, "Screen ");
-  menu_box_line(ui, "File   ");
-  menu_box_line(ui, "Quit   ");
-  menu_box_bottom(ui);
+  menu_box(ui, {"Printer", "Screen ", "File   ", "Quit   "});
   status_line(ui, "Select Output Device or Quit for Main Menu");
-  for (;;) {
-    get_key(ui);
-    const std::string& k = ui.last.key;
-    if (k == "P") {
+  switch (choose(ui, "PSQF")) {
+    case 0:
       write_schedule_report(p, kPrinter);
       return app::ScreenId::OutputScreen;
-    }
-    if (k == "S") {
+    case 1:
       write_schedule_report(p, kScreen);
       return app::ScreenId::OutputScreen;
-    }
-    if (k == "Q") return app::ScreenId::MainMenu;
-    if (k == "F") {
+    case 2:
+      return app::ScreenId::MainMenu;
+    default: {
       const std::string name = file_name_entry(ui);
       if (!name.empty()) write_schedule_report(p, name);
       return app::ScreenId::OutputScreen;
     }
-    ui.con.beep();
   }
 }
 

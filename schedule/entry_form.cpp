@@ -58,9 +58,7 @@ void write_at(Ui& ui, int row, int col, const std::string& text) {
 
 void open_form(app::Program& p) {
   Ui& ui = p.ui;
-  ui.con.clear();
-  ui.layout.frame_row = 2;
-  ui.layout.frame_colour = 7;
+  console::begin_screen(ui, 2, 7);
   title_box(ui, "ADD NEW MOVIE DATA");
   write_at(ui, 8, kLabelColumn, "MONTH ----> " + p.dates.month_name(p.dates.movie_month));
   write_at(ui, 10, kLabelColumn, "TITLE ----> " + std::string(32, glyph::kMiddleDot));

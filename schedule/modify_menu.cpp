@@ -27,59 +27,36 @@ std::string reverse_sort_command(const std::string& file) {
 
 app::ScreenId modify_menu(app::Program& p) {
   Ui& ui = p.ui;
-  ui.con.clear();
-  ui.layout.frame_row = 2;
-  ui.layout.frame_colour = 2;
+  begin_screen(ui, 2, 2);
   title_box(ui, "MODIFY SCHEDULE");
   title_box(ui, "Current Movie Month: " + p.dates.month_name(p.dates.movie_month));
   ui.layout.highlight_length = 1;
-  menu_box_top(ui, "Add New Movie Data");
-  menu_box_line(ui, "Change movie month");
-  menu_box_line(ui, "Sort Schedule Data");
-  menu_box_line(ui, "Type Raw Data File");
-  menu_box_line(ui, "Edit Raw Data File");
-  menu_box_line(ui, "Quit to Main Menu ");
-  menu_box_bottom(ui);
+  menu_box(ui, {"Add New Movie Data", "Change movie month", "Sort Schedule Data",
+                "Type Raw Data File", "Edit Raw Data File", "Quit to Main Menu "});
   status_line(ui, "Press the Key of your Selection");
-  for (;;) {
-    get_key(ui);
-    const std::string& k = ui.last.key;
-    if (k == "A") return app::ScreenId::EntryForm;
-    if (k == "C") return app::ScreenId::MovieMonth;
-    if (k == "S") return app::ScreenId::SortScreen;
-    if (k == "T") return app::ScreenId::RawFileView;
-    if (k == "E") return app::ScreenId::RawFileEdit;
-    if (k == "Q") return app::ScreenId::MainMenu;
-    ui.con.beep();
-  }
+  static constexpr app::ScreenId kNext[] = {
+      app::ScreenId::EntryForm,   app::ScreenId::MovieMonth,  app::ScreenId::SortScreen,
+      app::ScreenId::RawFileView, app::ScreenId::RawFileEdit, app::ScreenId::MainMenu};
+  return kNext[choose(ui, "ACSTEQ")];
 }
 
 app::ScreenId sort_screen(app::Program& p) {
   Ui& ui = p.ui;
-  ui.con.clear();
-  ui.layout.frame_row = 1;
-  ui.layout.frame_colour = 6;
+  begin_screen(ui, 1, 6);
   title_box(ui, "SORT SCHEDULE DATA");
-  menu_box_top(ui, "Normal sort ");
-  menu_box_line(ui, "Reverse sort");
-  menu_box_line(ui, "Quit Sorting");
-  menu_box_bottom(ui);
+  menu_box(ui, {"Normal sort ", "Reverse sort", "Quit Sorting"});
   status_line(ui, "Press the Key of your Selection");
-  for (;;) {
-    get_key(ui);
-    const std::string& k = ui.last.key;
-    if (k == "N") {
+  switch (choose(ui, "NRQ")) {
+    case 0:
       title_box(ui, "Sorting NORMAL Chronological Order");
       run(p, sort_command(p.schedule_file));
       return app::ScreenId::SortScreen;
-    }
-    if (k == "R") {
+    case 1:
       title_box(ui, "Sorting REVERSE Chronological Order");
       run(p, reverse_sort_command(p.schedule_file));
       return app::ScreenId::SortScreen;
-    }
-    if (k == "Q") return app::ScreenId::ModifyMenu;
-    ui.con.beep();
+    default:
+      return app::ScreenId::ModifyMenu;
   }
 }
 

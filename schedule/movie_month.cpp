@@ -27,9 +27,7 @@ int on_the_list(int month) { return (month >= 1 && month <= 12) ? month : 1; }
 
 app::ScreenId change_movie_month(app::Program& p) {
   Ui& ui = p.ui;
-  ui.con.clear();
-  ui.layout.frame_row = 1;
-  ui.layout.frame_colour = 4;
+  console::begin_screen(ui, 1, 4);
   title_box(ui, "CHANGE MOVIE MONTH");
   ui.layout.highlight_length = 5;
   const std::string lead = {' ', ' ', glyph::kMiddleDot, ' ', ' '};

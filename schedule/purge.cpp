@@ -70,23 +70,14 @@ void purge_files(const std::string& schedule_file, const std::string& old_file,
 
 app::ScreenId purge_confirmation(app::Program& p) {
   console::Ui& ui = p.ui;
-  ui.con.clear();
-  ui.layout.frame_row = 2;
-  ui.layout.frame_colour = 4;
+  console::begin_screen(ui, 2, 4);
   console::title_box(ui, "PURGE SCHEDULE");
   console::title_box(ui, "Purge ALL entries prior to " + p.dates.month_name(p.dates.today_month) +
                              " " + p.dates.today_day_text + " (Today)");
   console::title_box(ui, "Are you sure?");
   // The highlight length is the 1 that the main menu left.
-  console::menu_box_top(ui, "Yes");
-  console::menu_box_line(ui, "No ");
-  console::menu_box_bottom(ui);
-  for (;;) {
-    console::get_key(ui);
-    if (ui.last.key == "N") return app::ScreenId::MainMenu;
-    if (ui.last.key == "Y") break;
-    ui.con.beep();
-  }
+  console::menu_box(ui, {"Yes", "No "});
+  if (console::choose(ui, "NY") == 0) return app::ScreenId::MainMenu;
   console::status_line(ui, "Working ... Please Wait ...");
   ui.con.flush();  // seen before the file work starts
   purge_files(p.schedule_file, p.old_file, p.dates.today_key());
