@@ -60,6 +60,21 @@ def children(pid):
         return []
 
 
+def group_running(pgid):
+    """Some process of the group is still running (zombies aside)."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[2]) == pgid and fields[0] != "Z":
+            return True
+    return False
+
+
 def wait_until(check, what, timeout=20.0):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -154,6 +169,15 @@ class CrashTest(unittest.TestCase):
                         s.send("qqy")
                         self.assertEqual(s.wait_exit(), 0)
                         self.assertTrue(s.restored())
+                    elif n % 3 == 1:
+                        # An ending signal: the program hands it to the
+                        # interpreter, which leaves no new file behind.
+                        time.sleep(self.rng.uniform(0, took * 1.3))
+                        s.signal(signal.SIGTERM)
+                        self.assertEqual(s.wait_exit(), -signal.SIGTERM)
+                        self.assertTrue(s.restored())
+                        wait_until(lambda: not group_running(s.proc.pid), "the interpreter's end")
+                        self.assertEqual(stray_files(s.dir, ["SCHEDULE.DAT"]), [])
                     else:
                         time.sleep(self.rng.uniform(0, took * 1.3))
                         kill_all(s)

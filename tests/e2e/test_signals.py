@@ -1,0 +1,209 @@
+"""Signals and the terminal: SIGTERM and SIGHUP at every screen give the
+terminal back (modes, cursor, autowrap, alternate screen, colours) and leave
+the files whole, commands started by the program included; SIGKILL of a
+running reelcmd leaves the program going; SIGTSTP and SIGCONT suspend and
+resume with the screen painted again."""
+
+import os
+import re
+import shutil
+import signal
+import tempfile
+import termios
+import time
+import unittest
+
+from harness import start_at_main_menu
+
+TODAY = "2026-06-15"
+SELECT = "Press the Key of your Selection"
+TITLE_PROMPT = "Enter the Movie Title or Press <RETURN> to Exit"
+VIEW_PROMPT = "Press Any Key to Continue ... "
+
+# Long enough for the pager to stop after its first screenful.
+SCHEDULE = b"".join(b"06%02d 830pm130HBOMOVIE NUMBER %02d\r\n" % (n % 28 + 1, n) for n in range(40))
+SGR = re.compile(rb"\x1b\[[0-9;]*m")
+
+
+def wait_until(check, what, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = check()
+        if value:
+            return value
+        time.sleep(0.01)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def children(pid):
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            return [int(p) for p in f.read().split()]
+    except OSError:
+        return []
+
+
+def gone(pid):
+    """The process has ended (reaped, or a zombie nobody waits for)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
+
+
+def state(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+def snapshot(directory):
+    found = {}
+    for name in os.listdir(directory):
+        with open(os.path.join(directory, name), "rb") as f:
+            found[name] = f.read()
+    return found
+
+
+def in_raw_mode(s):
+    lflag = termios.tcgetattr(s.slave)[3]
+    return not lflag & (termios.ICANON | termios.ECHO)
+
+
+# How to reach each screen from the main menu, and the text that shows it is up.
+SCREENS = [
+    ("main menu", "", SELECT),
+    ("quit confirmation", "q", "QUIT TO MS-DOS"),
+    ("purge confirmation", "p", "PURGE SCHEDULE"),
+    ("modify-schedule menu", "m", "MODIFY SCHEDULE"),
+    ("sort screen", "ms", "SORT SCHEDULE DATA"),
+    ("change movie month", "mc", "CHANGE MOVIE MONTH"),
+    ("entry form, in a field", "maHALF TYP", "HALF TYP"),
+    ("output screen", "o", "Select Output Device or Quit for Main Menu"),
+    ("report file name, in a field", "ofREP", "REP"),
+    ("report continue prompt", "os", "Press <RETURN> to Continue ..."),
+    ("raw-file view, pager waiting", "mt", "-- More --"),
+    ("raw-file edit, editor running", "me", "EDITOR RUNNING"),
+]
+
+
+class Signals(unittest.TestCase):
+    def setUp(self):
+        # An editor that shows it is up and waits; its pid tells whether it outlives the program.
+        self.tools = tempfile.mkdtemp(prefix="reel-signals-")
+        self.addCleanup(shutil.rmtree, self.tools, True)
+        self.editor_pid = os.path.join(self.tools, "editor.pid")
+        editor = os.path.join(self.tools, "editor")
+        with open(editor, "w") as f:
+            f.write("#!/bin/sh\necho $$ > '%s'\necho EDITOR RUNNING\nexec sleep 30\n" % self.editor_pid)
+        os.chmod(editor, 0o755)
+        self.env = {"VISUAL": editor}
+
+    def assert_terminal_back(self, s):
+        self.assertTrue(s.restored())
+        with s.lock:
+            raw = bytes(s.raw)
+        colours = SGR.findall(raw)
+        self.assertIn(colours[-1], (b"\x1b[0m", b"\x1b[m"))
+
+    def test_ending_signals_at_every_screen(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            for name, keys, shown in SCREENS:
+                with self.subTest(signal=sig.name, screen=name):
+                    if os.path.exists(self.editor_pid):
+                        os.unlink(self.editor_pid)
+                    with start_at_main_menu(files={"SCHEDULE.DAT": SCHEDULE}, date=TODAY,
+                                            env=self.env) as s:
+                        s.send(keys)
+                        s.wait_text(shown)
+                        s.wait_quiet(0.1)
+                        before = snapshot(s.dir)
+                        helpers = children(s.proc.pid)
+                        if os.path.exists(self.editor_pid):
+                            with open(self.editor_pid) as f:
+                                helpers.append(int(f.read()))
+                        s.signal(sig)
+                        self.assertEqual(s.wait_exit(), -sig)
+                        self.assert_terminal_back(s)
+                        self.assertEqual(snapshot(s.dir), before)
+                        # Nothing the program started stays behind on the terminal.
+                        for pid in helpers:
+                            wait_until(lambda: gone(pid), "the end of process %d" % pid)
+
+    def test_killed_pager_leaves_the_program_going(self):
+        with start_at_main_menu(files={"SCHEDULE.DAT": SCHEDULE}, date=TODAY) as s:
+            s.send("mt")
+            s.wait_text("-- More --")
+            (child,) = children(s.proc.pid)
+            os.kill(child, signal.SIGKILL)
+            s.wait_text(VIEW_PROMPT, row=24)
+            wait_until(lambda: in_raw_mode(s), "the program's own modes")
+            s.send("x")
+            s.wait_text("MODIFY SCHEDULE")
+            s.wait_text(SELECT, row=24)
+            before = s.bells
+            s.send("7")
+            wait_until(lambda: s.bells == before + 1, "a beep")
+            s.send("q")
+            s.wait_text("Reel Register v1.01")
+            s.send("qy")
+            self.assertEqual(s.wait_exit(), 0)
+            self.assert_terminal_back(s)
+            self.assertEqual(s.read_file("SCHEDULE.DAT"), SCHEDULE)
+
+    def stop_and_continue(self, s, shown):
+        """SIGTSTP: stopped with the terminal given back. SIGCONT: the screen
+        painted again from nothing, the program's modes back."""
+        s.signal(signal.SIGTSTP)
+        wait_until(lambda: state(s.proc.pid) == "T", "the stop")
+        s.wait_quiet(0.1)
+        self.assertTrue(s.restored())
+        with s.lock:
+            s.screen.reset()
+        s.signal(signal.SIGCONT)
+        s.wait_text(shown)
+        wait_until(lambda: in_raw_mode(s), "the program's own modes")
+        self.assertNotEqual(state(s.proc.pid), "T")
+
+    def test_stop_and_continue_at_the_main_menu(self):
+        with start_at_main_menu(date=TODAY) as s:
+            self.stop_and_continue(s, SELECT)
+            s.wait_quiet(0.1)
+            self.assertEqual(s.text(3)[30:49], "Reel Register v1.01")
+            self.assertEqual(s.cell(13, 33), ("P", 14, 1))
+            self.assertEqual(s.text(16)[32:47], "Quit to MS-DOS ")
+            s.send("q")
+            s.wait_text("Are you sure?")
+            s.send("n")
+            s.wait_text(SELECT, row=24)
+            s.send("qy")
+            self.assertEqual(s.wait_exit(), 0)
+            self.assert_terminal_back(s)
+
+    def test_stop_and_continue_in_a_field(self):
+        with start_at_main_menu(date=TODAY) as s:
+            s.send("ma")
+            s.wait_text(TITLE_PROMPT, row=24)
+            s.send("HALF")
+            s.wait_text("HALF", row=10)
+            self.stop_and_continue(s, TITLE_PROMPT)
+            s.wait_text("TITLE ----> HALF", row=10)
+            s.wait_text("MONTH ----> June", row=8)
+            # The field goes on where it was.
+            s.send(" DONE\r")
+            s.wait_text("Enter the Playing Time", row=24)
+            self.assertEqual(s.text(10)[27:36], "HALF DONE")
+            s.send("130hbo5\r8\r3\rp")
+            s.wait_text("Data OK to Send? (Y/N) ", row=18)
+            s.send("y")
+            s.wait_text("More on this Channel? (Y/N) ", row=18)
+            self.assertEqual(s.read_file("SCHEDULE.DAT"), b"0605 830pm130HBOHALF DONE\r\n")
+            s.send("nn\r")
+            s.wait_text("MODIFY SCHEDULE")
+            s.send("qqy")
+            self.assertEqual(s.wait_exit(), 0)
+            self.assert_terminal_back(s)
+
+
+if __name__ == "__main__":
+    unittest.main()
