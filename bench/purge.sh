@@ -3,11 +3,13 @@
 # the floor of copying the file and syncing it as the purge does. Goal: within
 # 2x of the copy, peak memory flat as the file grows. Each run starts with
 # nothing left to write back, so no run pays for another's dirty pages.
-# Usage: bench/purge.sh [BUILD_DIR]   (default: build)
+# Usage: bench/purge.sh [BUILD_DIR] [COUNT...]   (defaults: build, 1000000 2000000)
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/.." && pwd)
 BUILD=${1:-$ROOT/build}
+[ $# -gt 0 ] && shift
+COUNTS=${*:-1000000 2000000}
 case $BUILD in /*) ;; *) BUILD=$(pwd)/$BUILD ;; esac
 [ -f "$BUILD/libreelcore.a" ] || { echo "no libreelcore.a in $BUILD (build first)" >&2; exit 1; }
 WORK=$(mktemp -d)
@@ -26,16 +28,19 @@ make_schedule() {
   }' > "$1"
 }
 
-# measure LABEL COMMAND...: wall time and peak resident memory.
+# measure LABEL COMMAND...: wall time (from the clock in nanoseconds; /usr/bin/time
+# counts only hundredths) and peak resident memory.
 measure() {
   label=$1; shift
-  /usr/bin/time -f "%e %M" -o "$WORK/time" "$@" > "$WORK/out" 2>&1 || {
+  start=$(date +%s%N)
+  /usr/bin/time -f "%M" -o "$WORK/time" "$@" > "$WORK/out" 2>&1 || {
     cat "$WORK/out" >&2; exit 1; }
-  read -r secs kb < "$WORK/time"
-  printf "%-40s %7.2f s %9d KB peak\n" "$label" "$secs" "$kb"
+  end=$(date +%s%N)
+  read -r kb < "$WORK/time"
+  printf "%-40s %8.3f s %9d KB peak\n" "$label" "$(awk -v ns=$((end - start)) 'BEGIN { print ns / 1e9 }')" "$kb"
 }
 build_bench purge
-for n in 1000000 2000000; do
+for n in $COUNTS; do
   make_schedule "$WORK/master" $n
   echo "$n records, $(stat -c %s "$WORK/master") bytes:"
   for round in 1 2 3; do

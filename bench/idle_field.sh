@@ -1,0 +1,49 @@
+#!/bin/sh
+# CPU used by reelregs while it waits in a field for 10 s: the entry form's
+# title field (main menu M, then A), where the cursor mark flickers on a timer.
+# Read from /proc/PID/stat (utime + stime) in a real pseudo-terminal; also the
+# bytes the flicker sends meanwhile. Goal: well under 1% of one core (under
+# 0.1% is what the main menu reaches).
+# Usage: bench/idle_field.sh [BUILD_DIR] [SECONDS]   (defaults: build, 10)
+set -eu
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/.." && pwd)
+BUILD=${1:-$ROOT/build}
+case $BUILD in /*) ;; *) BUILD=$(pwd)/$BUILD ;; esac
+SECONDS_IDLE=${2:-10}
+[ -x "$BUILD/reelregs" ] || { echo "no reelregs in $BUILD (build first)" >&2; exit 1; }
+cd "$ROOT/tests/e2e"
+REEL_BIN_DIR=$BUILD REEL_SOURCE_DIR=$ROOT SECONDS_IDLE=$SECONDS_IDLE /usr/bin/python3 - <<'PY'
+import os, time
+from harness import start_at_main_menu, ENTER
+
+def cpu_ticks(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime, stime
+
+idle = float(os.environ["SECONDS_IDLE"])
+hz = os.sysconf("SC_CLK_TCK")
+s = start_at_main_menu()
+try:
+    pid = s.proc.pid
+    s.send("M"); s.wait_text("MODIFY SCHEDULE")
+    s.send("A"); s.wait_text("Enter the Movie Title")
+    time.sleep(0.5)
+    before, bytes_before, t0 = cpu_ticks(pid), s.bytes_written(), time.monotonic()
+    time.sleep(idle)
+    after, bytes_after, t1 = cpu_ticks(pid), s.bytes_written(), time.monotonic()
+    used = (after - before) / hz
+    wall = t1 - t0
+    print("idle in the title field: %.2f s wall, %.3f s CPU (%d ticks of 1/%d s) = %.3f%% of one core"
+          % (wall, used, after - before, hz, 100.0 * used / wall))
+    print("cursor-mark flicker meanwhile: %d bytes (%.0f bytes/s)"
+          % (bytes_after - bytes_before, (bytes_after - bytes_before) / wall))
+    print("goal: well under 1%%: %s" % ("met" if used / wall < 0.01 else "NOT met"))
+    # An empty title leaves the form; then back to the main menu and quit.
+    s.send(ENTER); s.wait_text("MODIFY SCHEDULE")
+    s.send("Q"); s.wait_text("Press the Key of your Selection")
+    s.send("Q"); s.wait_text("Are you sure?"); s.send("Y"); s.wait_exit()
+finally:
+    s.close()
+PY

@@ -1,0 +1,61 @@
+#!/bin/sh
+# Every benchmark in turn, each printing its own figures: idle CPU at the main
+# menu and in a field, bytes per screen, key-to-screen latency through a
+# pseudo-terminal, reading records, the purge, SORT and the report at 10,000,
+# 100,000 and 1,000,000 records. Builds the program first (Release) when the
+# build directory is new; an existing one is brought up to date. Data is
+# generated into temporary directories that each script deletes afterwards.
+# Takes a minute or two. Usage: bench/run_all.sh [BUILD_DIR]   (default: build-bench)
+set -eu
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/.." && pwd)
+BUILD=${1:-$ROOT/build-bench}
+case $BUILD in /*) ;; *) BUILD=$(pwd)/$BUILD ;; esac
+SIZES="10000 100000 1000000"
+
+if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+  generator=
+  command -v ninja > /dev/null && generator="-G Ninja"
+  # shellcheck disable=SC2086
+  cmake -S "$ROOT" -B "$BUILD" $generator -DCMAKE_BUILD_TYPE=Release -DREEL_TESTS=OFF > /dev/null
+fi
+kind=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
+[ "$kind" = Release ] || echo "note: $BUILD is a $kind build, not Release: figures will differ"
+cmake --build "$BUILD" --target reelregs reelcmd reelcore > "$BUILD/bench-build.log" 2>&1 || {
+  cat "$BUILD/bench-build.log" >&2; exit 1; }
+
+section() {
+  echo
+  echo "== $1"
+}
+
+echo "Reel Register benchmarks, $(date '+%Y-%m-%d %H:%M'), commit $(git -C "$ROOT" rev-parse --short HEAD 2>/dev/null || echo unknown)"
+echo "machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GB", $2 / 1048576}' /proc/meminfo) memory, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "build: $BUILD ($kind)"
+
+section "idle CPU at the main menu (goal under 0.1% of one core)"
+"$HERE/idle_cpu.sh" "$BUILD"
+section "idle CPU in the entry form's title field (goal well under 1% of one core)"
+"$HERE/idle_field.sh" "$BUILD"
+section "bytes to the terminal (goals: main menu at most 1,100; a beep 1)"
+"$HERE/screen_bytes.sh" "$BUILD"
+section "key-to-screen latency (goal under 1 ms at the median)"
+/usr/bin/python3 "$HERE/latency.py" "$BUILD" 500
+section "reading and cutting records against wc -l (memory flat)"
+# shellcheck disable=SC2086
+"$HERE/read_records.sh" "$BUILD" $SIZES
+section "purge against cat > copy && sync (goal within 2x, memory flat)"
+# shellcheck disable=SC2086
+"$HERE/purge.sh" "$BUILD" $SIZES
+section "SORT in place against LC_ALL=C sort (goal faster than --parallel=1, memory under 2x the file)"
+# shellcheck disable=SC2086
+"$HERE/sort.sh" "$BUILD" $SIZES
+section "report into a file against cat and awk (goal within 2x of cat, 10x faster than awk, memory flat)"
+if [ -x "$HERE/report.sh" ]; then
+  # shellcheck disable=SC2086
+  "$HERE/report.sh" $SIZES
+else
+  echo "bench/report.sh is not there yet: no figures for the report"
+fi
+echo
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
