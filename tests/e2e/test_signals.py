@@ -156,8 +156,9 @@ class Signals(unittest.TestCase):
         painted again from nothing, the program's modes back."""
         s.signal(signal.SIGTSTP)
         wait_until(lambda: state(s.proc.pid) == "T", "the stop")
-        s.wait_quiet(0.1)
-        self.assertTrue(s.restored())
+        # The restore may still be on its way to the reader.
+        wait_until(s.restored, "the terminal given back while stopped")
+        self.assertEqual(state(s.proc.pid), "T")
         with s.lock:
             s.screen.reset()
         s.signal(signal.SIGCONT)
