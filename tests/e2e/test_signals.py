@@ -2,7 +2,8 @@
 terminal back (modes, cursor, autowrap, alternate screen, colours) and leave
 the files whole, commands started by the program included; SIGKILL of a
 running reelcmd leaves the program going; SIGTSTP and SIGCONT suspend and
-resume with the screen painted again."""
+resume with the screen painted again. The fatal error report's key wait
+gives the terminal back as well."""
 
 import os
 import re
@@ -13,7 +14,7 @@ import termios
 import time
 import unittest
 
-from harness import start_at_main_menu
+from harness import Session, start_at_main_menu
 
 TODAY = "2026-06-15"
 SELECT = "Press the Key of your Selection"
@@ -150,6 +151,30 @@ class Signals(unittest.TestCase):
             self.assertEqual(s.wait_exit(), 0)
             self.assert_terminal_back(s)
             self.assertEqual(s.read_file("SCHEDULE.DAT"), SCHEDULE)
+
+    def fatal_report_waiting(self):
+        s = Session(env={"COMSPEC": os.path.join(self.tools, "no-interpreter")})
+        s.wait_text("Hit any key to return to system")
+        time.sleep(0.7)  # past the pause that drops keys typed ahead
+        return s
+
+    # Fault: app/fatal_report.cpp fatal_report leaves ISIG on, so Ctrl-C at its key wait kills the program with the terminal's echo off.
+    @unittest.expectedFailure
+    def test_ctrl_c_is_a_key_at_the_fatal_report(self):
+        with self.fatal_report_waiting() as s:
+            s.send(b"\x03")
+            self.assertEqual(s.wait_exit(), 0)
+            self.assertTrue(s.restored())
+
+    # Fault: app/fatal_report.cpp fatal_report does not put the terminal's modes back when a signal ends its key wait.
+    @unittest.expectedFailure
+    def test_ending_signals_at_the_fatal_report(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                with self.fatal_report_waiting() as s:
+                    s.signal(sig)
+                    s.wait_exit()
+                    self.assertTrue(s.restored())
 
     def stop_and_continue(self, s, shown):
         """SIGTSTP: stopped with the terminal given back. SIGCONT: the screen
