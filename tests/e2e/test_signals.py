@@ -152,6 +152,27 @@ class Signals(unittest.TestCase):
             self.assert_terminal_back(s)
             self.assertEqual(s.read_file("SCHEDULE.DAT"), SCHEDULE)
 
+    # Fault: console/signals.cpp on_ending ends the program in the middle of schedule/purge.cpp purge_files, leaving SCHEDULE.DAT missing.
+    @unittest.expectedFailure
+    def test_ending_signal_during_a_purge_leaves_the_schedule_in_place(self):
+        lines = [b"06%02d 830pm130HBOMOVIE %06d" % (n % 28 + 1, n) for n in range(400_000)]
+        original = b"".join(line + b"\r\n" for line in lines)
+        kept = b"".join(line + b"\r\n" for line in lines if line[:4] >= b"0615")
+        with start_at_main_menu(files={"SCHEDULE.DAT": original}, date=TODAY) as s:
+            s.send("p")
+            s.wait_text("Are you sure?")
+            s.wait_quiet(0.05)
+            s.send("y")
+            # OLD.DAT exists from the rename until the purge is over.
+            deadline = time.monotonic() + 20
+            while not s.has_file("OLD.DAT") and time.monotonic() < deadline:
+                time.sleep(0.0005)
+            s.signal(signal.SIGTERM)
+            s.wait_exit()
+            self.assertTrue(s.restored())
+            self.assertTrue(s.has_file("SCHEDULE.DAT"), "SCHEDULE.DAT is missing after the signal")
+            self.assertIn(s.read_file("SCHEDULE.DAT"), (original, kept))
+
     def fatal_report_waiting(self):
         s = Session(env={"COMSPEC": os.path.join(self.tools, "no-interpreter")})
         s.wait_text("Hit any key to return to system")
