@@ -1,6 +1,7 @@
 #include "app/fatal_report.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <poll.h>
 #include <termios.h>
@@ -30,6 +31,18 @@ std::string location_for(const std::string& message) {
   return text;
 }
 
+// The terminal's modes while the report waits for its key: an ending signal
+// puts them back before it ends the program.
+int g_wait_fd = -1;
+termios g_wait_saved{};
+constexpr int kEnding[] = {SIGTERM, SIGHUP, SIGQUIT};
+
+void end_waiting(int sig) {
+  ::tcsetattr(g_wait_fd, TCSANOW, &g_wait_saved);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
 }  // namespace
 
 std::string fatal_report_text(const std::string& message) {
@@ -49,8 +62,12 @@ int fatal_report(const std::string& message, int in_fd, int out_fd) {
   termios saved{};
   bool have_modes = ::tcgetattr(in_fd, &saved) == 0;
   if (have_modes) {
+    g_wait_fd = in_fd;
+    g_wait_saved = saved;
+    for (int sig : kEnding) ::signal(sig, end_waiting);
     termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    // Any key answers, Ctrl-C too: no line editing, no echo, no signals.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(in_fd, TCSANOW, &raw);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "console/presenter.h"
+#include "platform/file_work.h"
 #include "platform/run_command.h"
 
 namespace console::signals {
@@ -50,6 +51,12 @@ void wake() {
 }
 
 void on_ending(int sig) {
+  if (platform::in_file_work()) {
+    // The schedule files are being rewritten: the program ends once they
+    // are whole again.
+    platform::hold_signal(sig);
+    return;
+  }
   pid_t child = platform::running_child();
   if (child > 0) ::kill(child, sig);
   put_back_terminal();

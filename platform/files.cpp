@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "platform/file_work.h"
 
 namespace platform {
 
@@ -239,6 +240,7 @@ bool LineReader::next(std::string& line) {
 // ---------------------------------------------------------------- appending
 
 void append_line(const std::string& path, std::string_view line) {
+  const FileWork work;
   bool created = false;
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   for (int attempt = 0; fd < 0 && errno == ENOENT && attempt < 3; ++attempt) {
@@ -289,9 +291,14 @@ void append_line(const std::string& path, std::string_view line) {
 
   if (position < size && ::ftruncate(fd, position) != 0) raise_for_path(errno, path);
   if (int err = pwrite_all(fd, data.data(), data.size(), position)) {
-    // No half record stays behind: the content is as before the call.
-    (void)!::ftruncate(fd, position);
-    (void)sync_fd(fd);
+    // No half record stays behind: the content is as before the call, and
+    // a file this call created is gone again.
+    if (created) {
+      ::unlink(path.c_str());
+    } else {
+      (void)!::ftruncate(fd, position);
+      (void)sync_fd(fd);
+    }
     raise_for_path(err, path);
   }
   if (int err = sync_fd(fd)) raise_for_path(err, path);

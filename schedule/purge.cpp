@@ -5,6 +5,7 @@
 #include "console/frames.h"
 #include "console/keys.h"
 #include "platform/errors.h"
+#include "platform/file_work.h"
 #include "platform/files.h"
 #include "schedule/record.h"
 
@@ -41,6 +42,7 @@ void finish_with(const std::string& old_file) {
 
 void purge_files(const std::string& schedule_file, const std::string& old_file,
                  const std::string& today_key) {
+  const platform::FileWork work;
   const int err = platform::rename_no_replace(schedule_file, old_file);
   if (err == 0) {
     // From here until the old file is deleted it holds the whole schedule; a

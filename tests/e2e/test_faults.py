@@ -165,8 +165,6 @@ class Faults(unittest.TestCase):
         with open(os.path.join(d, "SCHEDULE.DAT"), "rb") as f:
             self.assertEqual(f.read(), data)
 
-    # Fault: platform/files.cpp append_line leaves the SCHEDULE.DAT it created empty when the write fails.
-    @unittest.expectedFailure
     def test_full_disk_first_entry_creates_no_file(self):
         d = self.full_disk()
         with start_at_main_menu(workdir=d, date=TODAY) as s:

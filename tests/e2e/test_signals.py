@@ -152,8 +152,7 @@ class Signals(unittest.TestCase):
             self.assert_terminal_back(s)
             self.assertEqual(s.read_file("SCHEDULE.DAT"), SCHEDULE)
 
-    # Fault: console/signals.cpp on_ending ends the program in the middle of schedule/purge.cpp purge_files, leaving SCHEDULE.DAT missing.
-    @unittest.expectedFailure
+
     def test_ending_signal_during_a_purge_leaves_the_schedule_in_place(self):
         lines = [b"06%02d 830pm130HBOMOVIE %06d" % (n % 28 + 1, n) for n in range(400_000)]
         original = b"".join(line + b"\r\n" for line in lines)
@@ -179,16 +178,14 @@ class Signals(unittest.TestCase):
         time.sleep(0.7)  # past the pause that drops keys typed ahead
         return s
 
-    # Fault: app/fatal_report.cpp fatal_report leaves ISIG on, so Ctrl-C at its key wait kills the program with the terminal's echo off.
-    @unittest.expectedFailure
+
     def test_ctrl_c_is_a_key_at_the_fatal_report(self):
         with self.fatal_report_waiting() as s:
             s.send(b"\x03")
             self.assertEqual(s.wait_exit(), 0)
             self.assertTrue(s.restored())
 
-    # Fault: app/fatal_report.cpp fatal_report does not put the terminal's modes back when a signal ends its key wait.
-    @unittest.expectedFailure
+
     def test_ending_signals_at_the_fatal_report(self):
         for sig in (signal.SIGTERM, signal.SIGHUP):
             with self.subTest(signal=sig.name):

@@ -1,0 +1,21 @@
+// Work on the schedule files that an ending signal must not cut in two: while
+// a FileWork lives, SIGTERM and SIGHUP wait, and the program ends by them
+// only once the work is done and the files are whole again.
+#pragma once
+
+namespace platform {
+
+class FileWork {
+ public:
+  FileWork();
+  ~FileWork();
+  FileWork(const FileWork&) = delete;
+  FileWork& operator=(const FileWork&) = delete;
+};
+
+// For the signal handlers (async-signal-safe): whether file work is under
+// way, and noting a signal to deliver again when it is done.
+bool in_file_work();
+void hold_signal(int sig);
+
+}  // namespace platform
