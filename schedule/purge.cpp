@@ -46,8 +46,14 @@ void purge_files(const std::string& schedule_file, const std::string& old_file,
   const int err = platform::rename_no_replace(schedule_file, old_file);
   if (err == 0) {
     // From here until the old file is deleted it holds the whole schedule; a
-    // crash leaves it for the next purge to rebuild from.
-    copy_kept_lines(old_file, schedule_file, today_key);
+    // crash leaves it for the next purge to rebuild from. A failed copy (a
+    // full disk) gives the schedule its name back before it is reported.
+    try {
+      copy_kept_lines(old_file, schedule_file, today_key);
+    } catch (...) {
+      recover_schedule(schedule_file, old_file);
+      throw;
+    }
     finish_with(old_file);
     return;
   }
@@ -68,6 +74,13 @@ void purge_files(const std::string& schedule_file, const std::string& old_file,
     return;
   }
   platform::raise_for_path(err, schedule_file);
+}
+
+void recover_schedule(const std::string& schedule_file, const std::string& old_file) {
+  if (platform::file_exists(schedule_file) || !platform::file_exists(old_file)) return;
+  if (platform::rename_no_replace(old_file, schedule_file) == 0) {
+    platform::sync_directory_of(schedule_file);
+  }
 }
 
 app::ScreenId purge_confirmation(app::Program& p) {

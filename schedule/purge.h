@@ -32,4 +32,11 @@ bool purge_keeps(std::string_view line, std::string_view today_key);
 void purge_files(const std::string& schedule_file, const std::string& old_file,
                  const std::string& today_key);
 
+// A purge cut off after its rename (a crash, a full disk) leaves the whole
+// schedule in the old file and no schedule file. Before anything creates a
+// new schedule file beside it, the old file takes the schedule file's name
+// back, so that no entry is stranded there. Does nothing otherwise; a rename
+// that fails leaves both names as they were.
+void recover_schedule(const std::string& schedule_file, const std::string& old_file);
+
 }  // namespace schedule

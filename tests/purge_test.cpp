@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -297,6 +300,45 @@ TEST_F(PurgeTest, ReadOnlyDirectoryFailsWithoutLoss) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(get("SCHEDULE.DAT"), schedule);
   EXPECT_EQ(names(), Lines{"SCHEDULE.DAT"});
+}
+
+// A copy that fails (a full disk) gives the schedule its name back before the
+// failure is reported: no entry is left stranded in OLD.DAT.
+TEST_F(PurgeTest, FailedCopyPutsTheScheduleBack) {
+  std::string schedule;
+  for (int i = 0; i < 2000; ++i) schedule += "0310 9:00pm130HBOA title of some length\r\n";
+  put("SCHEDULE.DAT", schedule);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = schedule.size() / 2;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      purge_files("SCHEDULE.DAT", "OLD.DAT", "0305");
+    } catch (const platform::RuntimeError& e) {
+      ::_exit(e.message() == "Disk full" ? 0 : 1);
+    }
+    ::_exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(get("SCHEDULE.DAT"), schedule);
+  EXPECT_EQ(names(), Lines{"SCHEDULE.DAT"});
+}
+
+TEST_F(PurgeTest, RecoverScheduleOnlyRenamesAStrandedOldFile) {
+  put("OLD.DAT", "0310 stranded\r\n");
+  recover_schedule("SCHEDULE.DAT", "OLD.DAT");
+  EXPECT_EQ(get("SCHEDULE.DAT"), "0310 stranded\r\n");
+  EXPECT_EQ(names(), Lines{"SCHEDULE.DAT"});
+  put("OLD.DAT", "0101 the user's own\r\n");
+  recover_schedule("SCHEDULE.DAT", "OLD.DAT");  // both present: nothing changes
+  EXPECT_EQ(get("SCHEDULE.DAT"), "0310 stranded\r\n");
+  EXPECT_EQ(get("OLD.DAT"), "0101 the user's own\r\n");
 }
 
 // Kills a purging process at random moments. After every kill each entry is
