@@ -68,6 +68,7 @@ int fatal_report(const std::string& message, int in_fd, int out_fd) {
     termios raw = saved;
     // Any key answers, Ctrl-C too: no line editing, no echo, no signals.
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON);  // Ctrl-S too
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(in_fd, TCSANOW, &raw);

@@ -220,7 +220,10 @@ void Presenter::present(Screen& screen, std::string& out) {
 }
 
 void Presenter::release(const Screen& screen, std::string& out) {
-  out += "\x1b[r\x1b[0m\x1b[?7h";
+  // The child writes in the colours the program has set (start-up sets 7 on
+  // 0 for the introduction), never in the terminal's default colours.
+  out += "\x1b[r\x1b[0;" + std::to_string(sgr_foreground(screen.fg())) + ";" +
+         std::to_string(sgr_background(screen.bg())) + "m\x1b[?7h";
   forget_terminal_state();
   move_to(std::min(screen.cursor_row(), rows_), std::min(screen.cursor_col(), cols_), out);
   if (cursor_shown_ != 1) out += "\x1b[?25h";

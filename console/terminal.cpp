@@ -206,7 +206,11 @@ void TerminalBackend::release(Screen& screen) {
   t.presenter.present(screen, out);
   t.presenter.release(screen, out);
   t.write_all(out);
-  t.set_modes(t.saved);
+  // The command gets the terminal's own modes, less the echo: keys typed
+  // while it runs wait for the program instead of landing on the screen.
+  termios handed = t.saved;
+  handed.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+  t.set_modes(handed);
 }
 
 void TerminalBackend::reclaim(Screen& screen) {

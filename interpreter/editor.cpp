@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <spawn.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +80,23 @@ bool ed_command(const Args& args, Input&, Output&) {
   }
   settings.emplace_back("editor");
   settings.emplace_back("vi");
+
+  // The program hands its commands a terminal that does not echo, so keys
+  // typed ahead stay off its screen; an editor that works line by line gets
+  // the usual echo for as long as it runs.
+  struct Echo {
+    termios before{};
+    bool have = ::tcgetattr(STDIN_FILENO, &before) == 0;
+    Echo() {
+      if (!have) return;
+      termios on = before;
+      on.c_lflag |= ECHO | ECHOE | ECHOK;
+      ::tcsetattr(STDIN_FILENO, TCSANOW, &on);
+    }
+    ~Echo() {
+      if (have) ::tcsetattr(STDIN_FILENO, TCSANOW, &before);
+    }
+  } echo;
 
   std::vector<std::string> words;
   for (const auto& setting : settings) {

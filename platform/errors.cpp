@@ -26,8 +26,6 @@ const char* message_for_errno(int err) {
     case EMFILE:
     case ENFILE: return msg::kTooManyFiles;
     case ENOMEM: return msg::kOutOfMemory;
-    case ENXIO:
-    case ENODEV: return msg::kDeviceUnavailable;
     case EIO:
     default: return msg::kDeviceIO;
   }

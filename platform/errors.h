@@ -22,7 +22,6 @@ inline constexpr const char* kDeviceTimeout = "Device timeout";
 inline constexpr const char* kDeviceFault = "Device fault";
 inline constexpr const char* kOutOfPaper = "Out of paper";
 inline constexpr const char* kDeviceIO = "Device I/O error";
-inline constexpr const char* kDeviceUnavailable = "Device unavailable";
 inline constexpr const char* kIllegalFunctionCall = "Illegal function call";
 inline constexpr const char* kOutOfMemory = "Out of memory";
 inline constexpr const char* kUnprintable = "Unprintable error";

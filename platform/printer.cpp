@@ -31,7 +31,7 @@ const char* printer_message_for_spawn(int err) {
     case ENOTDIR:
     case ELOOP:
     case ENAMETOOLONG:
-    case EPERM: return msg::kDeviceUnavailable;
+    case EPERM: return msg::kDeviceTimeout;
     default: return msg::kDeviceFault;
   }
 }
@@ -39,10 +39,9 @@ const char* printer_message_for_spawn(int err) {
 const char* printer_message_for_status(int wait_status) {
   if (WIFEXITED(wait_status)) {
     const int code = WEXITSTATUS(wait_status);
-    if (code == 0) return nullptr;
-    // The shell's codes for a command that was not found or not executable.
-    if (code == 126 || code == 127) return msg::kDeviceUnavailable;
-    return msg::kDeviceTimeout;
+    // Any failing status, the shell's 126 and 127 for a command that could
+    // not be run among them, is a printer that does not answer.
+    return code == 0 ? nullptr : msg::kDeviceTimeout;
   }
   return msg::kDeviceFault;
 }

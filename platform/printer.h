@@ -7,8 +7,9 @@
 //
 //   what happened                                   message
 //   ----------------------------------------------  --------------------
-//   no `lp` on PATH, or it cannot be executed       "Device unavailable"
-//     (also exit status 126 or 127 from it)
+//   no `lp` on PATH, or it cannot be executed       "Device timeout"
+//     (also exit status 126 or 127 from it): no
+//     printer answers
 //   `lp` cannot be started for lack of resources    "Device fault"
 //   `lp` ends with a non-zero exit status           "Device timeout"
 //     (no printer, no default queue, job refused)

@@ -1,11 +1,13 @@
 """Start-up, the main menu and the quit confirmation on a real terminal."""
 
 import os
+import shutil
 import signal
+import tempfile
 import time
 import unittest
 
-from harness import Session, start_at_main_menu, F1, UP, CTRL_UP, ESC
+from harness import Session, bin_path, start_at_main_menu, F1, UP, CTRL_UP, ESC
 
 
 class MainMenuTest(unittest.TestCase):
@@ -44,6 +46,36 @@ class MainMenuTest(unittest.TestCase):
             s.send("Y")
             self.assertEqual(s.wait_exit(), 0)
             self.assertTrue(s.restored())
+
+    def test_introduction_in_light_grey_on_black(self):
+        with Session() as s:
+            s.wait_text("Press <ANY KEY> to continue...", row=24)
+            s.wait_quiet(0.1)
+            self.assertEqual(s.text(2).index("R E E L"), 25)
+            self.assertEqual(s.cell(2, 26), ("R", 7, 0))
+            self.assertEqual(s.cell(2, 27)[1:], (7, 0))
+
+    def test_keys_typed_during_the_introduction_wait_unechoed(self):
+        work = tempfile.mkdtemp(prefix="reel-slow-")
+        slow = os.path.join(work, "slow-interpreter")
+        with open(slow, "w") as f:
+            f.write("#!/bin/sh\nsleep 0.5\nexec '%s' \"$@\"\n" % bin_path("reelcmd"))
+        os.chmod(slow, 0o755)
+        try:
+            with Session(env={"COMSPEC": slow}) as s:
+                time.sleep(0.1)
+                s.send(b"x" + UP)  # typed while the introduction is on its way
+                # Both keys are kept: x ends the introduction's wait, Up beeps
+                # at the main menu; neither lands on the screen as echo.
+                s.wait_text("Press the Key of your Selection", row=24)
+                s.wait_quiet(0.2)
+                self.assertEqual(s.bells, 1)
+                self.assertNotIn(b"^[", bytes(s.raw))
+                self.assertNotIn(b"x\x1b", bytes(s.raw))
+                s.send("qy")
+                self.assertEqual(s.wait_exit(), 0)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
 
     def test_escape_sequences_never_act_as_letters(self):
         with start_at_main_menu() as s:

@@ -214,7 +214,7 @@ class OutputTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, empty, True)
         with self.output_screen(files={"SCHEDULE.DAT": EXAMPLE}, env={"PATH": empty}) as s:
             s.send("P")
-            self.expect_fatal(s, "Device unavailable")
+            self.expect_fatal(s, "Device timeout")
 
     def bad_name(self, name, message, prepare=None):
         with self.output_screen(files={"SCHEDULE.DAT": EXAMPLE}) as s:
