@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "console/presenter.h"
@@ -58,7 +60,16 @@ void on_ending(int sig) {
     return;
   }
   pid_t child = platform::running_child();
-  if (child > 0) ::kill(child, sig);
+  if (child > 0) {
+    // The command puts back the modes it found, which are the hand-over's:
+    // it goes first, so that ours are the last word (waited for a second at
+    // most).
+    ::kill(child, sig);
+    for (int i = 0; i < 100 && ::waitpid(child, nullptr, WNOHANG) == 0; ++i) {
+      timespec pause{0, 10 * 1000 * 1000};
+      ::nanosleep(&pause, nullptr);
+    }
+  }
   put_back_terminal();
   ::signal(sig, SIG_DFL);
   // Delivered once this handler returns (the signal is blocked until then).

@@ -140,7 +140,10 @@ TEST(Terminal, HandOverGivesTheSavedModesAndTakesRawBack) {
   pty.output("\x1b[2J");
 
   term.release(s);
-  EXPECT_TRUE(same_modes(modes_of(pty.slave), before));
+  // The terminal's own modes, less the echo: keys typed meanwhile stay unseen.
+  termios handed = before;
+  handed.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+  EXPECT_TRUE(same_modes(modes_of(pty.slave), handed));
   std::string out = pty.output("\x1b[?25h");
   // Cursor shown at the model's cursor, autowrap on, scroll region reset.
   EXPECT_NE(out.find("\x1b[3;5H"), std::string::npos) << out;
