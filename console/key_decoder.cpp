@@ -10,6 +10,21 @@
 namespace console {
 namespace {
 
+// The PC scan codes of Alt with a letter, a digit, "-" and "="; other
+// printable characters with Alt have none and give scan::kUnknown.
+int alt_scan_code(unsigned char byte) {
+  static constexpr unsigned char kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23,
+                                                 36, 37, 38, 50, 49, 24, 25, 16, 19,
+                                                 31, 20, 22, 47, 17, 45, 21, 44};
+  if (byte >= 'a' && byte <= 'z') return kLetters[byte - 'a'];
+  if (byte >= 'A' && byte <= 'Z') return kLetters[byte - 'A'];
+  if (byte >= '1' && byte <= '9') return 120 + (byte - '1');
+  if (byte == '0') return 129;
+  if (byte == '-') return 130;
+  if (byte == '=') return 131;
+  return scan::kUnknown;
+}
+
 constexpr unsigned char kEsc = 0x1B;
 constexpr unsigned char kBel = 0x07;
 constexpr unsigned char kCr = 0x0D;
@@ -204,8 +219,13 @@ void KeyDecoder::step(unsigned char byte) {
         state_ = State::kString;
       } else if (byte == kEsc) {
         state_ = State::kEscapeEscape;
+      } else if (byte >= 0x20 && byte < 0x7F) {
+        // Alt+x: one extended key, as the PC keyboard gives it, so that a
+        // menu beeps at it rather than taking the letter.
+        state_ = State::kGround;
+        emit_extended(alt_scan_code(byte));
       } else {
-        // Alt+x, or Escape typed just before x: Escape, then x.
+        // Escape typed just before a control key: Escape, then that key.
         emit_char(kEsc);
         state_ = State::kGround;
         ground(byte);

@@ -11,8 +11,10 @@
 //   both Backspace (8). NUL (Ctrl-@) is the extended key 3, as on the PC
 //   keyboard. Every other control byte is itself (Ctrl-C is 3, Tab 9).
 // - ESC alone is Escape (27) once the escape delay has passed with no further
-//   byte. ESC followed by a byte that begins no sequence (Alt+x) is Escape and
-//   then that key, so no key is lost when Escape and a letter come together.
+//   byte. ESC followed within the delay by a printable byte that begins no
+//   sequence (Alt+x) is one extended key, the PC's Alt scan code (Alt+M is
+//   50), never the letter; ESC followed by a control byte is Escape and then
+//   that key.
 //   ESC ESC followed by a sequence (rxvt's Alt+arrow) is the one key of the
 //   sequence.
 // - CSI (ESC [) and SS3 (ESC O) sequences are read whole, parameter and

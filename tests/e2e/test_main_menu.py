@@ -80,10 +80,11 @@ class MainMenuTest(unittest.TestCase):
     def test_escape_sequences_never_act_as_letters(self):
         with start_at_main_menu() as s:
             before = s.bells
-            # ESC O P (F1) is not "P"; ESC [ 1 ; 5 A is not "A"; a lone Escape beeps too.
-            s.send_keys(F1, CTRL_UP, UP, ESC)
+            # ESC O P (F1) is not "P"; ESC [ 1 ; 5 A is not "A"; Alt+M is not
+            # "M"; a lone Escape beeps too.
+            s.send_keys(F1, CTRL_UP, UP, b"\x1bm", ESC)
             s.wait_quiet(0.3)
-            self.assertEqual(s.bells, before + 4)
+            self.assertEqual(s.bells, before + 5)
             self.assertEqual(s.text(8)[35:44], "MAIN MENU")
             s.send("qy")
             self.assertEqual(s.wait_exit(), 0)
