@@ -24,7 +24,6 @@ constexpr size_t kWriteBuffer = 1 << 16;
 constexpr off_t kWriteBackStep = 4 << 20;
 constexpr char kEndOfFile = 26;
 // How far back from the end of a file an append looks for a byte 26.
-constexpr off_t kEndMarkWindow = 128;
 
 // Closes a descriptor when the scope ends, unless released.
 class FdGuard {
@@ -269,23 +268,31 @@ void append_line(const std::string& path, std::string_view line) {
     return;
   }
 
-  // The last 128 bytes, and the byte before them, which the mend looks at
-  // when the first of them is a byte 26.
+  // Writing starts at the first byte 26 of the file, where the content every
+  // reader sees ends, or else at the end. (The old rule looked for the mark in
+  // the last 128 bytes only: a record written behind an earlier mark would
+  // never be read, and the next purge would drop it.) The byte before the
+  // writing position decides the mend.
   const off_t size = st.st_size;
-  const off_t tail_start = size - std::min(size, kEndMarkWindow);
-  const off_t read_start = tail_start > 0 ? tail_start - 1 : 0;
-  char tail[kEndMarkWindow + 1];
-  size_t got = pread_all(fd, tail, static_cast<size_t>(size - read_start), read_start);
-  const off_t read_end = read_start + static_cast<off_t>(got);
-
-  off_t position = read_end;
-  for (off_t at = tail_start; at < read_end; ++at) {
-    if (tail[at - read_start] == kEndOfFile) {
-      position = at;
-      break;
+  off_t position = 0;
+  char before = '\n';
+  {
+    std::unique_ptr<char[]> chunk(new char[kReadBuffer]);
+    for (;;) {
+      const size_t want = static_cast<size_t>(std::min<off_t>(size - position, kReadBuffer));
+      const size_t got = want ? pread_all(fd, chunk.get(), want, position) : 0;
+      if (got == 0) break;
+      if (const void* mark = std::memchr(chunk.get(), kEndOfFile, got)) {
+        const size_t at = static_cast<size_t>(static_cast<const char*>(mark) - chunk.get());
+        if (at > 0) before = chunk[at - 1];
+        position += static_cast<off_t>(at);
+        break;
+      }
+      before = chunk[got - 1];
+      position += static_cast<off_t>(got);
     }
   }
-  if (position > 0 && tail[position - 1 - read_start] != '\n') data += "\r\n";
+  if (position > 0 && before != '\n') data += "\r\n";
   data.append(line);
   data += "\r\n";
 

@@ -154,15 +154,18 @@ TEST_F(FilesTest, AppendStartsAtTheEndMarkAndNeverMergesLines) {
       {"end mark last", true, "A\r\n\x1a", "A\r\nREC\r\n"},
       {"several end marks", true, "A\r\n\x1a\x1a\x1a", "A\r\nREC\r\n"},
       {"end mark earlier", true, "A\r\n\x1aJUNK\r\n", "A\r\nREC\r\n"},
-      {"end mark beyond 128 bytes", true, "A\r\n\x1a" + bs + "\r\n", "A\r\n\x1a" + bs + "\r\nREC\r\n"},
+      // A record behind an early mark would never be read: it goes at the mark.
+      {"end mark beyond 128 bytes", true, "A\r\n\x1a" + bs + "\r\n", "A\r\nREC\r\n"},
       {"no final line end", true, "A", "A\r\nREC\r\n"},
       {"no line end, end mark", true, "A\x1a", "A\r\nREC\r\n"},
       {"only an end mark", true, "\x1a", "REC\r\n"},
       {"lone CR last", true, "A\r", "A\r\r\nREC\r\n"},
-      // The first of the last 128 bytes is the mark: the byte before decides the mend.
-      {"mark at window start", true, xs + "\x1a" + ys, xs + "\r\nREC\r\n"},
-      {"mark at window start after LF", true, xs + "\n\x1a" + ys, xs + "\nREC\r\n"},
-      {"mark just outside window", true, "X\n\x1a" + y128, "X\n\x1a" + y128 + "\r\nREC\r\n"},
+      // The byte before the first mark decides the mend.
+      {"mark after 200 bytes", true, xs + "\x1a" + ys, xs + "\r\nREC\r\n"},
+      {"mark after a line end", true, xs + "\n\x1a" + ys, xs + "\nREC\r\n"},
+      {"mark far from the end", true, "X\n\x1a" + y128, "X\nREC\r\n"},
+      {"mark past one read", true, std::string(300000, 'L') + "\x1a" + y128,
+       std::string(300000, 'L') + "\r\nREC\r\n"},
   };
   for (const Case& c : cases) {
     if (c.exists) put("S", c.before);
