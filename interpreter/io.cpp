@@ -345,7 +345,14 @@ Output Output::to_file(const std::string& name, bool append) {
   // mkostemp fills in the last six characters.
   std::string pattern = out.directory_ + "/." + base_of(target) + "." + std::string(6, 'X');
   if (pattern.size() > PATH_MAX) fail_for_file(ENAMETOOLONG, name);
-  {
+  // An unnamed file in the target's directory: a kill at any moment leaves
+  // nothing behind. File systems without them get a named one, removed again
+  // when the command fails or is ended by a signal.
+  int unnamed = ::open(out.directory_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (unnamed >= 0) {
+    out.fd_ = unnamed;
+    out.unnamed_ = true;
+  } else {
     SignalBlock block;
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) fail_for_file(errno, name);
@@ -380,6 +387,7 @@ Output::Output(Output&& other) noexcept
       name_(std::move(other.name_)),
       target_(std::move(other.target_)),
       temp_(std::move(other.temp_)),
+      unnamed_(other.unnamed_),
       directory_(std::move(other.directory_)) {
   other.fd_ = -1;
   other.done_ = true;
@@ -432,6 +440,27 @@ void Output::emit(const char* data, size_t size) {
   }
 }
 
+// The complete unnamed file gets a hidden name beside its target, for the
+// rename that puts it in place.
+void Output::give_name() {
+  const std::string base = directory_ + "/." + base_of(target_) + ".";
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = base + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    SignalBlock block;
+    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+      std::memcpy(g_temp_path, name.c_str(), name.size() + 1);
+      g_have_temp = 1;
+      temp_ = name;
+      unnamed_ = false;
+      return;
+    }
+    if (errno != EEXIST) fail_for_file(errno, name_);
+  }
+  fail_for_file(EEXIST, name_);
+}
+
 void Output::flush() {
   if (kind_ == Kind::kText || buffer_.empty()) return;
   emit(buffer_.data(), buffer_.size());
@@ -462,6 +491,7 @@ void Output::finish() {
     }
     case Kind::kFile: {
       if (::fsync(fd_) != 0) fail_for_file(errno, name_);
+      if (unnamed_) give_name();
       int rc = ::close(fd_);
       fd_ = -1;
       if (rc != 0) fail_for_file(errno, name_);

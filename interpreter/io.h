@@ -97,6 +97,7 @@ class Output {
 
  private:
   static constexpr size_t kBufferSize = 1 << 20;
+  void give_name();
 
   Output() = default;
   void write_for_terminal(std::string_view bytes);
@@ -118,6 +119,7 @@ class Output {
   std::string name_;       // as the command line gave it
   std::string target_;     // the file a new file replaces
   std::string temp_;       // the new file until it is renamed
+  bool unnamed_ = false;   // the new file has no name until it is complete
   std::string directory_;  // where both live
 };
 
