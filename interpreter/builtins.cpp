@@ -43,7 +43,7 @@ Command find_command(std::string_view name) {
   return nullptr;
 }
 
-bool type_command(const Args& args, Input&, Output& out) {
+const std::string& single_file_operand(const Args& args) {
   const std::string* file = nullptr;
   for (const auto& arg : args) {
     if (arg[0] == '/') throw CommandFailure{invalid_switch(arg)};
@@ -51,6 +51,11 @@ bool type_command(const Args& args, Input&, Output& out) {
     file = &arg;
   }
   if (file == nullptr) throw CommandFailure{kRequiredParameterMissing};
+  return *file;
+}
+
+bool type_command(const Args& args, Input&, Output& out) {
+  const std::string* file = &single_file_operand(args);
   Input source = Input::from_file(*file);
   std::string chunk(1 << 16, '\0');
   while (true) {

@@ -30,6 +30,8 @@ bool ed_command(const Args& args, Input& in, Output& out);
 inline constexpr const char* kRequiredParameterMissing = "Required parameter missing";
 std::string too_many_parameters(const std::string& arg);
 std::string invalid_switch(const std::string& arg);
+// The one file name a command takes (TYPE, ED); no switches.
+const std::string& single_file_operand(const Args& args);
 
 // Splits an editor setting such as "emacs -nw" into words the way terminal
 // programs do without a shell: blanks separate words, '...' keeps text as it

@@ -65,13 +65,7 @@ bool wait_for(pid_t pid) {
 // The editor talks to the terminal the interpreter was given; a pipe or
 // redirection around ED does not reach it.
 bool ed_command(const Args& args, Input&, Output&) {
-  const std::string* file = nullptr;
-  for (const auto& arg : args) {
-    if (arg[0] == '/') throw CommandFailure{invalid_switch(arg)};
-    if (file != nullptr) throw CommandFailure{too_many_parameters(arg)};
-    file = &arg;
-  }
-  if (file == nullptr) throw CommandFailure{kRequiredParameterMissing};
+  const std::string* file = &single_file_operand(args);
 
   std::vector<std::string> settings;
   for (const char* var : {"VISUAL", "EDITOR"}) {
