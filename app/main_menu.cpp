@@ -18,6 +18,10 @@ void start_up(Program& p, const std::string& date_text) {
   ui.con.clear();
   p.schedule_file = "SCHEDULE.DAT";
   p.old_file = "OLD.DAT";
+  // A purge cut off after its rename (a crash, a power cut) left the whole
+  // schedule under the old name: it gets its name back before any screen
+  // reads or adds to the schedule, so no entry is stranded there.
+  schedule::recover_schedule(p.schedule_file, p.old_file);
   schedule::fill_month_names(p.dates);
   schedule::set_today(p.dates, date_text);
   ui.con.set_colour(7, 0);

@@ -14,7 +14,6 @@
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "report/schedule_report.h"
-#include "schedule/purge.h"
 
 namespace report {
 
@@ -134,10 +133,7 @@ void write_schedule_report(app::Program& p, const std::string& destination) {
   const std::string date = platform::system_date();
 
   // The schedule file is opened first and closed last. Before the first entry
-  // there is none: that is an empty schedule, and nothing is created. A purge
-  // cut off after its rename left the whole schedule under the old name:
-  // it gets its name back first.
-  schedule::recover_schedule(p.schedule_file, p.old_file);
+  // there is none: that is an empty schedule, and nothing is created.
   std::optional<platform::LineReader> reader;
   struct stat st {};
   const bool missing = ::stat(p.schedule_file.c_str(), &st) != 0 && errno == ENOENT;

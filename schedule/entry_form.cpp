@@ -6,7 +6,6 @@
 #include "console/frames.h"
 #include "console/keys.h"
 #include "platform/files.h"
-#include "schedule/purge.h"
 #include "schedule/record.h"
 
 namespace schedule {
@@ -217,10 +216,7 @@ app::ScreenId entry_form(app::Program& p) {
         r.length_minutes = e.length_minutes;
         r.channel = e.channel;
         r.title = e.title;
-        if (question(ui, "Data OK to Send? (Y/N) ")) {
-          recover_schedule(p.schedule_file, p.old_file);
-          platform::append_line(p.schedule_file, compose(r));
-        }
+        if (question(ui, "Data OK to Send? (Y/N) ")) platform::append_line(p.schedule_file, compose(r));
         more = question(ui, "More on this Channel? (Y/N) ");
       }
       same_movie = question(ui, "Same movie on another Channel? (Y/N) ");

@@ -33,10 +33,10 @@ void purge_files(const std::string& schedule_file, const std::string& old_file,
                  const std::string& today_key);
 
 // A purge cut off after its rename (a crash, a full disk) leaves the whole
-// schedule in the old file and no schedule file. Before anything creates a
-// new schedule file beside it, the old file takes the schedule file's name
-// back, so that no entry is stranded there. Does nothing otherwise; a rename
-// that fails leaves both names as they were.
+// schedule in the old file and no schedule file. The old file then takes the
+// schedule file's name back (at start-up, and when the purge's copy fails),
+// so that no entry is stranded there once a new schedule file is made.
+// Does nothing otherwise; a rename that fails leaves both names as they were.
 void recover_schedule(const std::string& schedule_file, const std::string& old_file);
 
 }  // namespace schedule

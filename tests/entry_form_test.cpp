@@ -97,16 +97,6 @@ TEST(EntryForm, TypicalEntryIsAppendedAndFormStartsAfresh) {
   EXPECT_EQ(f.backend.beeps(), 0);
 }
 
-// A purge cut off after its rename left the whole schedule in OLD.DAT: the
-// entry joins it instead of starting a new schedule beside it.
-TEST(EntryForm, EntryAfterACutOffPurgeJoinsTheWholeSchedule) {
-  Form f;
-  std::ofstream("OLD.DAT", std::ios::binary) << "0620 9:00pm130HBOKept\r\n";
-  EXPECT_EQ(f.run(kEntry + "YNN" + "\r"), ScreenId::ModifyMenu);
-  EXPECT_EQ(f.file(), "0620 9:00pm130HBOKept\r\n" + kTypicalLine);
-  EXPECT_FALSE(std::filesystem::exists("OLD.DAT"));
-}
-
 TEST(EntryForm, EmptyTitleLeavesAtOnceAndWritesNothing) {
   Form f;
   EXPECT_EQ(f.run("\r"), ScreenId::ModifyMenu);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "console/keys.h"
 #include "console/memory_backend.h"
 
@@ -162,6 +167,29 @@ TEST(StartUp, DatesAndIntroductionPrompt) {
   EXPECT_EQ(f.at(24, 25).fg, 8);
   EXPECT_EQ(f.con.screen().fg(), 0);  // frame colour 0: the status line leaves 0 on 0
   EXPECT_EQ(f.con.screen().bg(), 0);
+}
+
+// A purge cut off after its rename left the whole schedule in OLD.DAT:
+// start-up gives it its name back, so the next entry joins it.
+TEST(StartUp, GivesAScheduleStrandedByACutOffPurgeItsNameBack) {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::current_path();
+  std::string dir = (fs::temp_directory_path() / ("reel-start-" + std::string(6, 'X'))).string();
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  fs::current_path(dir);
+  std::ofstream("OLD.DAT", std::ios::binary) << "0620 9:00pm130HBOKept\r\n";
+  {
+    Fixture f;
+    f.backend.type(" ");
+    start_up(f.p, "06-15-2026");
+  }
+  EXPECT_TRUE(fs::exists("SCHEDULE.DAT"));
+  EXPECT_FALSE(fs::exists("OLD.DAT"));
+  std::ifstream in("SCHEDULE.DAT", std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "0620 9:00pm130HBOKept\r\n");
+  fs::current_path(home);
+  fs::remove_all(dir);
 }
 
 }  // namespace
