@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -83,6 +84,27 @@ class PurgeTest : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
+  }
+  // Runs the purge of the current directory in a child process that
+  // `prepare` has set up (fewer rights, a file-size limit), and expects it to
+  // fail with `message`.
+  static void expect_purge_failure_in_child(const std::function<void()>& prepare,
+                                            const std::string& message) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      prepare();
+      try {
+        purge_files("SCHEDULE.DAT", "OLD.DAT", "0305");
+      } catch (const platform::RuntimeError& e) {
+        ::_exit(e.message() == message ? 0 : 1);
+      }
+      ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << message;
   }
   app::ScreenId run(const std::string& keys) {
     backend.type(keys);
@@ -283,21 +305,11 @@ TEST_F(PurgeTest, ReadOnlyDirectoryFailsWithoutLoss) {
   const std::string schedule = "0301 gone\r\n0310 stays\r\n";
   put("SCHEDULE.DAT", schedule);
   ::chmod(dir_.c_str(), 0555);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    try {
-      purge_files("SCHEDULE.DAT", "OLD.DAT", "0305");
-    } catch (const platform::RuntimeError& e) {
-      ::_exit(e.message() == "Path/File access error" ? 0 : 1);
-    }
-    ::_exit(2);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  expect_purge_failure_in_child(
+      [] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+      },
+      "Path/File access error");
   EXPECT_EQ(get("SCHEDULE.DAT"), schedule);
   EXPECT_EQ(names(), Lines{"SCHEDULE.DAT"});
 }
@@ -308,24 +320,14 @@ TEST_F(PurgeTest, FailedCopyPutsTheScheduleBack) {
   std::string schedule;
   for (int i = 0; i < 2000; ++i) schedule += "0310 9:00pm130HBOA title of some length\r\n";
   put("SCHEDULE.DAT", schedule);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit {};
-    limit.rlim_cur = limit.rlim_max = schedule.size() / 2;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    try {
-      purge_files("SCHEDULE.DAT", "OLD.DAT", "0305");
-    } catch (const platform::RuntimeError& e) {
-      ::_exit(e.message() == "Disk full" ? 0 : 1);
-    }
-    ::_exit(2);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  expect_purge_failure_in_child(
+      [&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        limit.rlim_cur = limit.rlim_max = schedule.size() / 2;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      },
+      "Disk full");
   EXPECT_EQ(get("SCHEDULE.DAT"), schedule);
   EXPECT_EQ(names(), Lines{"SCHEDULE.DAT"});
 }
