@@ -308,6 +308,111 @@ def run_interpreter(line, cwd, env=None, stdin=None, timeout=30):
                           input=stdin, capture_output=True, timeout=timeout)
 
 
+def wait_until(check, what, timeout=10.0, poll=0.01):
+    """Calls check every `poll` seconds until it returns something true, and
+    returns that; raises AssertionError naming `what` after `timeout`."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = check()
+        if value:
+            return value
+        time.sleep(poll)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def proc_stat(pid):
+    """The fields of /proc/PID/stat after the command name: [0] is the state
+    letter, [2] the process group, [11] and [12] utime and stime."""
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()
+
+
+def process_state(pid):
+    """The state letter of a process ("R", "S", "T", "Z"...)."""
+    return proc_stat(pid)[0]
+
+
+def gone(pid):
+    """The process has ended (reaped, or a zombie nobody waits for)."""
+    try:
+        return process_state(pid) == "Z"
+    except OSError:
+        return True
+
+
+def cpu_ticks(pid):
+    """CPU time a process has used (user + system), in clock ticks."""
+    fields = proc_stat(pid)
+    return int(fields[11]) + int(fields[12])
+
+
+def children(pid):
+    """Pids of the direct children of a process (none once it has ended)."""
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            return [int(p) for p in f.read().split()]
+    except OSError:
+        return []
+
+
+def snapshot(directory):
+    """Every file below the directory with its bytes, by path relative to it
+    (directories as None)."""
+    found = {}
+    for root, dirs, files in os.walk(directory):
+        for d in dirs:
+            found[os.path.relpath(os.path.join(root, d), directory)] = None
+        for name in files:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                found[os.path.relpath(path, directory)] = f.read()
+    return found
+
+
+def crlf(lines):
+    """Schedule lines as a file holds them: each ended by CR LF."""
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+TITLE_PROMPT = "Enter the Movie Title or Press <RETURN> to Exit"
+DATA_OK = "Data OK to Send? (Y/N) "
+MORE_ON_CHANNEL = "More on this Channel? (Y/N) "
+
+
+def add_entry(s, title="NEW ENTRY", day=5):
+    """From the main menu: one entry (1:30 long, HBO, the given day of the
+    movie month, 8:30pm) typed and confirmed with Y; returns right after the Y."""
+    if isinstance(title, str):
+        title = title.encode("utf-8")
+    s.send("m")
+    s.wait_text("MODIFY SCHEDULE")
+    s.send("a")
+    s.wait_text(TITLE_PROMPT, row=24)
+    s.send(title + b"\r130hbo%d\r8\r3\rp" % day)
+    s.wait_text(DATA_OK, row=18)
+    s.send("y")
+
+
+def send_and_confirm(s, keys):
+    """In the entry form: types keys that end the entry, answers Y to the
+    Data OK question and waits for the question that follows the write."""
+    s.send(keys)
+    s.wait_text(DATA_OK, row=18)
+    s.send("y")
+    s.wait_text(MORE_ON_CHANNEL, row=18)
+
+
+def start_purge(s):
+    """From the main menu: the purge asked for and confirmed with Y."""
+    s.send("p")
+    s.wait_text("Are you sure?")
+    s.wait_quiet(0.05)
+    s.send("y")
+
+
 __all__ = ["Session", "start_at_main_menu", "run_interpreter", "bin_path", "signal",
+           "wait_until", "proc_stat", "process_state", "gone", "cpu_ticks", "children",
+           "snapshot", "crlf", "add_entry", "send_and_confirm", "start_purge",
+           "TITLE_PROMPT", "DATA_OK", "MORE_ON_CHANNEL",
            "ENTER", "ESC", "BACKSPACE", "TAB", "UP", "DOWN", "LEFT", "RIGHT", "HOME", "END",
            "PGUP", "PGDN", "INSERT", "DELETE", "F1", "F2", "F3", "F4", "F5", "CTRL_UP"]
