@@ -5,20 +5,14 @@
 # Usage: bench/idle_cpu.sh [BUILD_DIR] [SECONDS]   (defaults: build, 10)
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
-ROOT=$(cd "$HERE/.." && pwd)
-BUILD=${1:-$ROOT/build}
-case $BUILD in /*) ;; *) BUILD=$(pwd)/$BUILD ;; esac
+. "$HERE/lib.sh"
+use_build_dir "${1:-}"
 SECONDS_IDLE=${2:-10}
-[ -x "$BUILD/reelregs" ] || { echo "no reelregs in $BUILD (build first)" >&2; exit 1; }
-cd "$ROOT/tests/e2e"
-REEL_BIN_DIR=$BUILD REEL_SOURCE_DIR=$ROOT SECONDS_IDLE=$SECONDS_IDLE /usr/bin/python3 - <<'PY'
+need_in_build -x reelregs
+export SECONDS_IDLE
+run_pty_python <<'PY'
 import os, time
-from harness import start_at_main_menu
-
-def cpu_ticks(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])  # utime, stime
+from harness import cpu_ticks, start_at_main_menu
 
 idle = float(os.environ["SECONDS_IDLE"])
 hz = os.sysconf("SC_CLK_TCK")

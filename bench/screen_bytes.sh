@@ -6,12 +6,10 @@
 # Usage: bench/screen_bytes.sh [BUILD_DIR]   (default: build)
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
-ROOT=$(cd "$HERE/.." && pwd)
-BUILD=${1:-$ROOT/build}
-case $BUILD in /*) ;; *) BUILD=$(pwd)/$BUILD ;; esac
-[ -x "$BUILD/reelregs" ] || { echo "no reelregs in $BUILD (build first)" >&2; exit 1; }
-cd "$ROOT/tests/e2e"
-REEL_BIN_DIR=$BUILD REEL_SOURCE_DIR=$ROOT /usr/bin/python3 - <<'PY'
+. "$HERE/lib.sh"
+use_build_dir "${1:-}"
+need_in_build -x reelregs
+run_pty_python <<'PY'
 import time
 from harness import Session
 

@@ -4,15 +4,17 @@
 # threads. Prints elapsed time and peak memory (maximum resident set size) of
 # each run. Usage: bench/sort.sh [build-dir] [COUNT...]   (defaults: build, 1000000)
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
-bin=$(cd "${1:-$here/../build}" && pwd)/reelcmd
-[ -x "$bin" ] || { echo "no reelcmd in ${1:-build}" >&2; exit 1; }
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/lib.sh"
+use_build_dir "${1:-}"
+need_in_build -x reelcmd
+bin=$BUILD/reelcmd
 [ $# -gt 0 ] && shift
 counts=${*:-1000000}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_dir
+work=$WORK
 
-measure() {  # label, command...
+measure_in_place() {  # label, command...: the input copied back first
   label=$1; shift
   cp "$work/records.dat" "$work/SCHEDULE.DAT"
   sync
@@ -53,9 +55,9 @@ echo "input: $(wc -l < "$work/records.dat") lines, $size bytes"
 
 for round in 1 2 3; do
   echo "round $round"
-  measure "reelcmd SORT <F >F" "$bin" /C "SORT <SCHEDULE.DAT >SCHEDULE.DAT"
-  measure "reelcmd SORT /R <F >F" "$bin" /C "SORT /R <SCHEDULE.DAT >SCHEDULE.DAT"
-  measure "LC_ALL=C sort --parallel=1 -o F F" env LC_ALL=C sort --parallel=1 -o SCHEDULE.DAT SCHEDULE.DAT
-  measure "LC_ALL=C sort -o F F ($(nproc) cpus)" env LC_ALL=C sort -o SCHEDULE.DAT SCHEDULE.DAT
+  measure_in_place "reelcmd SORT <F >F" "$bin" /C "SORT <SCHEDULE.DAT >SCHEDULE.DAT"
+  measure_in_place "reelcmd SORT /R <F >F" "$bin" /C "SORT /R <SCHEDULE.DAT >SCHEDULE.DAT"
+  measure_in_place "LC_ALL=C sort --parallel=1 -o F F" env LC_ALL=C sort --parallel=1 -o SCHEDULE.DAT SCHEDULE.DAT
+  measure_in_place "LC_ALL=C sort -o F F ($(nproc) cpus)" env LC_ALL=C sort -o SCHEDULE.DAT SCHEDULE.DAT
 done
 done

@@ -1,0 +1,60 @@
+# Shell functions the benchmark scripts share. A script sets HERE to its own
+# directory (bench/) and sources this file:
+#   HERE=$(cd "$(dirname "$0")" && pwd)
+#   . "$HERE/lib.sh"
+# ROOT is then the project root.
+ROOT=$(cd "$HERE/.." && pwd)
+
+# use_build_dir [DIR]: BUILD becomes DIR (default: build/ under the project
+# root), made absolute.
+use_build_dir() {
+  BUILD=${1:-$ROOT/build}
+  case $BUILD in /*) ;; *) BUILD=$(pwd)/$BUILD ;; esac
+}
+
+# need_in_build TEST NAME: stops the script unless `[ TEST "$BUILD/NAME" ]`
+# holds (-x for a program, -f for a library).
+need_in_build() {
+  [ "$1" "$BUILD/$2" ] || { echo "no $2 in $BUILD (build first)" >&2; exit 1; }
+}
+
+# make_work_dir: WORK becomes a new temporary directory, deleted when the
+# script ends.
+make_work_dir() {
+  WORK=$(mktemp -d)
+  trap 'rm -rf "$WORK"' EXIT
+}
+
+# build_bench NAME: compiles bench/NAME.cpp against the build's libreelcore.a
+# into $WORK/NAME.
+build_bench() {
+  g++ -std=c++20 -O2 -I"$ROOT" "$HERE/$1.cpp" "$BUILD/libreelcore.a" -o "$WORK/$1"
+}
+
+# make_schedule FILE COUNT: COUNT records spread over the year, CR LF ended.
+make_schedule() {
+  awk -v n="$2" 'BEGIN {
+    for (i = 0; i < n; i++)
+      printf "%02d%02d%2d%02d%s%d%02d%-3s%s %07d\r\n", i % 12 + 1, i % 28 + 1, i % 12 + 1,
+             i % 60, (i % 2 ? "pm" : "am"), i % 4, i % 60, "HBO", "A Movie Title", i
+  }' > "$1"
+}
+
+# measure LABEL COMMAND...: wall time (from the clock in nanoseconds; /usr/bin/time
+# counts only hundredths) and peak resident memory.
+measure() {
+  label=$1; shift
+  start=$(date +%s%N)
+  /usr/bin/time -f "%M" -o "$WORK/time" "$@" > "$WORK/out" 2>&1 || {
+    cat "$WORK/out" >&2; exit 1; }
+  end=$(date +%s%N)
+  read -r kb < "$WORK/time"
+  printf "%-40s %8.3f s %9d KB peak\n" "$label" "$(awk -v ns=$((end - start)) 'BEGIN { print ns / 1e9 }')" "$kb"
+}
+
+# run_pty_python: runs the Python script given on standard input in
+# tests/e2e, where it imports the harness, against the programs in BUILD.
+run_pty_python() (
+  cd "$ROOT/tests/e2e"
+  REEL_BIN_DIR=$BUILD REEL_SOURCE_DIR=$ROOT exec /usr/bin/python3 -
+)
