@@ -14,7 +14,8 @@ import signal
 import time
 import unittest
 
-from harness import start_at_main_menu
+import harness
+from harness import add_entry, children, crlf, proc_stat, start_at_main_menu, start_purge
 
 LINES = 100_000
 ROUNDS = 12
@@ -22,7 +23,6 @@ TODAY = "2026-06-15"
 TODAY_KEY = b"0615"
 SEED = int(os.environ.get("REEL_CRASH_SEED") or random.SystemRandom().randrange(1 << 30))
 
-TITLE_PROMPT = "Enter the Movie Title or Press <RETURN> to Exit"
 SELECT = "Press the Key of your Selection"
 
 
@@ -39,10 +39,6 @@ def make_schedule(rng, count):
     return lines
 
 
-def crlf(lines):
-    return b"".join(line + b"\r\n" for line in lines)
-
-
 def kill_all(s):
     """SIGKILL to the program and everything it started (its own group)."""
     try:
@@ -52,22 +48,13 @@ def kill_all(s):
     s.proc.wait(10)
 
 
-def children(pid):
-    try:
-        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
-            return [int(p) for p in f.read().split()]
-    except OSError:
-        return []
-
-
 def group_running(pgid):
     """Some process of the group is still running (zombies aside)."""
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
-            with open("/proc/%s/stat" % entry) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
+            fields = proc_stat(int(entry))
         except OSError:
             continue
         if int(fields[2]) == pgid and fields[0] != "Z":
@@ -75,14 +62,9 @@ def group_running(pgid):
     return False
 
 
-def wait_until(check, what, timeout=20.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = check()
-        if value:
-            return value
-        time.sleep(0.001)
-    raise AssertionError("timed out waiting for " + what)
+def wait_until(check, what):
+    """Polled every millisecond: the kills are timed against these moments."""
+    return harness.wait_until(check, what, timeout=20.0, poll=0.001)
 
 
 def stray_files(directory, expected):
@@ -104,13 +86,7 @@ class CrashTest(unittest.TestCase):
                 title = b"CRASH ENTRY %d" % n
                 record = b"06%02d 830pm130HBO%s\r\n" % (day, title)
                 with start_at_main_menu(files={"SCHEDULE.DAT": self.original}, date=TODAY) as s:
-                    s.send("m")
-                    s.wait_text("Current Movie Month: June")
-                    s.send("a")
-                    s.wait_text(TITLE_PROMPT, row=24)
-                    s.send(title + b"\r130hbo%d\r8\r3\rp" % day)
-                    s.wait_text("Data OK to Send? (Y/N) ", row=18)
-                    s.send("y")
+                    add_entry(s, title, day)
                     if n % 2 == 0:
                         # Killed the moment the next question is up: the entry is there.
                         s.wait_text("More on this Channel? (Y/N) ", row=18, timeout=20)
@@ -190,18 +166,12 @@ class CrashTest(unittest.TestCase):
                     self.assertTrue(all(name.startswith(".SCHEDULE.DAT.") for name in left), left)
         print("sort kills:", outcomes, "one sort took %.3f s" % took)
 
-    def purge(self, s):
-        s.send("p")
-        s.wait_text("Are you sure?")
-        s.wait_quiet(0.05)
-        s.send("y")
-
     def test_purge_cut_off_anywhere_loses_nothing_and_the_next_one_finishes(self):
         kept = crlf([line for line in self.lines if line[:4] >= TODAY_KEY])
 
         # A purge run to its end, for the figure of how long one takes.
         with start_at_main_menu(files={"SCHEDULE.DAT": self.original}, date=TODAY) as s:
-            self.purge(s)
+            start_purge(s)
             start = time.monotonic()
             s.wait_text("MAIN MENU", timeout=30)
             took = time.monotonic() - start
@@ -213,7 +183,7 @@ class CrashTest(unittest.TestCase):
         for n in range(ROUNDS):
             with self.subTest(round=n):
                 with start_at_main_menu(files={"SCHEDULE.DAT": self.original}, date=TODAY) as s:
-                    self.purge(s)
+                    start_purge(s)
                     time.sleep(self.rng.uniform(0, took * 1.3))
                     kill_all(s)
                     schedule = s.read_file("SCHEDULE.DAT") if s.has_file("SCHEDULE.DAT") else None
@@ -231,7 +201,7 @@ class CrashTest(unittest.TestCase):
                 # The next purge, in the same directory, completes.
                 try:
                     with start_at_main_menu(workdir=workdir, date=TODAY) as s:
-                        self.purge(s)
+                        start_purge(s)
                         s.wait_text("MAIN MENU", timeout=30)
                         s.send("qy")
                         self.assertEqual(s.wait_exit(), 0)

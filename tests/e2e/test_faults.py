@@ -17,7 +17,8 @@ import tempfile
 import time
 import unittest
 
-from harness import INTRO, bin_path, start_at_main_menu
+from harness import (INTRO, add_entry, bin_path, crlf, snapshot, start_at_main_menu,
+                     start_purge as purge)
 
 TODAY = "2026-06-15"
 NOBODY = 65534
@@ -25,44 +26,12 @@ SETPRIV = shutil.which("setpriv")
 CHATTR = shutil.which("chattr")
 IS_ROOT = os.geteuid() == 0
 
-TITLE_PROMPT = "Enter the Movie Title or Press <RETURN> to Exit"
 OUTPUT_PROMPT = "Select Output Device or Quit for Main Menu"
 SELECT = "Press the Key of your Selection"
 
 RECORDS = [b"0620 830pm130HBOSTAYS %02d" % n for n in range(20)] + [b"0601 9:00am045MAXGOES"]
-SCHEDULE = b"".join(line + b"\r\n" for line in RECORDS)
-KEPT = b"".join(line + b"\r\n" for line in RECORDS[:-1])
-
-
-def snapshot(directory):
-    """Every file in the directory with its bytes."""
-    found = {}
-    for name in os.listdir(directory):
-        path = os.path.join(directory, name)
-        if os.path.isfile(path):
-            with open(path, "rb") as f:
-                found[name] = f.read()
-        else:
-            found[name] = None
-    return found
-
-
-def add_entry(s, title="NEW ENTRY"):
-    """From the main menu: one entry typed and confirmed with Y."""
-    s.send("m")
-    s.wait_text("MODIFY SCHEDULE")
-    s.send("a")
-    s.wait_text(TITLE_PROMPT, row=24)
-    s.send(title + "\r130hbo5\r8\r3\rp")
-    s.wait_text("Data OK to Send? (Y/N) ", row=18)
-    s.send("y")
-
-
-def purge(s):
-    s.send("p")
-    s.wait_text("Are you sure?")
-    s.wait_quiet(0.05)
-    s.send("y")
+SCHEDULE = crlf(RECORDS)
+KEPT = crlf(RECORDS[:-1])
 
 
 def report_to(s, name):

@@ -8,7 +8,7 @@ import tempfile
 import time
 import unittest
 
-from harness import ENTER, SOURCE_DIR, UP, start_at_main_menu
+from harness import ENTER, SOURCE_DIR, UP, snapshot, start_at_main_menu
 
 FIXTURES = os.path.join(SOURCE_DIR, "tests", "fixtures")
 MENU_PROMPT = "Select Output Device or Quit for Main Menu"
@@ -23,19 +23,6 @@ def fixture(name):
 
 EXAMPLE = fixture("report_example.dat")
 EXAMPLE_REPORT = fixture("report_example.txt")
-
-
-def snapshot(directory):
-    """Every file below the directory with its bytes (directories as None)."""
-    found = {}
-    for root, dirs, files in os.walk(directory):
-        for d in dirs:
-            found[os.path.relpath(os.path.join(root, d), directory)] = None
-        for name in files:
-            path = os.path.join(root, name)
-            with open(path, "rb") as f:
-                found[os.path.relpath(path, directory)] = f.read()
-    return found
 
 
 class OutputTest(unittest.TestCase):

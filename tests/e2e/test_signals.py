@@ -14,56 +14,16 @@ import termios
 import time
 import unittest
 
-from harness import Session, start_at_main_menu
+from harness import (TITLE_PROMPT, Session, children, crlf, gone, process_state,
+                     send_and_confirm, snapshot, start_at_main_menu, start_purge, wait_until)
 
 TODAY = "2026-06-15"
 SELECT = "Press the Key of your Selection"
-TITLE_PROMPT = "Enter the Movie Title or Press <RETURN> to Exit"
 VIEW_PROMPT = "Press Any Key to Continue ... "
 
 # Long enough for the pager to stop after its first screenful.
 SCHEDULE = b"".join(b"06%02d 830pm130HBOMOVIE NUMBER %02d\r\n" % (n % 28 + 1, n) for n in range(40))
 SGR = re.compile(rb"\x1b\[[0-9;]*m")
-
-
-def wait_until(check, what, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = check()
-        if value:
-            return value
-        time.sleep(0.01)
-    raise AssertionError("timed out waiting for " + what)
-
-
-def children(pid):
-    try:
-        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
-            return [int(p) for p in f.read().split()]
-    except OSError:
-        return []
-
-
-def gone(pid):
-    """The process has ended (reaped, or a zombie nobody waits for)."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
-    except OSError:
-        return True
-
-
-def state(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        return f.read().rsplit(")", 1)[1].split()[0]
-
-
-def snapshot(directory):
-    found = {}
-    for name in os.listdir(directory):
-        with open(os.path.join(directory, name), "rb") as f:
-            found[name] = f.read()
-    return found
 
 
 def in_raw_mode(s):
@@ -155,13 +115,10 @@ class Signals(unittest.TestCase):
 
     def test_ending_signal_during_a_purge_leaves_the_schedule_in_place(self):
         lines = [b"06%02d 830pm130HBOMOVIE %06d" % (n % 28 + 1, n) for n in range(400_000)]
-        original = b"".join(line + b"\r\n" for line in lines)
-        kept = b"".join(line + b"\r\n" for line in lines if line[:4] >= b"0615")
+        original = crlf(lines)
+        kept = crlf([line for line in lines if line[:4] >= b"0615"])
         with start_at_main_menu(files={"SCHEDULE.DAT": original}, date=TODAY) as s:
-            s.send("p")
-            s.wait_text("Are you sure?")
-            s.wait_quiet(0.05)
-            s.send("y")
+            start_purge(s)
             # OLD.DAT exists from the rename until the purge is over.
             deadline = time.monotonic() + 20
             while not s.has_file("OLD.DAT") and time.monotonic() < deadline:
@@ -198,16 +155,16 @@ class Signals(unittest.TestCase):
         """SIGTSTP: stopped with the terminal given back. SIGCONT: the screen
         painted again from nothing, the program's modes back."""
         s.signal(signal.SIGTSTP)
-        wait_until(lambda: state(s.proc.pid) == "T", "the stop")
+        wait_until(lambda: process_state(s.proc.pid) == "T", "the stop")
         # The restore may still be on its way to the reader.
         wait_until(s.restored, "the terminal given back while stopped")
-        self.assertEqual(state(s.proc.pid), "T")
+        self.assertEqual(process_state(s.proc.pid), "T")
         with s.lock:
             s.screen.reset()
         s.signal(signal.SIGCONT)
         s.wait_text(shown)
         wait_until(lambda: in_raw_mode(s), "the program's own modes")
-        self.assertNotEqual(state(s.proc.pid), "T")
+        self.assertNotEqual(process_state(s.proc.pid), "T")
 
     def test_stop_and_continue_at_the_main_menu(self):
         with start_at_main_menu(date=TODAY) as s:
@@ -237,10 +194,7 @@ class Signals(unittest.TestCase):
             s.send(" DONE\r")
             s.wait_text("Enter the Playing Time", row=24)
             self.assertEqual(s.text(10)[27:36], "HALF DONE")
-            s.send("130hbo5\r8\r3\rp")
-            s.wait_text("Data OK to Send? (Y/N) ", row=18)
-            s.send("y")
-            s.wait_text("More on this Channel? (Y/N) ", row=18)
+            send_and_confirm(s, "130hbo5\r8\r3\rp")
             self.assertEqual(s.read_file("SCHEDULE.DAT"), b"0605 830pm130HBOHALF DONE\r\n")
             s.send("nn\r")
             s.wait_text("MODIFY SCHEDULE")
