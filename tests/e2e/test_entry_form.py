@@ -1,28 +1,18 @@
 """The entry form on a real terminal: a typical entry appended to the
 schedule file, the layout, the flickering cursor mark and refused keys."""
 
-import time
 import unittest
 
-from harness import BACKSPACE, ESC, F1, TAB, UP, start_at_main_menu
+from harness import (BACKSPACE, ESC, F1, TAB, TITLE_PROMPT, UP, send_and_confirm,
+                     start_at_main_menu, wait_until)
 
 DOT = "\u00b7"
 BLOCK = "\u2588"
-TITLE_PROMPT = "Enter the Movie Title or Press <RETURN> to Exit"
 LENGTH_PROMPT = "Enter the Playing Time of this movie. (Max=9hr 59min)"
 CHANNEL_PROMPT = "Enter Channel. Examples: 4, 5, 7, 25, 56, HBO, MAX, SHO, TMC"
 DAY_PROMPT = "What Day will this entry be shown"
 START_PROMPT = "Enter the Time the movie begins. (1:00-12:59)"
 HALF_PROMPT = "Select: A=am , N=Noon, P=pm, M=Midnight, X=Midnight-6am (Next Day)"
-
-
-def wait_until(check, what, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if check():
-            return
-        time.sleep(0.02)
-    raise AssertionError("timed out waiting for " + what)
 
 
 def open_form():
@@ -120,10 +110,7 @@ class EntryFormTest(unittest.TestCase):
             s.wait_text("More on this Channel? (Y/N) ", row=18)
             s.send("y")
             s.wait_text(DAY_PROMPT, row=24)
-            s.send("\r\r\r\r")
-            s.wait_text("Data OK to Send? (Y/N) ", row=18)
-            s.send("y")
-            s.wait_text("More on this Channel? (Y/N) ", row=18)
+            send_and_confirm(s, "\r\r\r\r")
             self.assertEqual(s.read_file("SCHEDULE.DAT"), b"0301 900am2007  Gilda\r\n")
             s.send("nn\r")
             s.wait_text("Current Movie Month: March")

@@ -2,10 +2,9 @@
 sorting the schedule file in place, paging through it and editing it."""
 
 import os
-import time
 import unittest
 
-from harness import F1, UP, start_at_main_menu
+from harness import F1, UP, crlf, start_at_main_menu, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EDITOR = os.path.join(HERE, "edit_script.sh")
@@ -21,19 +20,6 @@ RECORDS = [
     b"0612 115am0554  Late Show",
 ]
 ASCENDING = [RECORDS[3], RECORDS[1], RECORDS[2], RECORDS[4], RECORDS[0]]
-
-
-def crlf(lines):
-    return b"".join(line + b"\r\n" for line in lines)
-
-
-def wait_until(check, what, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if check():
-            return
-        time.sleep(0.02)
-    raise AssertionError("timed out waiting for " + what)
 
 
 def open_menu(**kwargs):

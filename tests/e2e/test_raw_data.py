@@ -6,7 +6,7 @@ terminal never carry those sequences: the glyphs show instead."""
 
 import unittest
 
-from harness import Session, start_at_main_menu
+from harness import TITLE_PROMPT, Session, crlf, send_and_confirm, start_at_main_menu
 
 TODAY = "2026-06-15"
 
@@ -21,15 +21,13 @@ LINES = [
 # Line ends and rubouts inside a title: only the report shows them as glyphs
 # (the pager moves the cursor for CR and BS, as a pager does).
 LAST = b"0617 700pm100HBOT4 \rcr \x08bs \x7fdel"
-SCHEDULE = b"".join(line + b"\r\n" for line in LINES + [LAST])
+SCHEDULE = crlf(LINES + [LAST])
 
 PAYLOADS = [b"\x1b]0;pwned\x07", b"\x1b[2Jclr", b"\x1b[31mred", b"\x9b6nqry",
             b"\x1bPqdcs\x1b\\", b"\x00nul", b"\x07bel", CHANNEL + b"T1", b"\x9b2J"]
 GLYPHS = ["\u2190]0;pwned\u2022", "\u2190[2Jclr", "\u2190[31mred", "\u00a26nqry",
           "\u2190Pqdcs\u2190\\", " nul", "\u2022bel", "\u00a22J"]
 LAST_GLYPHS = ["\u266acr", "\u25d8bs", "\u2302del"]
-
-TITLE_PROMPT = "Enter the Movie Title or Press <RETURN> to Exit"
 
 
 class RawData(unittest.TestCase):
@@ -123,19 +121,13 @@ class RawData(unittest.TestCase):
             s.wait_text("Enter Channel.", row=24)
             s.send(b"\x07\x1b[Hab\r")
             s.wait_text("What Day", row=24)
-            s.send("5\r8\r3\rp")
-            s.wait_text("Data OK to Send? (Y/N) ", row=18)
-            s.send("y")
-            s.wait_text("More on this Channel? (Y/N) ", row=18)
+            send_and_confirm(s, "5\r8\r3\rp")
             s.send("n")
             s.wait_text("Same movie on another Channel? (Y/N) ", row=18)
             # The kept title and channel are written again.
             s.send("y")
             s.wait_text("Enter Channel.", row=24)
-            s.send("\r\r\r\r\r")
-            s.wait_text("Data OK to Send? (Y/N) ", row=18)
-            s.send("y")
-            s.wait_text("More on this Channel? (Y/N) ", row=18)
+            send_and_confirm(s, "\r\r\r\r\r")
             self.assert_clean(s, since)
             added = s.read_file("SCHEDULE.DAT")[len(SCHEDULE):]
             lines = added.split(b"\r\n")
