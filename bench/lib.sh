@@ -25,6 +25,17 @@ make_work_dir() {
   trap 'rm -rf "$WORK"' EXIT
 }
 
+# file_bench_setup [BUILD_DIR] [COUNT...]: for the benchmarks on schedule
+# files: BUILD and COUNTS (default: 1000000 2000000) from the arguments, the
+# build's libreelcore.a checked, WORK made.
+file_bench_setup() {
+  use_build_dir "${1:-}"
+  [ $# -gt 0 ] && shift
+  COUNTS=${*:-1000000 2000000}
+  need_in_build -f libreelcore.a
+  make_work_dir
+}
+
 # build_bench NAME: compiles bench/NAME.cpp against the build's libreelcore.a
 # into $WORK/NAME.
 build_bench() {

@@ -7,11 +7,7 @@
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/lib.sh"
-use_build_dir "${1:-}"
-[ $# -gt 0 ] && shift
-COUNTS=${*:-1000000 2000000}
-need_in_build -f libreelcore.a
-make_work_dir
+file_bench_setup "$@"
 build_bench purge
 for n in $COUNTS; do
   make_schedule "$WORK/master" $n

@@ -5,11 +5,7 @@
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/lib.sh"
-use_build_dir "${1:-}"
-[ $# -gt 0 ] && shift
-COUNTS=${*:-1000000 2000000}
-need_in_build -f libreelcore.a
-make_work_dir
+file_bench_setup "$@"
 build_bench read_records
 for n in $COUNTS; do
   make_schedule "$WORK/SCHEDULE.DAT" $n
