@@ -14,7 +14,7 @@ counts=("$@")
 
 g++ -std=c++20 -O2 -I"$root" -o "$work/report_bench" "$root/bench/report_bench.cpp" \
   "$root/report/schedule_report.cpp" "$root/schedule/record.cpp" "$root/schedule/dates.cpp" \
-  "$root/platform/files.cpp" "$root/platform/errors.cpp"
+  "$root/platform/files.cpp" "$root/platform/file_work.cpp" "$root/platform/errors.cpp"
 
 # One run: seconds and peak kilobytes of a command.
 # (/usr/bin/time gives the peak memory; its clock counts only hundredths.)
