@@ -191,6 +191,7 @@ void Presenter::present(Screen& screen, std::string& out) {
   if (screen.cleared_since_present() || repaint_all_) {
     clear(screen, out);
     repaint_all_ = false;
+    command_output_ = false;
   } else if (int n = screen.scrolls_since_present(); n > 0) {
     // A real scroll only while the whole of rows 1-24 is visible; beyond 23
     // lines every row is new anyway and the diff below sends it.
@@ -239,6 +240,7 @@ void Presenter::reclaim(const Screen& screen, std::string& out) {
   forget_front();
   forget_terminal_state();
   reassert_ = true;
+  command_output_ = true;
 }
 
 void Presenter::after_restore() {

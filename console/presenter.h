@@ -38,6 +38,9 @@ class Presenter {
 
   // The next present clears the terminal and draws every cell of the model.
   void repaint_all() { repaint_all_ = true; }
+  // A command has written on the screen since the last clear: a repaint from
+  // the model would wipe what it left there.
+  bool command_output_shown() const { return command_output_; }
   // The terminal's modes may have been changed by someone else: the next
   // clear sends them again.
   void reassert_modes() { reassert_ = true; }
@@ -81,6 +84,7 @@ class Presenter {
   int cursor_shown_ = -1;  // -1 unknown, 0 hidden, 1 shown
   bool region_set_ = false;
   bool reassert_ = false;
+  bool command_output_ = false;
   bool repaint_all_ = false;
   int bells_ = 0;
 };

@@ -111,8 +111,12 @@ struct TerminalBackend::Impl {
       int rows = 0, cols = 0;
       size(rows, cols);
       presenter.set_size(rows, cols);
-      presenter.repaint_all();
-      repaint = true;
+      // What a command left on the screen (the pager's last page under the
+      // raw-file view's prompt) stays until the next screen clears it.
+      if (!presenter.command_output_shown()) {
+        presenter.repaint_all();
+        repaint = true;
+      }
     }
     if (repaint && screen) present(*screen);
   }

@@ -180,6 +180,39 @@ TEST(Terminal, ResizeRepaintsFromTheModel) {
   term.restore();
 }
 
+TEST(Terminal, ResizeKeepsWhatACommandLeftUntilTheNextClear) {
+  Pty pty;
+  TerminalBackend term(pty.slave, pty.slave);
+  ASSERT_TRUE(term.start());
+  Screen s;
+  s.clear();
+  term.present(s);
+  pty.output("\x1b[2J");
+  term.release(s);
+  pty.output("\x1b[?25h");
+  term.reclaim(s);
+  pty.output("\x1b[?7l");
+  s.cursor_to(24, 1);
+  s.write("prompt");
+  term.present(s);
+  pty.output("prompt");
+  winsize ws{};
+  ws.ws_col = 100;
+  ws.ws_row = 30;
+  ::ioctl(pty.master, TIOCSWINSZ, &ws);
+  ::raise(SIGWINCH);
+  EXPECT_EQ(term.read_key(20), std::nullopt);
+  s.write("!");
+  term.present(s);
+  std::string out = pty.output("!");
+  EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << out;
+  // The next screen clears and draws from nothing as usual.
+  s.clear();
+  term.present(s);
+  EXPECT_NE(pty.output("\x1b[2J").find("\x1b[2J"), std::string::npos);
+  term.restore();
+}
+
 TEST(Terminal, RedirectedInputAndOutputStillRun) {
   int in[2], out[2];
   ASSERT_EQ(::pipe(in), 0);
