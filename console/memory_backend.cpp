@@ -16,6 +16,18 @@ void MemoryBackend::press_extended(int scan_code) {
 
 void MemoryBackend::present(Screen& screen) {
   ++presents_;
+  last_touched_ = 0;
+  last_touched_rows_.clear();
+  for (int r = 1; r <= kRows; ++r) {
+    int in_row = 0;
+    for (int c = 1; c <= kCols; ++c) in_row += screen.touched(r, c) ? 1 : 0;
+    if (in_row > 0) last_touched_rows_.push_back(r);
+    last_touched_ += in_row;
+  }
+  if (screen.cleared_since_present()) {
+    last_touched_ = -1;
+    last_touched_rows_ = {-1};
+  }
   screen.mark_presented();
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 
@@ -25,6 +26,12 @@ class MemoryBackend : public Backend {
   bool keys_left() const { return !keys_.empty(); }
   // Number of keys taken so far.
   int keys_taken() const { return taken_; }
+  // What was drawn before the last present, so a test can tell a screen that
+  // waits again from one that draws itself again: the number of cells
+  // written and the rows they stand on (-1 and {-1} when the screen was
+  // cleared).
+  int last_touched() const { return last_touched_; }
+  const std::vector<int>& last_touched_rows() const { return last_touched_rows_; }
 
   void present(Screen& screen) override;
   void beep() override { ++beeps_; }
@@ -39,6 +46,8 @@ class MemoryBackend : public Backend {
   int presents_ = 0;
   int releases_ = 0;
   int taken_ = 0;
+  int last_touched_ = 0;
+  std::vector<int> last_touched_rows_;
 };
 
 }  // namespace console

@@ -14,26 +14,9 @@ namespace {
 using app::ScreenId;
 using console::Screen;
 
-// Counts, at every present, the cells written since the one before, so a test
-// can tell a screen that waits again from one that draws itself again.
-class RecordingBackend : public console::MemoryBackend {
- public:
-  void present(Screen& screen) override {
-    int touched = 0;
-    for (int r = 1; r <= console::kRows; ++r)
-      for (int c = 1; c <= console::kCols; ++c) touched += screen.touched(r, c) ? 1 : 0;
-    touched_.push_back(screen.cleared_since_present() ? -1 : touched);
-    MemoryBackend::present(screen);
-  }
-  // Cells written before the last present (-1: the screen was cleared).
-  int last_touched() const { return touched_.empty() ? 0 : touched_.back(); }
-
- private:
-  std::vector<int> touched_;
-};
 
 struct Fixture {
-  RecordingBackend backend;
+  console::MemoryBackend backend;
   console::Console con{backend};
   app::Program p{con};
   std::vector<std::string> lines;

@@ -15,28 +15,9 @@ namespace {
 using app::ScreenId;
 using console::Screen;
 
-// Keeps, at every present, which rows had cells written since the one before.
-class RecordingBackend : public console::MemoryBackend {
- public:
-  void present(Screen& screen) override {
-    std::vector<int> rows;
-    for (int r = 1; r <= console::kRows; ++r)
-      for (int c = 1; c <= console::kCols; ++c)
-        if (screen.touched(r, c)) {
-          rows.push_back(r);
-          break;
-        }
-    touched_rows_ = screen.cleared_since_present() ? std::vector<int>{-1} : rows;
-    MemoryBackend::present(screen);
-  }
-  const std::vector<int>& last_touched_rows() const { return touched_rows_; }
-
- private:
-  std::vector<int> touched_rows_;
-};
 
 struct Fixture {
-  RecordingBackend backend;
+  console::MemoryBackend backend;
   console::Console con{backend};
   app::Program p{con};
 

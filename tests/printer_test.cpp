@@ -123,29 +123,19 @@ TEST_F(PrinterTest, FailuresGiveThePrinterMessages) {
   EXPECT_EQ(failure("cat >/dev/null"), "");
 }
 
-TEST_F(PrinterTest, MissingOrUnusableSpoolerIsUnavailable) {
+TEST_F(PrinterTest, MissingOrUnusableSpoolerDoesNotAnswer) {
+  auto expect_no_answer = [] {
+    try {
+      platform::Printer printer;
+      ADD_FAILURE() << "the printer started";
+    } catch (const platform::RuntimeError& e) {
+      EXPECT_EQ(e.message(), platform::msg::kDeviceTimeout);
+    }
+  };
   setenv("PATH", dir_.c_str(), 1);
-  EXPECT_THROW(
-      {
-        try {
-          platform::Printer printer;
-        } catch (const platform::RuntimeError& e) {
-          EXPECT_EQ(e.message(), platform::msg::kDeviceTimeout);
-          throw;
-        }
-      },
-      platform::RuntimeError);
+  expect_no_answer();
   lp("cat >/dev/null", 0644);  // not executable, even for root
-  EXPECT_THROW(
-      {
-        try {
-          platform::Printer printer;
-        } catch (const platform::RuntimeError& e) {
-          EXPECT_EQ(e.message(), platform::msg::kDeviceTimeout);
-          throw;
-        }
-      },
-      platform::RuntimeError);
+  expect_no_answer();
 }
 
 TEST_F(PrinterTest, AbandonedJobIsStoppedAndWaitedFor) {
