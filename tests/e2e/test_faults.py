@@ -89,6 +89,12 @@ class Faults(unittest.TestCase):
             return {}
         if not SETPRIV:
             self.skipTest("running as root without setpriv: permissions would not refuse writing")
+        # The build may sit where that user cannot reach it (a private
+        # temporary directory): then there is nothing to run as that user.
+        probe = subprocess.run([SETPRIV, "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY,
+                                "--clear-groups", "--", "test", "-x", bin_path("reelcmd")])
+        if probe.returncode != 0:
+            self.skipTest("user %d cannot run the programs in %s" % (NOBODY, os.path.dirname(bin_path("reelcmd"))))
         # An absolute program path stands as it is beside the build directory.
         return {"program": SETPRIV,
                 "args": ["--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups", "--",
