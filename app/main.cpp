@@ -12,13 +12,13 @@ int main() {
   console::TerminalBackend terminal(STDIN_FILENO, STDOUT_FILENO);
   if (!terminal.start()) return 1;
   console::Console con(terminal);
-  app::Program program(con);
+  model::Program program(con);
   program.run_command = [&con](const std::string& line) {
     con.outside([&line] { platform::run_command(line); });
   };
   try {
     app::start_up(program, platform::system_date());
-    app::run_screens(program, app::ScreenId::MainMenu);
+    app::run_screens(program, model::ScreenId::MainMenu);
   } catch (const platform::RuntimeError& e) {
     terminal.restore();
     return app::fatal_report(e.message(), STDIN_FILENO, STDOUT_FILENO);

@@ -11,6 +11,7 @@
 namespace app {
 
 using namespace console;
+using model::ScreenFn;
 
 void start_up(Program& p, const std::string& date_text) {
   Ui& ui = p.ui;
@@ -22,8 +23,8 @@ void start_up(Program& p, const std::string& date_text) {
   // schedule under the old name: it gets its name back before any screen
   // reads or adds to the schedule, so no entry is stranded there.
   schedule::recover_schedule(p.schedule_file, p.old_file);
-  schedule::fill_month_names(p.dates);
-  schedule::set_today(p.dates, date_text);
+  model::fill_month_names(p.dates);
+  model::set_today(p.dates, date_text);
   ui.con.set_colour(7, 0);
   ui.con.clear();
   if (p.run_command) p.run_command("TYPE REELREGS.SCR");

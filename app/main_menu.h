@@ -1,9 +1,12 @@
 // Start-up, the main menu and the quit confirmation.
 #pragma once
 
-#include "app/program.h"
+#include "model/program.h"
 
 namespace app {
+
+using model::Program;
+using model::ScreenId;
 
 // Sets the file names, the month names and today's values from a system date
 // text "MM-DD-YYYY", shows the introduction and waits for any key.

@@ -6,7 +6,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "schedule/record.h"
+#include "model/record.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -20,9 +20,9 @@ int main(int argc, char** argv) {
     platform::LineReader reader(argv[1]);
     std::string line;
     while (reader.next(line)) {
-      schedule::RecordFields f = schedule::cut(line);
-      sum += schedule::numeric_value(f.month) + schedule::numeric_value(f.day) +
-             schedule::numeric_value(f.start_hour) + schedule::numeric_value(f.length_minutes) +
+      model::RecordFields f = model::cut(line);
+      sum += model::numeric_value(f.month) + model::numeric_value(f.day) +
+             model::numeric_value(f.start_hour) + model::numeric_value(f.length_minutes) +
              static_cast<double>(f.title.size());
       ++lines;
     }

@@ -13,7 +13,7 @@ counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(10000 100000 1000000)
 
 g++ -std=c++20 -O2 -I"$root" -o "$work/report_bench" "$root/bench/report_bench.cpp" \
-  "$root/report/schedule_report.cpp" "$root/schedule/record.cpp" "$root/schedule/dates.cpp" \
+  "$root/report/schedule_report.cpp" "$root/model/record.cpp" "$root/model/dates.cpp" \
   "$root/platform/files.cpp" "$root/platform/file_work.cpp" "$root/platform/errors.cpp"
 
 # One run: seconds and peak kilobytes of a command.

@@ -11,8 +11,8 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "report/schedule_report.h"
-#include "schedule/dates.h"
-#include "schedule/record.h"
+#include "model/dates.h"
+#include "model/record.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ int generate(long n, const std::string& path) {
                                         "Midnight Express Returns"};
   static const char* const kChannels[] = {"HBO", "4", "56", "SHO", "TNT"};
   platform::LineWriter out(path);
-  schedule::RecordValues v;
+  model::RecordValues v;
   for (long i = 0; i < n; ++i) {
     // Sorted by date, a few showings per day, as a real schedule is.
     const long day_index = i / 7;
@@ -53,15 +53,15 @@ int generate(long n, const std::string& path) {
     v.length_minutes = static_cast<int>(5 + (i * 7) % 55);
     v.channel = kChannels[i % 5];
     v.title = kTitles[i % 5];
-    out.write_line(schedule::compose(v));
+    out.write_line(model::compose(v));
   }
   out.close();
   return 0;
 }
 
 int make_report(const std::string& in, const std::string& out) {
-  schedule::Dates dates;
-  schedule::fill_month_names(dates);
+  model::Dates dates;
+  model::fill_month_names(dates);
   platform::LineReader reader(in);
   platform::LineWriter writer(out);
   ReaderSource source(reader);

@@ -17,7 +17,7 @@
 #include "platform/errors.h"
 #include "report/output_screen.h"
 #include "report/schedule_report.h"
-#include "schedule/dates.h"
+#include "model/dates.h"
 
 namespace {
 
@@ -79,8 +79,8 @@ bool enter_scratch() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  schedule::Dates dates;
-  schedule::fill_month_names(dates);
+  model::Dates dates;
+  model::fill_month_names(dates);
 
   const std::vector<std::string> records = lines_of(bytes);
   Source source;
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   console::MemoryBackend backend;
   console::Console con(backend);
-  app::Program p(con);
+  model::Program p(con);
   p.schedule_file = "SCHEDULE.DAT";
   p.dates = dates;
   backend.type("\r");

@@ -126,7 +126,7 @@ bool names_schedule_file(const std::string& destination, const std::string& sche
   return platform::same_file(directory_of(destination), directory_of(schedule_file));
 }
 
-void write_schedule_report(app::Program& p, const std::string& destination) {
+void write_schedule_report(model::Program& p, const std::string& destination) {
   Ui& ui = p.ui;
   status_line(ui, "*** WORKING *** ... PLEASE STAND BY ...");
   ui.con.flush();
@@ -173,7 +173,7 @@ void write_schedule_report(app::Program& p, const std::string& destination) {
   if (reader) reader->close();
 }
 
-app::ScreenId output_screen(app::Program& p) {
+model::ScreenId output_screen(model::Program& p) {
   Ui& ui = p.ui;
   console::begin_screen(ui, 1, 6);
   title_box(ui, "OUTPUT SCHEDULE");
@@ -184,16 +184,16 @@ app::ScreenId output_screen(app::Program& p) {
   switch (choose(ui, "PSQF")) {
     case 0:
       write_schedule_report(p, kPrinter);
-      return app::ScreenId::OutputScreen;
+      return model::ScreenId::OutputScreen;
     case 1:
       write_schedule_report(p, kScreen);
-      return app::ScreenId::OutputScreen;
+      return model::ScreenId::OutputScreen;
     case 2:
-      return app::ScreenId::MainMenu;
+      return model::ScreenId::MainMenu;
     default: {
       const std::string name = file_name_entry(ui);
       if (!name.empty()) write_schedule_report(p, name);
-      return app::ScreenId::OutputScreen;
+      return model::ScreenId::OutputScreen;
     }
   }
 }

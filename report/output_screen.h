@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "app/program.h"
+#include "model/program.h"
 
 namespace report {
 
-app::ScreenId output_screen(app::Program& p);
+model::ScreenId output_screen(model::Program& p);
 
 // Destinations that are devices, not files.
 inline constexpr const char* kPrinter = "LPT1:";
@@ -17,7 +17,7 @@ inline constexpr const char* kScreen = "SCRN:";
 // the screen (followed by the continue prompt), any other text a file of that
 // name. A missing schedule file is an empty schedule. Both files are closed
 // when it returns; every failure raises platform::RuntimeError.
-void write_schedule_report(app::Program& p, const std::string& destination);
+void write_schedule_report(model::Program& p, const std::string& destination);
 
 // Whether writing to `destination` would write the schedule file: the same
 // file when the schedule file exists, else the same name in the same directory.

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "schedule/record.h"
+#include "model/record.h"
 
 namespace report {
 
@@ -22,7 +22,7 @@ constexpr std::string_view kChannel = "Channel ---> ";
 constexpr std::string_view kShowtime = "Showtime --> ";
 
 // Field values: hand-edited fields hold at most two digits, so they fit an int.
-int number(std::string_view text) { return static_cast<int>(schedule::numeric_value(text)); }
+int number(std::string_view text) { return static_cast<int>(model::numeric_value(text)); }
 
 // A line of bounded length built in place: every part of it except the
 // title is cut to at most three characters or is a fixed text.
@@ -72,7 +72,7 @@ EndTime end_time(int hour, int minutes, std::string_view half, int length_hours,
 
 std::string_view rule_line() { return kRule; }
 
-void write_report(LineSource& source, LineSink& sink, const schedule::Dates& dates,
+void write_report(LineSource& source, LineSink& sink, const model::Dates& dates,
                   std::string_view date_text) {
   std::string out;
   out.reserve(128);
@@ -91,7 +91,7 @@ void write_report(LineSource& source, LineSink& sink, const schedule::Dates& dat
   std::string_view line;
   Text text;
   while (source.next(line)) {
-    const schedule::RecordFields f = schedule::cut(line);
+    const model::RecordFields f = model::cut(line);
     const int month = number(f.month);
     const int day = number(f.day);
     const EndTime end = end_time(number(f.start_hour), number(f.start_minutes), f.half,

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "schedule/dates.h"
+#include "model/dates.h"
 
 namespace report {
 
@@ -51,7 +51,7 @@ std::string_view rule_line();
 // Writes the whole report: the six header lines with `date_text` (the date
 // when the report is made, "MM-DD-YYYY"), then every record of `source`.
 // The grouping starts fresh with every call.
-void write_report(LineSource& source, LineSink& sink, const schedule::Dates& dates,
+void write_report(LineSource& source, LineSink& sink, const model::Dates& dates,
                   std::string_view date_text);
 
 }  // namespace report

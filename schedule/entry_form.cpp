@@ -6,11 +6,16 @@
 #include "console/frames.h"
 #include "console/keys.h"
 #include "platform/files.h"
-#include "schedule/record.h"
+#include "model/record.h"
 
 namespace schedule {
 
 using namespace console;
+using model::compose;
+using model::hour_text;
+using model::numeric_value;
+using model::RecordValues;
+using model::two_digits;
 
 namespace {
 
@@ -56,7 +61,7 @@ void write_at(Ui& ui, int row, int col, const std::string& text) {
   ui.con.write(text);
 }
 
-void open_form(app::Program& p) {
+void open_form(model::Program& p) {
   Ui& ui = p.ui;
   console::begin_screen(ui, 2, 7);
   title_box(ui, "ADD NEW MOVIE DATA");
@@ -188,14 +193,14 @@ bool question(Ui& ui, const char* text) {
 
 }  // namespace
 
-app::ScreenId entry_form(app::Program& p) {
+model::ScreenId entry_form(model::Program& p) {
   Ui& ui = p.ui;
   for (;;) {
     open_form(p);
     Entry e;
     status_line(ui, kTitlePrompt);
     e.title = ask(ui, 10, kFieldColumn, 32, false, false);
-    if (e.title.empty()) return app::ScreenId::ModifyMenu;
+    if (e.title.empty()) return model::ScreenId::ModifyMenu;
     playing_time(ui, e);
     bool same_movie = true;
     while (same_movie) {

@@ -1,10 +1,10 @@
 // The entry form "ADD NEW MOVIE DATA": the only place where records are made.
 #pragma once
 
-#include "app/program.h"
+#include "model/program.h"
 
 namespace schedule {
 
-app::ScreenId entry_form(app::Program& p);
+model::ScreenId entry_form(model::Program& p);
 
 }  // namespace schedule

@@ -12,7 +12,7 @@ using namespace console;
 namespace {
 
 // Runs one command line through the command interpreter, if start-up set one.
-void run(app::Program& p, const std::string& line) {
+void run(model::Program& p, const std::string& line) {
   if (p.run_command) p.run_command(line);
 }
 
@@ -25,7 +25,7 @@ std::string reverse_sort_command(const std::string& file) {
   return "SORT /R <" + file + " >" + file;
 }
 
-app::ScreenId modify_menu(app::Program& p) {
+model::ScreenId modify_menu(model::Program& p) {
   Ui& ui = p.ui;
   begin_screen(ui, 2, 2);
   title_box(ui, "MODIFY SCHEDULE");
@@ -34,13 +34,13 @@ app::ScreenId modify_menu(app::Program& p) {
   menu_box(ui, {"Add New Movie Data", "Change movie month", "Sort Schedule Data",
                 "Type Raw Data File", "Edit Raw Data File", "Quit to Main Menu "});
   status_line(ui, "Press the Key of your Selection");
-  static constexpr app::ScreenId kNext[] = {
-      app::ScreenId::EntryForm,   app::ScreenId::MovieMonth,  app::ScreenId::SortScreen,
-      app::ScreenId::RawFileView, app::ScreenId::RawFileEdit, app::ScreenId::MainMenu};
+  static constexpr model::ScreenId kNext[] = {
+      model::ScreenId::EntryForm,   model::ScreenId::MovieMonth,  model::ScreenId::SortScreen,
+      model::ScreenId::RawFileView, model::ScreenId::RawFileEdit, model::ScreenId::MainMenu};
   return kNext[choose(ui, "ACSTEQ")];
 }
 
-app::ScreenId sort_screen(app::Program& p) {
+model::ScreenId sort_screen(model::Program& p) {
   Ui& ui = p.ui;
   begin_screen(ui, 1, 6);
   title_box(ui, "SORT SCHEDULE DATA");
@@ -50,17 +50,17 @@ app::ScreenId sort_screen(app::Program& p) {
     case 0:
       title_box(ui, "Sorting NORMAL Chronological Order");
       run(p, sort_command(p.schedule_file));
-      return app::ScreenId::SortScreen;
+      return model::ScreenId::SortScreen;
     case 1:
       title_box(ui, "Sorting REVERSE Chronological Order");
       run(p, reverse_sort_command(p.schedule_file));
-      return app::ScreenId::SortScreen;
+      return model::ScreenId::SortScreen;
     default:
-      return app::ScreenId::ModifyMenu;
+      return model::ScreenId::ModifyMenu;
   }
 }
 
-app::ScreenId raw_file_view(app::Program& p) {
+model::ScreenId raw_file_view(model::Program& p) {
   Ui& ui = p.ui;
   ui.con.clear();
   ui.con.set_colour(7, 0);
@@ -70,15 +70,15 @@ app::ScreenId raw_file_view(app::Program& p) {
   ui.con.set_colour(7, 0);
   ui.con.write("Press Any Key to Continue ... ");
   get_key(ui);
-  return app::ScreenId::ModifyMenu;
+  return model::ScreenId::ModifyMenu;
 }
 
-app::ScreenId raw_file_edit(app::Program& p) {
+model::ScreenId raw_file_edit(model::Program& p) {
   Ui& ui = p.ui;
   // The menu stays behind the notice until the editor draws its own screen.
   status_line(ui, "Loading Raw Data File ... One Moment Please ...");
   run(p, edit_command(p.schedule_file));
-  return app::ScreenId::ModifyMenu;
+  return model::ScreenId::ModifyMenu;
 }
 
 }  // namespace schedule

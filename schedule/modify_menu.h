@@ -3,14 +3,14 @@
 
 #include <string>
 
-#include "app/program.h"
+#include "model/program.h"
 
 namespace schedule {
 
-app::ScreenId modify_menu(app::Program& p);
-app::ScreenId sort_screen(app::Program& p);
-app::ScreenId raw_file_view(app::Program& p);
-app::ScreenId raw_file_edit(app::Program& p);
+model::ScreenId modify_menu(model::Program& p);
+model::ScreenId sort_screen(model::Program& p);
+model::ScreenId raw_file_view(model::Program& p);
+model::ScreenId raw_file_edit(model::Program& p);
 
 // The command lines handed to the command interpreter for a schedule file.
 std::string view_command(const std::string& file);          // "TYPE F | MORE"

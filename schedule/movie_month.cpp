@@ -25,7 +25,7 @@ int on_the_list(int month) { return (month >= 1 && month <= 12) ? month : 1; }
 
 }  // namespace
 
-app::ScreenId change_movie_month(app::Program& p) {
+model::ScreenId change_movie_month(model::Program& p) {
   Ui& ui = p.ui;
   console::begin_screen(ui, 1, 4);
   title_box(ui, "CHANGE MOVIE MONTH");
@@ -58,7 +58,7 @@ app::ScreenId change_movie_month(app::Program& p) {
     } else if (ui.last.code == kEnter) {
       p.dates.movie_month = selected;
       ui.con.set_colour(4, 0);
-      return app::ScreenId::ModifyMenu;
+      return model::ScreenId::ModifyMenu;
     }
   }
 }

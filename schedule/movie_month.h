@@ -1,10 +1,10 @@
 // The change-movie-month screen: the month marker and the selected month.
 #pragma once
 
-#include "app/program.h"
+#include "model/program.h"
 
 namespace schedule {
 
-app::ScreenId change_movie_month(app::Program& p);
+model::ScreenId change_movie_month(model::Program& p);
 
 }  // namespace schedule

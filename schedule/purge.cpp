@@ -7,9 +7,11 @@
 #include "platform/errors.h"
 #include "platform/file_work.h"
 #include "platform/files.h"
-#include "schedule/record.h"
+#include "model/record.h"
 
 namespace schedule {
+
+using model::date_key;
 
 bool purge_keeps(std::string_view line, std::string_view today_key) {
   // string_view compares characters as unsigned codes.
@@ -83,7 +85,7 @@ void recover_schedule(const std::string& schedule_file, const std::string& old_f
   }
 }
 
-app::ScreenId purge_confirmation(app::Program& p) {
+model::ScreenId purge_confirmation(model::Program& p) {
   console::Ui& ui = p.ui;
   console::begin_screen(ui, 2, 4);
   console::title_box(ui, "PURGE SCHEDULE");
@@ -92,11 +94,11 @@ app::ScreenId purge_confirmation(app::Program& p) {
   console::title_box(ui, "Are you sure?");
   // The highlight length is the 1 that the main menu left.
   console::menu_box(ui, {"Yes", "No "});
-  if (console::choose(ui, "NY") == 0) return app::ScreenId::MainMenu;
+  if (console::choose(ui, "NY") == 0) return model::ScreenId::MainMenu;
   console::status_line(ui, "Working ... Please Wait ...");
   ui.con.flush();  // seen before the file work starts
   purge_files(p.schedule_file, p.old_file, p.dates.today_key());
-  return app::ScreenId::MainMenu;
+  return model::ScreenId::MainMenu;
 }
 
 }  // namespace schedule

@@ -14,7 +14,7 @@
 namespace schedule {
 namespace {
 
-using app::ScreenId;
+using model::ScreenId;
 using console::Screen;
 
 const char kTitlePrompt[] = "Enter the Movie Title or Press <RETURN> to Exit";
@@ -30,7 +30,7 @@ struct Form {
   std::filesystem::path dir;
   console::MemoryBackend backend;
   console::Console con{backend};
-  app::Program p{con};
+  model::Program p{con};
 
   Form() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "entry_form_XXXXXX").string();

@@ -14,6 +14,8 @@ namespace app {
 namespace {
 
 using console::MemoryBackend;
+using model::Program;
+using model::ScreenId;
 
 struct Fixture {
   MemoryBackend backend;
@@ -22,8 +24,8 @@ struct Fixture {
   Fixture() {
     p.schedule_file = "SCHEDULE.DAT";
     p.old_file = "OLD.DAT";
-    schedule::fill_month_names(p.dates);
-    schedule::set_today(p.dates, "03-05-2026");
+    model::fill_month_names(p.dates);
+    model::set_today(p.dates, "03-05-2026");
   }
   const console::Cell& at(int r, int c) const { return con.screen().cell(r, c); }
   std::string text(int row, int from, int to) const {

@@ -11,14 +11,14 @@
 namespace schedule {
 namespace {
 
-using app::ScreenId;
+using model::ScreenId;
 using console::Screen;
 
 
 struct Fixture {
   console::MemoryBackend backend;
   console::Console con{backend};
-  app::Program p{con};
+  model::Program p{con};
   std::vector<std::string> lines;
   Screen at_command;  // the screen model as it stood when the command started
 
@@ -42,7 +42,7 @@ std::string text(const Screen& s, int row, int from, int length) {
 
 // Runs a screen until its key script runs out; true when it ran out.
 template <typename Fn>
-bool runs_out(Fn fn, app::Program& p) {
+bool runs_out(Fn fn, model::Program& p) {
   try {
     fn(p);
   } catch (const console::InputEnded&) {

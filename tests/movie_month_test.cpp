@@ -12,14 +12,14 @@
 namespace schedule {
 namespace {
 
-using app::ScreenId;
+using model::ScreenId;
 using console::Screen;
 
 
 struct Fixture {
   console::MemoryBackend backend;
   console::Console con{backend};
-  app::Program p{con};
+  model::Program p{con};
 
   explicit Fixture(int movie_month) {
     p.schedule_file = "SCHEDULE.DAT";

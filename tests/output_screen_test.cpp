@@ -47,8 +47,8 @@ class OutputScreenTest : public ::testing::Test {
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     p.schedule_file = "SCHEDULE.DAT";
     p.old_file = "OLD.DAT";
-    schedule::fill_month_names(p.dates);
-    schedule::set_today(p.dates, "03-04-1991");
+    model::fill_month_names(p.dates);
+    model::set_today(p.dates, "03-04-1991");
   }
   void TearDown() override {
     ASSERT_EQ(chdir(old_dir_.c_str()), 0);
@@ -56,13 +56,13 @@ class OutputScreenTest : public ::testing::Test {
   }
 
   // Runs the output screen until the scripted keys run out.
-  app::ScreenId run(bool expect_end_of_input = false) {
+  model::ScreenId run(bool expect_end_of_input = false) {
     try {
       return report::output_screen(p);
     } catch (const console::InputEnded&) {
       EXPECT_TRUE(expect_end_of_input) << "the keys ran out";
     }
-    return app::ScreenId::End;
+    return model::ScreenId::End;
   }
 
   std::string row_text(int row, int from = 1, int to = 80) const {
@@ -109,7 +109,7 @@ class OutputScreenTest : public ::testing::Test {
   std::string old_dir_, dir_;
   MemoryBackend backend;
   console::Console con{backend};
-  app::Program p{con};
+  model::Program p{con};
 };
 
 const char kExample[] =
@@ -121,7 +121,7 @@ TEST_F(OutputScreenTest, DrawsItsFramesAndTakesKeysInOrder) {
   backend.type("x");
   backend.press_extended(console::scan::kF1);
   backend.type("q");
-  EXPECT_EQ(run(), app::ScreenId::MainMenu);
+  EXPECT_EQ(run(), model::ScreenId::MainMenu);
   EXPECT_EQ(backend.beeps(), 2);
 
   EXPECT_EQ(row_text(2, 33, 47), "OUTPUT SCHEDULE");
@@ -149,7 +149,7 @@ TEST_F(OutputScreenTest, FileEntryCancelledByEnterWritesNothing) {
   spit("SCHEDULE.DAT", kExample);
   backend.type("f");
   backend.press(std::string(1, '\r'));
-  EXPECT_EQ(run(), app::ScreenId::OutputScreen);
+  EXPECT_EQ(run(), model::ScreenId::OutputScreen);
   EXPECT_EQ(backend.beeps(), 0);
   // The entry as drawn: the title box at row 19 and the field of fillers.
   EXPECT_EQ(row_text(20, 29, 37), "Filename:");
@@ -163,7 +163,7 @@ TEST_F(OutputScreenTest, FileEntryCancelledByEnterWritesNothing) {
 
   // The screen comes back drawn afresh.
   backend.type("q");
-  EXPECT_EQ(run(), app::ScreenId::MainMenu);
+  EXPECT_EQ(run(), model::ScreenId::MainMenu);
   EXPECT_EQ(trimmed_row(20), "");
 }
 
@@ -171,7 +171,7 @@ TEST_F(OutputScreenTest, FileGetsTheReport) {
   spit("SCHEDULE.DAT", kExample);
   backend.type("Fout.txt\r");
   const std::string before = platform::system_date();
-  EXPECT_EQ(run(), app::ScreenId::OutputScreen);
+  EXPECT_EQ(run(), model::ScreenId::OutputScreen);
   const std::string after = platform::system_date();
   const std::string got = slurp("out.txt");
   EXPECT_TRUE(got == report_file(before) || got == report_file(after));
@@ -189,7 +189,7 @@ TEST_F(OutputScreenTest, ScreenShowsTheLastRowsAndRepeatsThePrompt) {
   backend.press_extended(console::scan::kUp);
   backend.press(std::string(1, '\r'));
   const std::string date = platform::system_date();
-  EXPECT_EQ(run(), app::ScreenId::OutputScreen);
+  EXPECT_EQ(run(), model::ScreenId::OutputScreen);
   EXPECT_FALSE(backend.keys_left());
 
   const std::string prompt = "Press <RETURN> to Continue ...";
@@ -208,7 +208,7 @@ TEST_F(OutputScreenTest, TypedScrnBehavesAsS) {
   spit("SCHEDULE.DAT", kExample);
   backend.type("FSCRN:\r");
   backend.type("\r");
-  EXPECT_EQ(run(), app::ScreenId::OutputScreen);
+  EXPECT_EQ(run(), model::ScreenId::OutputScreen);
   EXPECT_FALSE(backend.keys_left());
   EXPECT_EQ(trimmed_row(23), "Press <RETURN> to Continue ...");
   EXPECT_EQ(trimmed_row(22), std::string(75, '-'));
@@ -231,7 +231,7 @@ TEST_F(OutputScreenTest, ScreenReportLeavesWhatEveryLineWouldLeave) {
 
   MemoryBackend ref_backend;
   console::Console ref(ref_backend);
-  app::Program rp(ref);
+  model::Program rp(ref);
   rp.dates = p.dates;
   ref_backend.type("Q");
   report::output_screen(rp);
@@ -256,7 +256,7 @@ TEST_F(OutputScreenTest, ControlBytesInTitlesStayCells) {
 TEST_F(OutputScreenTest, MissingScheduleIsAnEmptySchedule) {
   backend.type("S\r");
   const std::string date = platform::system_date();
-  EXPECT_EQ(run(), app::ScreenId::OutputScreen);
+  EXPECT_EQ(run(), model::ScreenId::OutputScreen);
   const auto lines = expected_report(date);  // the header alone
   ASSERT_EQ(lines.size(), 6u);
   // The first line starts after the notice on row 24 and wraps there.
@@ -274,7 +274,7 @@ TEST_F(OutputScreenTest, MissingScheduleIsAnEmptySchedule) {
   EXPECT_NE(access("SCHEDULE.DAT", F_OK), 0);
 }
 
-std::string failure_of(app::Program& p, const std::string& destination) {
+std::string failure_of(model::Program& p, const std::string& destination) {
   try {
     report::write_schedule_report(p, destination);
   } catch (const platform::RuntimeError& e) {

@@ -106,7 +106,7 @@ class PurgeTest : public ::testing::Test {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << message;
   }
-  app::ScreenId run(const std::string& keys) {
+  model::ScreenId run(const std::string& keys) {
     backend.type(keys);
     return purge_confirmation(p);
   }
@@ -120,7 +120,7 @@ class PurgeTest : public ::testing::Test {
   fs::path home_, dir_;
   WatchingBackend backend;
   console::Console con{backend};
-  app::Program p{con};
+  model::Program p{con};
 };
 
 TEST(PurgeKeeps, DateKeysComparedAsText) {
@@ -165,7 +165,7 @@ TEST_F(PurgeTest, ConfirmationCellsAndNLeavesFilesAlone) {
   const std::string old = "unrelated\r\n";
   put("SCHEDULE.DAT", schedule);
   put("OLD.DAT", old);
-  EXPECT_EQ(run("N"), app::ScreenId::MainMenu);
+  EXPECT_EQ(run("N"), model::ScreenId::MainMenu);
 
   const std::string shade = "\xB0", dbl = "\xCD";
   const std::vector<CellRun> runs = {
@@ -212,7 +212,7 @@ TEST_F(PurgeTest, OtherKeysBeepAndNComesBeforeY) {
   backend.press(std::string(1, '\r'));
   backend.press_extended(console::scan::kF1);
   backend.type("nY");
-  EXPECT_EQ(purge_confirmation(p), app::ScreenId::MainMenu);
+  EXPECT_EQ(purge_confirmation(p), model::ScreenId::MainMenu);
   EXPECT_EQ(backend.beeps(), 5);
   EXPECT_TRUE(backend.keys_left());  // the Y was never read
   EXPECT_EQ(get("SCHEDULE.DAT"), "0301 830pm159HBOGone\r\n");
@@ -234,7 +234,7 @@ TEST_F(PurgeTest, YKeepsTodayAndLaterByteForByte) {
           "1231 830pm159HBOLast, no line end\x1a"
           "0401 after the end mark\r\n");
   ::chmod("SCHEDULE.DAT", 0640);
-  EXPECT_EQ(run("y"), app::ScreenId::MainMenu);
+  EXPECT_EQ(run("y"), model::ScreenId::MainMenu);
   EXPECT_EQ(get("SCHEDULE.DAT"),
             "0305 830pm159HBOToday\r\n"
             "0306 9:05am045HBOTomorrow with LF\r\n"
@@ -295,7 +295,7 @@ TEST_F(PurgeTest, BothFilesPurgeTheScheduleAndKeepOldFile) {
 }
 
 TEST_F(PurgeTest, NeitherFileMeansNothingToPurge) {
-  EXPECT_EQ(run("Y"), app::ScreenId::MainMenu);
+  EXPECT_EQ(run("Y"), model::ScreenId::MainMenu);
   EXPECT_TRUE(names().empty());
 }
 

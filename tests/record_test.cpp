@@ -1,8 +1,8 @@
-#include "schedule/record.h"
+#include "model/record.h"
 
 #include <gtest/gtest.h>
 
-namespace schedule {
+namespace model {
 namespace {
 
 TEST(Record, ComposePadsEachField) {
@@ -70,4 +70,4 @@ TEST(Record, DateKeyIsTheFirstFourColumns) {
 }
 
 }  // namespace
-}  // namespace schedule
+}  // namespace model

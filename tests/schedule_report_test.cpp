@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "schedule/dates.h"
+#include "model/dates.h"
 
 namespace {
 
@@ -47,9 +47,9 @@ class VectorSink : public report::LineSink {
   std::vector<std::string> lines;
 };
 
-schedule::Dates dates() {
-  schedule::Dates d;
-  schedule::fill_month_names(d);
+model::Dates dates() {
+  model::Dates d;
+  model::fill_month_names(d);
   return d;
 }
 

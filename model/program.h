@@ -6,9 +6,9 @@
 #include <string>
 
 #include "console/ui.h"
-#include "schedule/dates.h"
+#include "model/dates.h"
 
-namespace app {
+namespace model {
 
 // The screens; each screen function draws itself, waits for keys and returns
 // the next one.
@@ -32,7 +32,7 @@ struct Program {
   console::Ui ui;
   std::string schedule_file;  // "SCHEDULE.DAT"
   std::string old_file;       // "OLD.DAT"
-  schedule::Dates dates;
+  model::Dates dates;
 
   // Hands one command line to the command interpreter and waits for it, with
   // the terminal handed over around it. Start-up sets the real one.
@@ -41,4 +41,4 @@ struct Program {
 
 using ScreenFn = ScreenId (*)(Program&);
 
-}  // namespace app
+}  // namespace model

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace schedule {
+namespace model {
 
 // The number a text begins with, after leading blanks; 0 when it begins with
 // no number.
@@ -41,4 +41,4 @@ std::string two_digits(int n);
 // The start hour text: a blank in front of a single digit.
 std::string hour_text(int n);
 
-}  // namespace schedule
+}  // namespace model

@@ -1,8 +1,8 @@
-#include "schedule/dates.h"
+#include "model/dates.h"
 
-#include "schedule/record.h"
+#include "model/record.h"
 
-namespace schedule {
+namespace model {
 
 const std::string& Dates::month_name(int month) const {
   static const std::string empty;
@@ -25,4 +25,4 @@ void set_today(Dates& dates, const std::string& date_text) {
   dates.movie_month = dates.today_month;
 }
 
-}  // namespace schedule
+}  // namespace model

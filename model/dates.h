@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-namespace schedule {
+namespace model {
 
 struct Dates {
   std::array<std::string, 13> month_names{};  // entry 0 stays empty
@@ -27,4 +27,4 @@ void fill_month_names(Dates& dates);
 // month to today's month.
 void set_today(Dates& dates, const std::string& date_text);
 
-}  // namespace schedule
+}  // namespace model

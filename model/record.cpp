@@ -1,6 +1,6 @@
-#include "schedule/record.h"
+#include "model/record.h"
 
-namespace schedule {
+namespace model {
 
 double numeric_value(std::string_view text) {
   size_t i = 0;
@@ -65,4 +65,4 @@ RecordFields cut(std::string_view line) {
 
 std::string_view date_key(std::string_view line) { return line.substr(0, 4); }
 
-}  // namespace schedule
+}  // namespace model
