@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/cp437.h"
+#include "charset/cp437.h"
 #include "console/keys.h"
 
 namespace console {

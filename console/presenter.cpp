@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/cp437.h"
+#include "charset/cp437.h"
 
 namespace console {
 namespace {

@@ -10,7 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "console/cp437.h"
+#include "charset/cp437.h"
 #include "platform/errors.h"
 
 namespace interpreter {

@@ -8,7 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "console/cp437.h"
+#include "charset/cp437.h"
 #include "interpreter/builtins.h"
 
 namespace interpreter {

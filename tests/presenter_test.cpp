@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
+#include "charset/cp437.h"
 #include "console/frames.h"
 #include "console/memory_backend.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/cp437.h"
+#include "charset/cp437.h"
 
 namespace console {
 namespace {
