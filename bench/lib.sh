@@ -27,19 +27,23 @@ make_work_dir() {
 
 # file_bench_setup [BUILD_DIR] [COUNT...]: for the benchmarks on schedule
 # files: BUILD and COUNTS (default: 1000000 2000000) from the arguments, the
-# build's libreelcore.a checked, WORK made.
+# build directory checked, WORK made.
 file_bench_setup() {
   use_build_dir "${1:-}"
   [ $# -gt 0 ] && shift
   COUNTS=${*:-1000000 2000000}
-  need_in_build -f libreelcore.a
+  need_in_build -f CMakeCache.txt
   make_work_dir
 }
 
-# build_bench NAME: compiles bench/NAME.cpp against the build's libreelcore.a
-# into $WORK/NAME.
+# build_bench NAME: builds the benchmark program bench/NAME.cpp in BUILD (with
+# the build's own type and options; REEL_BENCH is switched on there) and makes
+# $WORK/NAME lead to it.
 build_bench() {
-  g++ -std=c++20 -O2 -I"$ROOT" "$HERE/$1.cpp" "$BUILD/libreelcore.a" -o "$WORK/$1"
+  cmake -S "$ROOT" -B "$BUILD" -DREEL_BENCH=ON > /dev/null
+  cmake --build "$BUILD" --target "bench_$1" > "$WORK/build.log" 2>&1 || {
+    cat "$WORK/build.log" >&2; exit 1; }
+  ln -sf "$BUILD/bench/$1" "$WORK/$1"
 }
 
 # make_schedule FILE COUNT: COUNT records spread over the year, CR LF ended.

@@ -4,17 +4,17 @@
 # those bytes; also with an fsync, which the report does on close) and against
 # a plain awk script that formats the same report. Prints seconds and peak
 # memory (maximum resident set size) from /usr/bin/time -v.
-# Usage: bench/report.sh [COUNT...]   (run from anywhere; needs g++ and awk)
+# Usage: bench/report.sh [BUILD_DIR] [COUNT...]   (defaults: build, 10000 100000 1000000)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/lib.sh"
+file_bench_setup "${1:-}"
+[ $# -gt 0 ] && shift
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(10000 100000 1000000)
-
-g++ -std=c++20 -O2 -I"$root" -o "$work/report_bench" "$root/bench/report_bench.cpp" \
-  "$root/report/schedule_report.cpp" "$root/model/record.cpp" "$root/model/dates.cpp" \
-  "$root/platform/files.cpp" "$root/platform/file_work.cpp" "$root/platform/errors.cpp"
+root=$ROOT
+work=$WORK
+build_bench report_bench
 
 # One run: seconds and peak kilobytes of a command.
 # (/usr/bin/time gives the peak memory; its clock counts only hundredths.)

@@ -17,11 +17,11 @@ if [ ! -f "$BUILD/CMakeCache.txt" ]; then
   generator=
   command -v ninja > /dev/null && generator="-G Ninja"
   # shellcheck disable=SC2086
-  cmake -S "$ROOT" -B "$BUILD" $generator -DCMAKE_BUILD_TYPE=Release -DREEL_TESTS=OFF > /dev/null
+  cmake -S "$ROOT" -B "$BUILD" $generator -DCMAKE_BUILD_TYPE=Release -DREEL_TESTS=OFF -DREEL_BENCH=ON > /dev/null
 fi
 kind=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
 [ "$kind" = Release ] || echo "note: $BUILD is a $kind build, not Release: figures will differ"
-cmake --build "$BUILD" --target reelregs reelcmd reelcore > "$BUILD/bench-build.log" 2>&1 || {
+cmake --build "$BUILD" --target reelregs reelcmd > "$BUILD/bench-build.log" 2>&1 || {
   cat "$BUILD/bench-build.log" >&2; exit 1; }
 
 section() {
@@ -53,7 +53,7 @@ section "SORT in place against LC_ALL=C sort (goal faster than --parallel=1, mem
 section "report into a file against cat and awk (goal within 2x of cat, 10x faster than awk, memory flat)"
 if [ -x "$HERE/report.sh" ]; then
   # shellcheck disable=SC2086
-  "$HERE/report.sh" $SIZES
+  "$HERE/report.sh" "$BUILD" $SIZES
 else
   echo "bench/report.sh is not there yet: no figures for the report"
 fi

@@ -1,0 +1,80 @@
+# The program is built in layers, one static library each, from the bottom:
+#
+#   charset        the code page 437 table and text conversions
+#   platform       files, descriptors, the clock, running commands, the printer
+#   console        the cell model, presenter, terminal, keys, frames, field editor
+#   model          the program state, the schedule record, the date values
+#   schedule       the entry form, purge, modify menu, movie month (screens)
+#   report_writer  the schedule report itself (no screen)
+#   report         the output screen
+#   app            start-up, main menu, quit confirmation, the screen loop
+#   interpreter    reelcmd's commands; shares only charset and platform
+#
+# reel_layer(NAME DIRS dir... | FILES file...  [EXCLUDE name...]
+#            [USES layer...] [LIBS library...])
+# makes the library reel_NAME from the .cpp files of DIRS (or the FILES given),
+# linked to the layers it USES and nothing else. Every source and header of the
+# layer may include only its own headers, the headers of the layers it USES
+# and system headers: a check runs before the layer compiles, again whenever
+# one of its files changes, and fails the build naming the include that
+# crosses a layer.
+
+set(REEL_LAYER_CHECK ${CMAKE_CURRENT_LIST_DIR}/check_layer.cmake)
+
+function(reel_layer name)
+  cmake_parse_arguments(L "" "" "DIRS;FILES;EXCLUDE;USES;LIBS" ${ARGN})
+  set(files "")
+  foreach(dir ${L_DIRS})
+    file(GLOB found CONFIGURE_DEPENDS
+      ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+    list(APPEND files ${found})
+  endforeach()
+  foreach(file ${L_FILES})
+    list(APPEND files ${CMAKE_SOURCE_DIR}/${file})
+  endforeach()
+  foreach(excluded ${L_EXCLUDE})
+    list(FILTER files EXCLUDE REGEX "/${excluded}$")
+  endforeach()
+  list(SORT files)
+
+  # Headers this layer may include: its own and those of the layers it uses.
+  set(headers "")
+  foreach(file ${files})
+    if(file MATCHES "\\.h$")
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${file})
+      list(APPEND headers ${relative})
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY REEL_LAYER_HEADERS_${name} "${headers}")
+  set(allowed ${headers})
+  foreach(used ${L_USES})
+    get_property(used_headers GLOBAL PROPERTY REEL_LAYER_HEADERS_${used} SET)
+    if(NOT used_headers)
+      message(FATAL_ERROR "layer ${name} uses ${used}, which is not defined (yet)")
+    endif()
+    get_property(used_headers GLOBAL PROPERTY REEL_LAYER_HEADERS_${used})
+    list(APPEND allowed ${used_headers})
+  endforeach()
+
+  set(list_file ${CMAKE_BINARY_DIR}/layers/${name}.cmake)
+  file(WRITE ${list_file}.new "set(LAYER ${name})\nset(FILES \"${files}\")\nset(ALLOWED \"${allowed}\")\n")
+  file(COPY_FILE ${list_file}.new ${list_file} ONLY_IF_DIFFERENT)
+  set(stamp ${CMAKE_BINARY_DIR}/layers/${name}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DLIST_FILE=${list_file} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+            -DSTAMP=${stamp} -P ${REEL_LAYER_CHECK}
+    DEPENDS ${files} ${list_file} ${REEL_LAYER_CHECK}
+    COMMENT "Checking the includes of layer ${name}"
+    VERBATIM)
+
+  set(sources ${files})
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  add_library(reel_${name} STATIC ${sources} ${stamp})
+  target_link_libraries(reel_${name} PUBLIC reel_options)
+  foreach(used ${L_USES})
+    target_link_libraries(reel_${name} PUBLIC reel_${used})
+  endforeach()
+  if(L_LIBS)
+    target_link_libraries(reel_${name} PUBLIC ${L_LIBS})
+  endif()
+endfunction()
