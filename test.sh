@@ -5,7 +5,8 @@
 # for a bounded time. Installs with apt whatever is missing.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/need-packages.sh g++ clang cmake ninja-build libgtest-dev python3 python3-pyte faketime
+scripts/need-packages.sh g++ clang cmake ninja-build libgtest-dev python3 python3-pyte faketime \
+  libcli11-dev libical-dev libexpat1-dev xmltv-util python3-icalendar calcurse libxml2-utils locales tmux
 jobs=$(nproc)
 
 echo "== build and test =="
