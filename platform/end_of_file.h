@@ -1,0 +1,9 @@
+// The byte that ends the content of a text file, as the old platform wrote
+// it (Ctrl-Z): readers stop at the first one, the append writes over it.
+#pragma once
+
+namespace platform {
+
+inline constexpr char kEndOfFile = 26;
+
+}  // namespace platform

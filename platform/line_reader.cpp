@@ -1,0 +1,92 @@
+#include "platform/line_reader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <span>
+#include <sys/stat.h>
+
+#include "platform/end_of_file.h"
+#include "platform/errors.h"
+#include "platform/line_buffer.h"
+#include "platform/syscalls.h"
+
+namespace platform {
+
+LineReader::LineReader(const std::string& path) : path_(path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) raise_for_path(errno, path);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) raise_errno(errno);
+  if (S_ISDIR(st.st_mode)) raise_errno(EISDIR);
+  mode_ = st.st_mode & 07777;
+  buffer_ = std::make_unique<char[]>(kReadBuffer);
+  fd_ = std::move(fd);
+}
+
+void LineReader::close() {
+  if (!fd_) return;
+  at_end_ = true;
+  begin_ = end_ = 0;
+  (void)fd_.close();  // nothing was written: a failing close loses nothing
+}
+
+bool LineReader::fill() {
+  if (at_end_ || !fd_) return false;
+  size_t n = 0;
+  if (int err = read_some(fd_.get(), std::span<char>(buffer_.get(), kReadBuffer), n)) raise_errno(err);
+  if (n == 0) {
+    at_end_ = true;
+    return false;
+  }
+  begin_ = 0;
+  end_ = n;
+  if (const void* mark = std::memchr(buffer_.get(), kEndOfFile, end_)) {
+    end_ = static_cast<size_t>(static_cast<const char*>(mark) - buffer_.get());
+    at_end_ = true;
+    return end_ > 0;
+  }
+  return true;
+}
+
+bool LineReader::next_view(std::string_view& line) {
+  carry_.clear();
+  bool carried = false;  // the line began in an earlier buffer
+  for (;;) {
+    if (begin_ == end_ && !fill()) {
+      if (!carried) return false;
+      line = carry_;  // a last line without a line end
+      return true;
+    }
+    const char* start = buffer_.get() + begin_;
+    size_t available = end_ - begin_;
+    if (const void* lf = std::memchr(start, '\n', available)) {
+      size_t length = static_cast<size_t>(static_cast<const char*>(lf) - start);
+      begin_ += length + 1;
+      if (carried) {
+        carry_.append(start, length);
+        line = carry_;
+      } else {
+        line = std::string_view(start, length);
+      }
+      // The CR may have come at the end of the previous buffer.
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      return true;
+    }
+    carry_.append(start, available);
+    begin_ = end_;
+    carried = true;
+  }
+}
+
+bool LineReader::next(std::string& line) {
+  std::string_view view;
+  if (!next_view(view)) {
+    line.clear();
+    return false;
+  }
+  line.assign(view);
+  return true;
+}
+
+}  // namespace platform

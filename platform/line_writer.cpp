@@ -1,0 +1,45 @@
+#include "platform/line_writer.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/errors.h"
+#include "platform/syscalls.h"
+
+namespace platform {
+
+LineWriter::LineWriter(const std::string& path) : path_(path) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd) raise_for_path(errno, path);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) raise_errno(errno);
+  regular_ = S_ISREG(st.st_mode);
+  fd_ = std::move(fd);
+}
+
+void LineWriter::flush() {
+  if (int err = buffer_.flush(fd_.get())) {
+    fd_.reset();
+    raise_for_path(err, path_);
+  }
+}
+
+void LineWriter::write_line(std::string_view line) {
+  if (!fd_) raise_errno(EBADF);
+  if (int err = buffer_.add(fd_.get(), line)) {
+    fd_.reset();
+    raise_for_path(err, path_);
+  }
+}
+
+void LineWriter::close() {
+  if (!fd_) return;
+  flush();
+  int err = regular_ ? sync_fd(fd_.get()) : 0;
+  const int close_err = fd_.close();
+  if (err == 0) err = close_err;
+  if (err) raise_for_path(err, path_);
+}
+
+}  // namespace platform

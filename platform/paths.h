@@ -1,0 +1,27 @@
+// Names of files: existence, identity, renames, removal and the durability
+// of directory entries. Failures raise platform::RuntimeError unless said.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+bool file_exists(const std::string& path);
+// Both names lead to the same file (same device and inode).
+bool same_file(const std::string& a, const std::string& b);
+// Renames, replacing an existing `to` as the system does; raises.
+void rename_file(const std::string& from, const std::string& to);
+// Renames only when `to` does not exist. Returns 0, or the errno of the
+// failure: EEXIST when `to` exists, ENOENT when `from` is missing.
+int rename_no_replace(const std::string& from, const std::string& to) noexcept;
+void delete_file(const std::string& path);
+// Makes the directory entries of the directory holding `path` durable.
+void sync_directory_of(const std::string& path);
+
+// The directory part of a path: "." for a bare name.
+std::string directory_of(const std::string& path);
+// A name beside `target` that nobody is likely to hold, for the new file of
+// a rewrite: the target's name with a suffix ".<12 hex digits>.new".
+std::string temporary_name(const std::string& target);
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+// The crash-safe rewrite of a file, used by every rewrite of both programs.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+#include "platform/fd.h"
+#include "platform/line_buffer.h"
+
+namespace platform {
+
+// A crash-safe rewrite of a file: the lines go to a new file in the same
+// directory, and commit() syncs it and puts it in place of the target in one
+// rename, then syncs the directory. Until commit() the target is untouched;
+// a writer destroyed without commit() leaves nothing behind. Failures raise
+// platform::RuntimeError.
+class ReplaceWriter {
+ public:
+  // The new file gets the permission bits `mode`; with a negative mode, those
+  // a newly created file gets (0666 less the umask).
+  explicit ReplaceWriter(const std::string& target, int mode = -1);
+  ~ReplaceWriter();
+  ReplaceWriter(const ReplaceWriter&) = delete;
+  ReplaceWriter& operator=(const ReplaceWriter&) = delete;
+
+  void write_line(std::string_view line);
+  void commit();
+
+ private:
+  void flush();
+  void give_name();
+
+  Fd fd_;
+  std::string target_;
+  std::string directory_;
+  std::string temp_path_;  // empty while the new file has no name
+  LineBuffer buffer_;
+  off_t written_ = 0;      // bytes handed to the system
+  off_t written_back_ = 0;  // of those, bytes whose write-back has been started
+};
+
+}  // namespace platform
