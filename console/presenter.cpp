@@ -31,7 +31,9 @@ int sgr_background(int pc) { return 40 + kAnsi[std::clamp(pc, 0, 7)]; }
 
 std::string_view start_sequence() { return "\x1b[?1049h\x1b[?7l\x1b[?25l"; }
 
-std::string_view restore_sequence() { return "\x1b[0m\x1b[r\x1b[?7h\x1b[?1049l\x1b[?25h"; }
+// The colours are reset once more after leaving the alternate screen: a
+// terminal that restores the cursor saved on entry restores its colours too.
+std::string_view restore_sequence() { return "\x1b[0m\x1b[r\x1b[?7h\x1b[?1049l\x1b[0m\x1b[?25h"; }
 
 Presenter::Presenter() { forget_front(); }
 
@@ -135,10 +137,22 @@ bool Presenter::gap_reusable(int row, int from, int to, const Screen& screen, si
 }
 
 void Presenter::clear(const Screen& screen, std::string& out) {
+  if (reenter_) {
+    // After a stop the restore has left the alternate screen: enter it as at
+    // the start, saving the cursor of the shell.
+    out += "\x1b[?1049h";
+    reenter_ = false;
+  } else if (reassert_) {
+    // A child may have left the alternate screen (an editor's own
+    // ESC [ ? 1049 l). Mode 1047 goes back to it without saving the cursor,
+    // and does nothing on the alternate screen: the cursor saved on entry,
+    // with the shell's colours, stays the one restored at the end.
+    out += "\x1b[?1047h";
+  }
   if (reassert_) {
-    // A child may have left the alternate screen, autowrap, bracketed paste,
-    // application cursor keys or the application keypad on.
-    out += "\x1b[?1049h\x1b[?7l\x1b[?2004l\x1b[?1l\x1b>";
+    // A child may also have left autowrap, bracketed paste, application
+    // cursor keys or the application keypad on.
+    out += "\x1b[?7l\x1b[?2004l\x1b[?1l\x1b>";
     reassert_ = false;
   }
   // The clear fills with the current background: make it black first.
@@ -247,6 +261,7 @@ void Presenter::after_restore() {
   forget_front();
   forget_terminal_state();
   cursor_shown_ = 1;
+  reenter_ = true;
   reassert_ = true;
   repaint_all_ = true;
 }

@@ -84,6 +84,7 @@ class Presenter {
   int cursor_shown_ = -1;  // -1 unknown, 0 hidden, 1 shown
   bool region_set_ = false;
   bool reassert_ = false;
+  bool reenter_ = false;  // the alternate screen was left by the restore
   bool command_output_ = false;
   bool repaint_all_ = false;
   int bells_ = 0;

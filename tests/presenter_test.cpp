@@ -148,7 +148,7 @@ class RefTerminal {
           cursor_shown = on;
         } else if (p == 7) {
           autowrap = on;
-        } else if (p == 1049) {
+        } else if (p == 1049 || p == 1047) {
           alternate = on;
         } else {
           EXPECT_TRUE(p == 2004 || p == 1) << "mode " << p;
@@ -383,11 +383,12 @@ TEST(Presenter, AfterAHandOverOnlyCellsTheProgramWritesAreSent) {
   EXPECT_EQ(t.at(10, 1).cp, U'B');
   EXPECT_EQ(t.at(9, 1).cp, U'A');
 
-  // The next clear re-asserts the program's modes before clearing.
+  // The next clear re-asserts the program's modes before clearing, going
+  // back to the alternate screen without saving the cursor again.
   t.alternate = false;
   s.clear();
   out = present(p, s);
-  EXPECT_EQ(out.rfind("\x1b[?1049h\x1b[?7l\x1b[?2004l\x1b[?1l\x1b>", 0), 0u) << out;
+  EXPECT_EQ(out.rfind("\x1b[?1047h\x1b[?7l\x1b[?2004l\x1b[?1l\x1b>", 0), 0u) << out;
   t.feed(out);
   EXPECT_TRUE(t.alternate);
   expect_shows(t, s);

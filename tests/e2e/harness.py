@@ -85,6 +85,23 @@ class _Screen(pyte.Screen):
         super().select_graphic_rendition(*fixed, **kwargs)
 
 
+class XtermCursorScreen(_Screen):
+    """As xterm does at mode 1049: entering saves the cursor with its
+    attributes (DECSC) each time it is set, leaving restores the last one
+    saved (DECRC). The attributes a shell writes in after the program has
+    ended are then those of the cursor (screen.cursor.attrs)."""
+
+    def set_mode(self, *modes, **kwargs):
+        if kwargs.get("private") and 1049 in modes:
+            self.save_cursor()
+        super().set_mode(*modes, **kwargs)
+
+    def reset_mode(self, *modes, **kwargs):
+        super().reset_mode(*modes, **kwargs)
+        if kwargs.get("private") and 1049 in modes:
+            self.restore_cursor()
+
+
 def bin_path(name):
     return os.path.join(BIN_DIR, name)
 
@@ -93,7 +110,8 @@ class Session:
     """One run of a program in a fresh pseudo-terminal and working directory."""
 
     def __init__(self, files=None, date=None, env=None, cols=80, rows=25,
-                 program="reelregs", args=(), workdir=None, intro=True):
+                 program="reelregs", args=(), workdir=None, intro=True,
+                 screen_class=None, utf8=True, locale="C.UTF-8", preexec=None):
         self.own_dir = workdir is None
         self.dir = workdir or tempfile.mkdtemp(prefix="reel-e2e-")
         if intro and not os.path.exists(os.path.join(self.dir, "REELREGS.SCR")):
@@ -103,8 +121,12 @@ class Session:
                 f.write(data)
 
         self.cols, self.rows = cols, rows
-        self.screen = _Screen(cols, rows)
+        self.screen = (screen_class or _Screen)(cols, rows)
         self.stream = pyte.ByteStream(self.screen)
+        # A terminal that is not UTF-8 takes each byte as one character
+        # (Latin-1, of which ASCII is the lower half) and honours the
+        # character-set switches ESC ( 0 and ESC ( B.
+        self.stream.use_utf8 = utf8
         self.raw = bytearray()
         self.lock = threading.Lock()
         self.last_output = time.monotonic()
@@ -114,7 +136,7 @@ class Session:
         self.initial_modes = termios.tcgetattr(self.slave)
 
         full_env = dict(os.environ)
-        full_env.update({"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
+        full_env.update({"TERM": "xterm-256color", "LANG": locale, "LC_ALL": locale})
         full_env.pop("COMSPEC", None)
         full_env.update(env or {})
         argv = [bin_path(program), *args]
@@ -129,6 +151,8 @@ class Session:
         def child_setup():
             os.setsid()
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            if preexec:
+                preexec()
 
         self.proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave,
                                      cwd=self.dir, env=full_env, preexec_fn=child_setup,
@@ -260,6 +284,14 @@ class Session:
 
     def signal(self, sig):
         self.proc.send_signal(sig)
+
+    def resize(self, rows, cols):
+        """The terminal takes a new size: the emulator's screen and the
+        pseudo-terminal's (which signals SIGWINCH to the foreground)."""
+        with self.lock:
+            self.screen.resize(rows, cols)
+            self.rows, self.cols = rows, cols
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
 
     def path(self, name):
         return os.path.join(self.dir, name)
@@ -410,7 +442,7 @@ def start_purge(s):
     s.send("y")
 
 
-__all__ = ["Session", "start_at_main_menu", "run_interpreter", "bin_path", "signal",
+__all__ = ["Session", "XtermCursorScreen", "start_at_main_menu", "run_interpreter", "bin_path", "signal",
            "wait_until", "proc_stat", "process_state", "gone", "cpu_ticks", "children",
            "snapshot", "crlf", "add_entry", "send_and_confirm", "start_purge",
            "TITLE_PROMPT", "DATA_OK", "MORE_ON_CHANNEL",
