@@ -12,12 +12,12 @@ int main() {
   console::TerminalBackend terminal(STDIN_FILENO, STDOUT_FILENO);
   if (!terminal.start()) return 1;
   console::Console con(terminal);
-  model::Program program(con);
+  model::Program program(con, platform::system_date);
   program.run_command = [&con](const std::string& line) {
     con.outside([&line] { platform::run_command(line); });
   };
   try {
-    app::start_up(program, platform::system_date());
+    app::start_up(program);
     app::run_screens(program, model::ScreenId::MainMenu);
   } catch (const platform::RuntimeError& e) {
     terminal.restore();

@@ -13,7 +13,7 @@ namespace app {
 using namespace console;
 using model::ScreenFn;
 
-void start_up(Program& p, const std::string& date_text) {
+void start_up(Program& p) {
   Ui& ui = p.ui;
   ui.con.set_colour(7, 0);
   ui.con.clear();
@@ -24,7 +24,7 @@ void start_up(Program& p, const std::string& date_text) {
   // reads or adds to the schedule, so no entry is stranded there.
   schedule::recover_schedule(p.schedule_file, p.old_file);
   model::fill_month_names(p.dates);
-  model::set_today(p.dates, date_text);
+  model::set_today(p.dates, p.system_date());
   ui.con.set_colour(7, 0);
   ui.con.clear();
   if (p.run_command) p.run_command("TYPE REELREGS.SCR");

@@ -8,9 +8,9 @@ namespace app {
 using model::Program;
 using model::ScreenId;
 
-// Sets the file names, the month names and today's values from a system date
-// text "MM-DD-YYYY", shows the introduction and waits for any key.
-void start_up(Program& p, const std::string& date_text);
+// Sets the file names, the month names and today's values from the system
+// date, shows the introduction and waits for any key.
+void start_up(Program& p);
 
 ScreenId main_menu(Program& p);
 ScreenId quit_confirmation(Program& p);

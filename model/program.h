@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "console/ui.h"
 #include "model/dates.h"
@@ -26,16 +27,22 @@ enum class ScreenId {
   End,
 };
 
+// The system's date now, as ten characters "MM-DD-YYYY". The program reads the
+// system clock; tests give a fixed date.
+using DateSource = std::function<std::string()>;
+
 struct Program {
-  explicit Program(console::Console& con) : ui(con) {}
+  Program(console::Console& con, DateSource date) : ui(con), system_date(std::move(date)) {}
 
   console::Ui ui;
   std::string schedule_file;  // "SCHEDULE.DAT"
   std::string old_file;       // "OLD.DAT"
   model::Dates dates;
+  // Start-up takes today's values from it once; each report reads it anew.
+  DateSource system_date;
 
   // Hands one command line to the command interpreter and waits for it, with
-  // the terminal handed over around it. Start-up sets the real one.
+  // the terminal handed over around it. The program's entry sets the real one.
   std::function<void(const std::string&)> run_command;
 };
 

@@ -9,7 +9,6 @@
 #include "console/field_editor.h"
 #include "console/frames.h"
 #include "console/keys.h"
-#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/printer.h"
@@ -130,7 +129,7 @@ void write_schedule_report(model::Program& p, const std::string& destination) {
   Ui& ui = p.ui;
   status_line(ui, "*** WORKING *** ... PLEASE STAND BY ...");
   ui.con.flush();
-  const std::string date = platform::system_date();
+  const std::string date = p.system_date();
 
   // The schedule file is opened first and closed last. Before the first entry
   // there is none: that is an empty schedule, and nothing is created.

@@ -30,7 +30,7 @@ struct Form {
   std::filesystem::path dir;
   console::MemoryBackend backend;
   console::Console con{backend};
-  model::Program p{con};
+  model::Program p{con, [] { return std::string("03-05-2026"); }};
 
   Form() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "entry_form_XXXXXX").string();

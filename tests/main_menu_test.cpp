@@ -20,7 +20,8 @@ using model::ScreenId;
 struct Fixture {
   MemoryBackend backend;
   console::Console con{backend};
-  Program p{con};
+  std::string date = "03-05-2026";
+  Program p{con, [this] { return date; }};
   Fixture() {
     p.schedule_file = "SCHEDULE.DAT";
     p.old_file = "OLD.DAT";
@@ -155,7 +156,8 @@ TEST(StartUp, DatesAndIntroductionPrompt) {
   std::vector<std::string> commands;
   f.p.run_command = [&](const std::string& line) { commands.push_back(line); };
   f.backend.press_extended(console::scan::kF1 + 4);  // any key, extended too, goes on
-  start_up(f.p, "12-07-2026");
+  f.date = "12-07-2026";
+  start_up(f.p);
   EXPECT_EQ(commands, std::vector<std::string>{"TYPE REELREGS.SCR"});
   EXPECT_EQ(f.p.schedule_file, "SCHEDULE.DAT");
   EXPECT_EQ(f.p.old_file, "OLD.DAT");
@@ -183,7 +185,8 @@ TEST(StartUp, GivesAScheduleStrandedByACutOffPurgeItsNameBack) {
   {
     Fixture f;
     f.backend.type(" ");
-    start_up(f.p, "06-15-2026");
+    f.date = "06-15-2026";
+    start_up(f.p);
   }
   EXPECT_TRUE(fs::exists("SCHEDULE.DAT"));
   EXPECT_FALSE(fs::exists("OLD.DAT"));

@@ -18,7 +18,7 @@ using console::Screen;
 struct Fixture {
   console::MemoryBackend backend;
   console::Console con{backend};
-  model::Program p{con};
+  model::Program p{con, [] { return std::string("03-05-2026"); }};
   std::vector<std::string> lines;
   Screen at_command;  // the screen model as it stood when the command started
 

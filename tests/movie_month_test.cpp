@@ -19,7 +19,7 @@ using console::Screen;
 struct Fixture {
   console::MemoryBackend backend;
   console::Console con{backend};
-  model::Program p{con};
+  model::Program p{con, [] { return std::string("03-05-2026"); }};
 
   explicit Fixture(int movie_month) {
     p.schedule_file = "SCHEDULE.DAT";

@@ -15,7 +15,6 @@
 #include "console/frames.h"
 #include "console/keys.h"
 #include "console/memory_backend.h"
-#include "platform/clock.h"
 #include "platform/errors.h"
 #include "report/schedule_report.h"
 
@@ -34,6 +33,9 @@ void spit(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The date of every report.
+constexpr const char* kToday = "03-04-1991";
+
 // Each test runs in a fresh current directory, as the program does.
 class OutputScreenTest : public ::testing::Test {
  protected:
@@ -48,7 +50,7 @@ class OutputScreenTest : public ::testing::Test {
     p.schedule_file = "SCHEDULE.DAT";
     p.old_file = "OLD.DAT";
     model::fill_month_names(p.dates);
-    model::set_today(p.dates, "03-04-1991");
+    model::set_today(p.dates, kToday);
   }
   void TearDown() override {
     ASSERT_EQ(chdir(old_dir_.c_str()), 0);
@@ -109,7 +111,7 @@ class OutputScreenTest : public ::testing::Test {
   std::string old_dir_, dir_;
   MemoryBackend backend;
   console::Console con{backend};
-  model::Program p{con};
+  model::Program p{con, [] { return std::string(kToday); }};
 };
 
 const char kExample[] =
@@ -170,11 +172,8 @@ TEST_F(OutputScreenTest, FileEntryCancelledByEnterWritesNothing) {
 TEST_F(OutputScreenTest, FileGetsTheReport) {
   spit("SCHEDULE.DAT", kExample);
   backend.type("Fout.txt\r");
-  const std::string before = platform::system_date();
   EXPECT_EQ(run(), model::ScreenId::OutputScreen);
-  const std::string after = platform::system_date();
-  const std::string got = slurp("out.txt");
-  EXPECT_TRUE(got == report_file(before) || got == report_file(after));
+  EXPECT_EQ(slurp("out.txt"), report_file(kToday));
   // The notice stays up until the screen is drawn again, and was sent out.
   EXPECT_NE(row_text(24).find("*** WORKING *** ... PLEASE STAND BY ..."), std::string::npos);
   EXPECT_EQ(slurp("SCHEDULE.DAT"), kExample);
@@ -188,7 +187,7 @@ TEST_F(OutputScreenTest, ScreenShowsTheLastRowsAndRepeatsThePrompt) {
   backend.type("x");
   backend.press_extended(console::scan::kUp);
   backend.press(std::string(1, '\r'));
-  const std::string date = platform::system_date();
+  const std::string date = kToday;
   EXPECT_EQ(run(), model::ScreenId::OutputScreen);
   EXPECT_FALSE(backend.keys_left());
 
@@ -226,12 +225,12 @@ TEST_F(OutputScreenTest, ScreenReportLeavesWhatEveryLineWouldLeave) {
   }
   spit("SCHEDULE.DAT", file);
   backend.type("S\r");
-  const std::string date = platform::system_date();
+  const std::string date = kToday;
   run();
 
   MemoryBackend ref_backend;
   console::Console ref(ref_backend);
-  model::Program rp(ref);
+  model::Program rp(ref, p.system_date);
   rp.dates = p.dates;
   ref_backend.type("Q");
   report::output_screen(rp);
@@ -255,7 +254,7 @@ TEST_F(OutputScreenTest, ControlBytesInTitlesStayCells) {
 
 TEST_F(OutputScreenTest, MissingScheduleIsAnEmptySchedule) {
   backend.type("S\r");
-  const std::string date = platform::system_date();
+  const std::string date = kToday;
   EXPECT_EQ(run(), model::ScreenId::OutputScreen);
   const auto lines = expected_report(date);  // the header alone
   ASSERT_EQ(lines.size(), 6u);

@@ -120,7 +120,7 @@ class PurgeTest : public ::testing::Test {
   fs::path home_, dir_;
   WatchingBackend backend;
   console::Console con{backend};
-  model::Program p{con};
+  model::Program p{con, [] { return std::string("03-05-2026"); }};
 };
 
 TEST(PurgeKeeps, DateKeysComparedAsText) {
