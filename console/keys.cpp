@@ -33,12 +33,11 @@ size_t choose(Ui& ui, std::string_view choices) {
 void yes_no(Ui& ui) {
   for (;;) {
     get_key(ui);
-    if (ui.last.key == "Y") {
-      ui.con.write("Yes");
-      return;
-    }
-    if (ui.last.key == "N") {
-      ui.con.write("No");
+    if (ui.last.key == "Y" || ui.last.key == "N") {
+      ui.con.write(ui.last.key == "Y" ? "Yes" : "No");
+      // The answer is on the terminal before the caller acts on it: a write
+      // to disk or the next question would otherwise hide it.
+      ui.con.flush();
       return;
     }
     ui.con.beep();

@@ -35,7 +35,8 @@ void set_last_key(LastKey& last, const std::string& key);
 size_t choose(Ui& ui, std::string_view choices);
 
 // Waits for Y or N (either case), beeping at every other key; writes "Yes" or
-// "No" at the cursor and leaves the last key at "Y" or "N".
+// "No" at the cursor, sends it to the terminal at once, and leaves the last
+// key at "Y" or "N".
 void yes_no(Ui& ui);
 
 }  // namespace console

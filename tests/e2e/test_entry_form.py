@@ -1,10 +1,14 @@
 """The entry form on a real terminal: a typical entry appended to the
 schedule file, the layout, the flickering cursor mark and refused keys."""
 
+import os
+import time
 import unittest
 
-from harness import (BACKSPACE, ESC, F1, TAB, TITLE_PROMPT, UP, send_and_confirm,
-                     start_at_main_menu, wait_until)
+import pyte
+
+from harness import (BACKSPACE, DATA_OK, ESC, F1, MORE_ON_CHANNEL, TAB, TITLE_PROMPT, UP,
+                     send_and_confirm, start_at_main_menu, wait_until)
 
 DOT = "\u00b7"
 BLOCK = "\u2588"
@@ -114,6 +118,59 @@ class EntryFormTest(unittest.TestCase):
             self.assertEqual(s.read_file("SCHEDULE.DAT"), b"0301 900am2007  Gilda\r\n")
             s.send("nn\r")
             s.wait_text("Current Movie Month: March")
+
+
+def rows_shown(raw, row):
+    """Every text a row of the terminal showed while the bytes came in, in
+    order (a row is read after each byte, so no state in between is missed)."""
+    screen = pyte.Screen(80, 25)
+    stream = pyte.ByteStream(screen)
+    seen = []
+    for i in range(len(raw)):
+        stream.feed(raw[i:i + 1])
+        text = "".join(screen.buffer[row - 1][c].data for c in range(80))
+        if not seen or seen[-1] != text:
+            seen.append(text)
+    return seen
+
+
+class AnswerEchoTest(unittest.TestCase):
+    """The answer to a question reaches the terminal before anything else
+    happens: before the record is written and before the next question."""
+
+    def answer(self, s, key):
+        s.send("Casablanca\r145hbo5\r8\r3\rp")
+        s.wait_text(DATA_OK, row=18)
+        s.send(key)
+
+    def test_each_answer_is_shown_before_what_follows(self):
+        cases = [  # key, the answer, the question that follows
+            ("y", "Yes", MORE_ON_CHANNEL),
+            ("n", "No", MORE_ON_CHANNEL),
+        ]
+        for key, word, after in cases:
+            with self.subTest(key=key), open_form() as s:
+                self.answer(s, key)
+                s.wait_text(after, row=18)
+                s.wait_quiet(0.1)
+                seen = [t[15:15 + len(DATA_OK) + 3] for t in rows_shown(bytes(s.raw), 18)]
+                answered = DATA_OK + word
+                self.assertIn(answered.ljust(len(DATA_OK) + 3), seen)
+                asked = next(i for i, t in enumerate(seen) if t.startswith(after[:20]))
+                self.assertLess(seen.index(answered.ljust(len(DATA_OK) + 3)), asked)
+
+    def test_yes_is_shown_before_a_failing_write(self):
+        # The schedule file cannot be written (it is a directory): the program
+        # ends with its report, and the Yes was on the terminal before that.
+        with open_form() as s:
+            os.mkdir(s.path("SCHEDULE.DAT"))
+            self.answer(s, "y")
+            s.wait_text("Hit any key to return to system")
+            shown = [t[15:15 + len(DATA_OK) + 3] for t in rows_shown(bytes(s.raw), 18)]
+            self.assertIn(DATA_OK + "Yes", shown)
+            time.sleep(0.6)  # keys typed before the question are dropped
+            s.send(" ")
+            self.assertEqual(s.wait_exit(), 0)
 
 
 if __name__ == "__main__":
