@@ -117,7 +117,27 @@ void continue_prompt(Ui& ui) {
   }
 }
 
+bool same_letters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+Destination destination_of(std::string_view name) {
+  if (same_letters(name, kPrinter)) return Destination::Printer;
+  if (same_letters(name, kScreen)) return Destination::Screen;
+  if (!name.empty() && name.find_first_not_of(' ') == std::string_view::npos) {
+    platform::raise(platform::msg::kBadFileName);
+  }
+  return Destination::File;
+}
 
 bool names_schedule_file(const std::string& destination, const std::string& schedule_file) {
   if (exists(schedule_file)) return platform::same_file(destination, schedule_file);
@@ -142,12 +162,15 @@ void write_schedule_report(model::Program& p, const std::string& destination) {
   if (reader) from_file.emplace(*reader);
   LineSource& source = from_file ? static_cast<LineSource&>(*from_file) : empty;
 
-  if (destination == kScreen) {
+  const Destination where = destination_of(destination);
+  if (where == Destination::Screen) {
     ScreenSink sink(ui.con);
     write_report(source, sink, p.dates, date);
     sink.close();
-    continue_prompt(ui);
-  } else if (destination == kPrinter) {
+    // The report is on the screen even when no prompt holds it there.
+    ui.con.flush();
+    if (destination == kScreen) continue_prompt(ui);
+  } else if (where == Destination::Printer) {
     PrinterSink sink;
     write_report(source, sink, p.dates, date);
     sink.close();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "model/program.h"
 
@@ -13,9 +14,14 @@ model::ScreenId output_screen(model::Program& p);
 inline constexpr const char* kPrinter = "LPT1:";
 inline constexpr const char* kScreen = "SCRN:";
 
-// Writes the schedule report to `destination`: "LPT1:" the printer, "SCRN:"
-// the screen (followed by the continue prompt), any other text a file of that
-// name. A missing schedule file is an empty schedule. Both files are closed
+// Where a destination name leads. The device names are taken in any letter
+// case, as the old platform took them: "lpt1:" is the printer and "Scrn:" the
+// screen. A name of blanks alone raises "Bad file name".
+enum class Destination { Printer, Screen, File };
+Destination destination_of(std::string_view name);
+
+// Writes the schedule report to `destination` (see destination_of); only the
+// exact "SCRN:" is followed by the continue prompt. A missing schedule file is an empty schedule. Both files are closed
 // when it returns; every failure raises platform::RuntimeError.
 void write_schedule_report(model::Program& p, const std::string& destination);
 

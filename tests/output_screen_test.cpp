@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -330,3 +331,29 @@ TEST_F(OutputScreenTest, UnreadableScheduleFails) {
 }
 
 }  // namespace
+
+TEST(DestinationOf, DeviceNamesInAnyCaseAndBlankNames) {
+  using report::Destination;
+  const struct {
+    const char* name;
+    Destination want;
+  } cases[] = {
+      {"LPT1:", Destination::Printer}, {"lpt1:", Destination::Printer},
+      {"Lpt1:", Destination::Printer}, {"lPt1:", Destination::Printer},
+      {"SCRN:", Destination::Screen},  {"scrn:", Destination::Screen},
+      {"Scrn:", Destination::Screen},  {"sCrN:", Destination::Screen},
+      {"LPT1", Destination::File},     {"SCRN", Destination::File},
+      {" SCRN:", Destination::File},   {"SCRN: ", Destination::File},
+      {"LPT2:", Destination::File},    {"report.txt", Destination::File},
+      {" a ", Destination::File},
+  };
+  for (const auto& c : cases) EXPECT_EQ(report::destination_of(c.name), c.want) << c.name;
+  for (const char* blanks : {" ", "  ", "            "}) {
+    try {
+      report::destination_of(blanks);
+      ADD_FAILURE() << "no failure for " << std::strlen(blanks) << " blanks";
+    } catch (const platform::RuntimeError& e) {
+      EXPECT_EQ(e.message(), "Bad file name");
+    }
+  }
+}

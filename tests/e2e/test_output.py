@@ -187,6 +187,39 @@ class OutputTest(unittest.TestCase):
             self.assertFalse(s.has_file("LPT1:"))
             self.quit(s)
 
+    def test_device_names_in_any_letter_case(self):
+        env = self.fake_lp('cat > "$LP_JOB"')
+        cases = [  # typed name, where the report goes
+            ("lpt1:", "printer"), ("Lpt1:", "printer"), ("lPT1:", "printer"),
+            ("scrn:", "screen"), ("Scrn:", "screen"), ("sCRN:", "screen"),
+            ("lpt1", "file"), ("scrn", "file"), ("LPT1:x", "file"),
+        ]
+        with self.output_screen(files={"SCHEDULE.DAT": EXAMPLE}, date="1991-03-04", env=env) as s:
+            for name, where in cases:
+                with self.subTest(name=name):
+                    if os.path.exists(env["LP_JOB"]):
+                        os.unlink(env["LP_JOB"])
+                    since = s.bytes_written()
+                    self.back_to_output_screen(s, self.type_name(s, name))
+                    shown = bytes(s.raw[since:])
+                    self.assertEqual(os.path.exists(env["LP_JOB"]), where == "printer")
+                    self.assertEqual(s.has_file(name), where == "file")
+                    # Only the exact capitals "SCRN:" wait at the continue prompt;
+                    # the other spellings still put the report on the screen.
+                    self.assertNotIn(PROMPT.encode(), shown)
+                    self.assertEqual(b"Showtime --> 12:00pm to 1:30pm" in shown, where == "screen")
+                    if where == "file":
+                        self.assertEqual(s.read_file(name), EXAMPLE_REPORT)
+            self.quit(s)
+
+    def test_a_name_of_blanks_is_a_bad_file_name(self):
+        for name in (" ", "   ", " " * 12):
+            with self.subTest(length=len(name)):
+                with self.output_screen(files={"SCHEDULE.DAT": EXAMPLE}) as s:
+                    self.type_name(s, name)
+                    self.expect_fatal(s, "Bad file name")
+                    self.assertEqual(sorted(os.listdir(s.dir)), ["REELREGS.SCR", "SCHEDULE.DAT"])
+
     def test_printer_failures_end_with_the_fatal_report(self):
         for body, message in [("cat >/dev/null; exit 1", "Device timeout"),
                               ("cat >/dev/null; kill -9 $$", "Device fault")]:
