@@ -28,6 +28,7 @@ size_t g_restore_len = 0;
 int g_pipe[2] = {-1, -1};
 struct sigaction g_old[kMaxSignal];
 bool g_installed = false;
+bool g_job_control = false;
 
 volatile sig_atomic_t g_resize = 0;
 volatile sig_atomic_t g_continue = 0;
@@ -133,6 +134,10 @@ void install(int out_fd, int tty_fd, const termios& saved) {
   for (int sig : kCrash) set_handler(sig, on_crash, 0);
   // No SA_RESTART: a resize interrupts the wait for a key at once.
   for (int sig : kNoted) set_handler(sig, on_noted, 0);
+  // A program started with SIGTSTP ignored runs where there is no job
+  // control (a shell without it): it stays ignored, and nothing stops.
+  g_job_control = g_old[SIGTSTP].sa_handler != SIG_IGN;
+  if (!g_job_control) ::sigaction(SIGTSTP, &g_old[SIGTSTP], nullptr);
   g_installed = true;
 }
 
@@ -149,6 +154,15 @@ void uninstall() {
 }
 
 int wake_fd() { return g_pipe[0]; }
+
+bool job_control() { return g_installed && g_job_control; }
+
+void suspend() {
+  if (!job_control()) return;
+  // The whole process group stops, as the terminal's suspend character
+  // would stop it; the handler gives the terminal back first.
+  ::kill(0, SIGTSTP);
+}
 
 void drain() {
   if (g_pipe[0] < 0) return;

@@ -16,6 +16,13 @@ void install(int out_fd, int tty_fd, const termios& saved);
 // Puts the previous handlers back and closes the wake pipe.
 void uninstall();
 
+// Whether the program runs under job control: SIGTSTP was not ignored when
+// the handlers were installed.
+bool job_control();
+// Stops the program as SIGTSTP does (the terminal given back; on SIGCONT
+// take_continue is true). Does nothing without job control.
+void suspend();
+
 // The read end of the pipe a handler writes to; -1 when not installed.
 int wake_fd();
 // Empties the wake pipe.

@@ -48,6 +48,7 @@ struct TerminalBackend::Impl {
   termios raw{};
   bool active = false;  // started and not yet restored
   bool input_ended = false;
+  int suspend_key = -1;  // the terminal's suspend character, when it stops us
   long long written = 0;
   Presenter presenter;
   KeyDecoder decoder{escape_delay_from_env()};
@@ -146,6 +147,15 @@ bool TerminalBackend::start() {
     t.raw = raw_modes(t.saved);
   }
   signals::install(t.out_fd, t.have_modes ? t.in_fd : -1, t.saved);
+  // Raw mode turns the terminal's signals off, so its suspend character
+  // (Ctrl-Z) arrives as a key: the program stops on it as the terminal would
+  // have stopped it, where there is job control. A character the decoder
+  // makes into another key (Enter, Backspace, Escape) stays that key.
+  if (t.have_modes && signals::job_control()) {
+    const cc_t susp = t.saved.c_cc[VSUSP];
+    if (susp != _POSIX_VDISABLE && susp < 0x20 && susp != '\b' && susp != '\n' && susp != '\r' && susp != 0x1b)
+      t.suspend_key = susp;
+  }
   t.set_modes(t.raw);
   t.active = true;
   t.write_all(start_sequence());
@@ -172,7 +182,15 @@ std::optional<std::string> TerminalBackend::read_key(int timeout_ms) {
   for (;;) {
     t.handle_signals();
     long long now = now_ms();
-    if (auto key = t.decoder.next(now)) return key;
+    if (auto key = t.decoder.next(now)) {
+      if (t.suspend_key >= 0 && key->size() == 1 && static_cast<unsigned char>((*key)[0]) == t.suspend_key) {
+        // Keys typed before it have been taken; the screen comes back whole
+        // when the program continues.
+        signals::suspend();
+        continue;
+      }
+      return key;
+    }
     if (t.input_ended) throw InputEnded{};
     int wait = t.decoder.timeout_ms(now);
     if (deadline >= 0) {

@@ -2,9 +2,12 @@
 commands have run, terminals larger or smaller than 80x25, terminals that are
 not UTF-8, and Ctrl-Z."""
 
+import os
+import signal
 import unittest
 
-from harness import (Session, XtermCursorScreen, crlf, start_at_main_menu)
+from harness import (BIN_DIR, TITLE_PROMPT, Session, XtermCursorScreen, crlf, process_state,
+                     start_at_main_menu, wait_until)
 
 TODAY = "2026-06-15"
 SELECT = "Press the Key of your Selection"
@@ -45,6 +48,69 @@ class ColoursAtTheEnd(unittest.TestCase):
                     # Entered once; the terminal is never asked to save the
                     # cursor again while the program's screen is up.
                     self.assertEqual(raw.count(b"\x1b[?1049h"), 1)
+
+
+def ignore_tstp():
+    signal.signal(signal.SIGTSTP, signal.SIG_IGN)
+
+
+class CtrlZ(unittest.TestCase):
+    def test_suspend_and_fg_under_a_shell(self):
+        """Under a shell with job control: Ctrl-Z stops the program with the
+        terminal given back, fg brings the screen back whole, at a menu and
+        in the middle of a field."""
+        env = {"PS1": "$ ", "PATH": BIN_DIR + os.pathsep + os.environ.get("PATH", "")}
+        with Session(program="/bin/bash", args=["--norc", "--noprofile", "-i"], env=env) as s:
+            s.wait_text("$ ")
+            s.send("reelregs\r")
+            s.wait_text("Press <ANY KEY> to continue...")
+            s.send(" ")
+            s.wait_text(SELECT)
+            s.wait_quiet(0.1)
+            s.send(b"\x1a")
+            s.wait_text("Stopped")
+            with s.lock:
+                s.screen.reset()
+            s.send("fg\r")
+            s.wait_text(SELECT, row=24)
+            s.wait_quiet(0.1)
+            self.assertEqual(s.text(3)[30:49], "Reel Register v1.01")
+            self.assertEqual(s.cell(13, 33), ("P", 14, 1))
+            s.send("ma")
+            s.wait_text(TITLE_PROMPT, row=24)
+            s.send("HALF")
+            s.wait_text("HALF", row=10)
+            s.wait_quiet(0.1)
+            s.send(b"\x1a")
+            s.wait_text("Stopped")
+            with s.lock:
+                s.screen.reset()
+            s.send("fg\r")
+            s.wait_text("TITLE ----> HALF", row=10)
+            s.wait_text(TITLE_PROMPT, row=24)
+            s.send(" DONE\r")
+            s.wait_text("Enter the Playing Time", row=24)
+            self.assertEqual(s.text(10)[27:36], "HALF DONE")
+
+    # Keys that stay keys: the main menu beeps at each and goes on.
+    KEYS = [
+        ("Ctrl-Z without job control", b"\x1a", ignore_tstp),
+        ("Ctrl-C", b"\x03", None),
+    ]
+
+    def test_keys_that_stay_keys(self):
+        for name, key, preexec in self.KEYS:
+            with self.subTest(key=name):
+                with start_at_main_menu(date=TODAY, preexec=preexec) as s:
+                    bells = s.bells
+                    s.send(key)
+                    wait_until(lambda: s.bells == bells + 1, "a beep")
+                    self.assertNotEqual(process_state(s.proc.pid), "T")
+                    s.send("q")
+                    s.wait_text("Are you sure?")
+                    s.send("y")
+                    self.assertEqual(s.wait_exit(), 0)
+                    self.assertTrue(s.restored())
 
 
 if __name__ == "__main__":
