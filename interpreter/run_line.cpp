@@ -6,6 +6,7 @@
 #include "interpreter/builtins.h"
 #include "interpreter/command_line.h"
 #include "interpreter/io.h"
+#include "platform/syscalls.h"
 
 namespace interpreter {
 
@@ -13,7 +14,7 @@ void report(const std::string& message) {
   bool terminal = ::isatty(2) == 1;
   std::string line = printable(message);
   line += terminal ? "\r\n" : "\n";
-  write_all(2, line.data(), line.size());
+  (void)platform::write_all(2, line);
 }
 
 int run_line(std::string_view line) {

@@ -5,22 +5,21 @@
 #include <string_view>
 #include <sys/types.h>
 
-#include "platform/fd.h"
 #include "platform/line_buffer.h"
+#include "platform/replace_file.h"
 
 namespace platform {
 
-// A crash-safe rewrite of a file: the lines go to a new file in the same
-// directory, and commit() syncs it and puts it in place of the target in one
-// rename, then syncs the directory. Until commit() the target is untouched;
-// a writer destroyed without commit() leaves nothing behind. Failures raise
-// platform::RuntimeError.
+// A crash-safe rewrite of a file, line by line, through a ReplaceFile: the
+// lines go to a new file in the same directory, and commit() syncs it and
+// puts it in place of the target in one rename, then syncs the directory.
+// Until commit() the target is untouched; a writer destroyed without commit()
+// leaves nothing behind. Failures raise platform::RuntimeError.
 class ReplaceWriter {
  public:
   // The new file gets the permission bits `mode`; with a negative mode, those
   // a newly created file gets (0666 less the umask).
   explicit ReplaceWriter(const std::string& target, int mode = -1);
-  ~ReplaceWriter();
   ReplaceWriter(const ReplaceWriter&) = delete;
   ReplaceWriter& operator=(const ReplaceWriter&) = delete;
 
@@ -29,12 +28,9 @@ class ReplaceWriter {
 
  private:
   void flush();
-  void give_name();
 
-  Fd fd_;
+  ReplaceFile file_;
   std::string target_;
-  std::string directory_;
-  std::string temp_path_;  // empty while the new file has no name
   LineBuffer buffer_;
   off_t written_ = 0;      // bytes handed to the system
   off_t written_back_ = 0;  // of those, bytes whose write-back has been started

@@ -323,7 +323,8 @@ TEST_F(Reelcmd, KillDuringASameFileSortLeavesAWholeFile) {
     EXPECT_TRUE(now == input || now == sorted) << "after " << delay_ms << " ms: " << now.size()
                                                << " bytes";
     for (const auto& name : names()) {
-      if (name.rfind(".SCHEDULE.DAT.", 0) == 0) fs::remove(file(name));  // left by the kill
+      // A new file the kill left between its link and its rename.
+      if (name.rfind("SCHEDULE.DAT.", 0) == 0 && name.ends_with(".new")) fs::remove(file(name));
     }
   }
 }

@@ -162,8 +162,9 @@ class CrashTest(unittest.TestCase):
                     self.assertIn(data, (self.original, ascending))
                     outcomes["untouched" if data == self.original else "sorted"] += 1
                     left = stray_files(s.dir, ["SCHEDULE.DAT"])
-                    # A new file the kill left behind is a hidden one of SORT's.
-                    self.assertTrue(all(name.startswith(".SCHEDULE.DAT.") for name in left), left)
+                    # A new file the kill left behind is one of the rewrite's.
+                    self.assertTrue(all(name.startswith("SCHEDULE.DAT.") and name.endswith(".new")
+                                        for name in left), left)
         print("sort kills:", outcomes, "one sort took %.3f s" % took)
 
     def test_purge_cut_off_anywhere_loses_nothing_and_the_next_one_finishes(self):

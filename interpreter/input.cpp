@@ -1,0 +1,86 @@
+#include "interpreter/input.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <span>
+#include <sys/stat.h>
+
+#include "interpreter/failure.h"
+#include "platform/errors.h"
+#include "platform/syscalls.h"
+
+namespace interpreter {
+
+Input Input::from_stdin() {
+  Input in;
+  in.stdin_ = true;
+  in.name_ = "standard input";
+  return in;
+}
+
+Input Input::from_text(std::string text) {
+  Input in;
+  in.text_ = std::move(text);
+  return in;
+}
+
+Input Input::from_file(const std::string& name) {
+  platform::Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) fail_for_file(errno, name);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) fail_for_file(errno, name);
+  if (S_ISDIR(st.st_mode)) fail_for_file(EISDIR, name);
+  Input in;
+  in.file_ = std::move(fd);
+  in.name_ = name;
+  if (S_ISREG(st.st_mode)) {
+    in.limited_ = true;
+    in.remaining_ = static_cast<unsigned long long>(st.st_size);
+  }
+  return in;
+}
+
+size_t Input::read_some(char* buffer, size_t size) {
+  if (fd() < 0) {
+    size_t n = std::min(size, text_.size() - text_pos_);
+    std::memcpy(buffer, text_.data() + text_pos_, n);
+    text_pos_ += n;
+    return n;
+  }
+  if (limited_ && remaining_ < size) size = static_cast<size_t>(remaining_);
+  if (size == 0) return 0;
+  size_t n = 0;
+  if (int err = platform::read_some(fd(), std::span<char>(buffer, size), n)) fail_for_file(err, name_);
+  if (limited_) remaining_ -= n;
+  return n;
+}
+
+std::string Input::read_all() {
+  if (fd() < 0) {
+    if (text_pos_ == 0) return std::move(text_);
+    return text_.substr(text_pos_);
+  }
+  std::string data;
+  size_t used = 0;
+  if (limited_) {
+    if (remaining_ > data.max_size()) throw CommandFailure{platform::msg::kOutOfMemory};
+    data.resize(static_cast<size_t>(remaining_));
+  } else {
+    data.resize(1 << 16);
+  }
+  while (true) {
+    if (used == data.size()) {
+      if (limited_) break;
+      data.resize(data.size() * 2);
+    }
+    size_t n = read_some(data.data() + used, data.size() - used);
+    if (n == 0) break;
+    used += n;
+  }
+  data.resize(used);
+  return data;
+}
+
+}  // namespace interpreter

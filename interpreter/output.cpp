@@ -1,0 +1,219 @@
+#include "interpreter/output.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <span>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "interpreter/failure.h"
+#include "interpreter/printable.h"
+#include "platform/end_of_file.h"
+#include "platform/paths.h"
+#include "platform/syscalls.h"
+
+namespace interpreter {
+
+Output Output::to_stdout() {
+  Output out;
+  out.kind_ = Kind::kStdout;
+  out.terminal_ = ::isatty(1) == 1;
+  out.name_ = "standard output";
+  out.buffer_.reserve(kBufferSize);
+  return out;
+}
+
+Output Output::to_text(std::string* text) {
+  Output out;
+  out.kind_ = Kind::kText;
+  out.text_ = text;
+  return out;
+}
+
+Output Output::to_file(const std::string& name, bool append) {
+  Output out;
+  out.name_ = name;
+  if (append) {
+    out.file_.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (!out.file_) fail_for_file(errno, name);
+    const int fd = out.file_.get();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) fail_for_file(errno, name);
+    if (!S_ISREG(st.st_mode)) {
+      out.kind_ = Kind::kDevice;
+      out.terminal_ = ::isatty(fd) == 1;
+      return out;
+    }
+    out.kind_ = Kind::kAppend;
+    out.append_start_ = st.st_size;
+    out.original_size_ = st.st_size;
+    if (st.st_size > 0) {
+      char last = 0;
+      if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last == platform::kEndOfFile) {
+        out.append_start_ = st.st_size - 1;
+        out.had_end_marker_ = true;
+      }
+    }
+    out.append_pos_ = out.append_start_;
+    out.buffer_.reserve(kBufferSize);
+    return out;
+  }
+
+  // The new file takes the place of the file the name leads to, so a link
+  // stays a link.
+  std::string target = name;
+  struct stat st {};
+  bool exists = ::lstat(name.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(name.c_str(), resolved) != nullptr) target = resolved;
+    exists = ::stat(target.c_str(), &st) == 0;
+  }
+  if (exists && S_ISDIR(st.st_mode)) fail_for_file(EISDIR, name);
+  if (exists && !S_ISREG(st.st_mode)) {
+    out.file_.reset(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!out.file_) fail_for_file(errno, name);
+    out.kind_ = Kind::kDevice;
+    out.terminal_ = ::isatty(out.file_.get()) == 1;
+    return out;
+  }
+  // A file that may not be written is not replaced either.
+  if (exists && ::access(target.c_str(), W_OK) != 0) fail_for_file(errno, name);
+  // The new file's name must be possible before anything is written.
+  const std::string temporary = platform::temporary_name(target);
+  const size_t slash = temporary.rfind('/');
+  if (temporary.size() > PATH_MAX || temporary.size() - (slash == std::string::npos ? 0 : slash + 1) > NAME_MAX) {
+    fail_for_file(ENAMETOOLONG, name);
+  }
+
+  out.kind_ = Kind::kFile;
+  out.new_ = std::make_unique<platform::ReplaceFile>();
+  // The new file keeps the permission bits and, as far as the system allows,
+  // the owner of the file it replaces.
+  if (int err = out.new_->open(target, exists ? static_cast<int>(st.st_mode & 07777) : -1)) {
+    fail_for_file(err, name);
+  }
+  if (exists) out.new_->set_owner(st.st_uid, st.st_gid);
+  out.buffer_.reserve(kBufferSize);
+  return out;
+}
+
+Output::~Output() {
+  if (!done_) discard();
+}
+
+int Output::fd() const {
+  switch (kind_) {
+    case Kind::kStdout:
+      return 1;
+    case Kind::kText:
+      return -1;
+    case Kind::kFile:
+      return new_ ? new_->fd() : -1;
+    case Kind::kAppend:
+    case Kind::kDevice:
+      break;
+  }
+  return file_.get();
+}
+
+void Output::write_raw(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() <= kBufferSize) {
+    buffer_.append(bytes);
+  } else {
+    write_large(bytes);
+  }
+}
+
+void Output::write_for_terminal(std::string_view bytes) {
+  append_for_terminal(buffer_, bytes);
+  if (buffer_.size() >= kBufferSize) flush();
+}
+
+void Output::write_large(std::string_view bytes) {
+  if (kind_ == Kind::kText) {
+    buffer_.append(bytes);
+    return;
+  }
+  flush();
+  if (bytes.size() < kBufferSize) {
+    buffer_.append(bytes);
+  } else {
+    emit(bytes.data(), bytes.size());
+  }
+}
+
+void Output::emit(const char* data, size_t size) {
+  const std::span<const char> bytes(data, size);
+  if (kind_ != Kind::kAppend) {
+    if (int err = platform::write_all(fd(), bytes)) fail_for_file(err, name_);
+    return;
+  }
+  if (int err = platform::pwrite_all(fd(), bytes, append_pos_)) fail_for_file(err, name_);
+  append_pos_ += static_cast<long long>(size);
+}
+
+void Output::flush() {
+  if (kind_ == Kind::kText || buffer_.empty()) return;
+  emit(buffer_.data(), buffer_.size());
+  buffer_.clear();
+}
+
+void Output::finish() {
+  if (done_) return;
+  if (kind_ == Kind::kText) {
+    *text_ = std::move(buffer_);
+    done_ = true;
+    return;
+  }
+  flush();
+  switch (kind_) {
+    case Kind::kStdout:
+    case Kind::kText:
+      break;
+    case Kind::kDevice:
+      file_.reset();
+      break;
+    case Kind::kAppend:
+      if (::fsync(file_.get()) != 0) fail_for_file(errno, name_);
+      file_.reset();
+      break;
+    case Kind::kFile:
+      if (int err = new_->commit()) fail_for_file(err, name_);
+      new_.reset();
+      break;
+  }
+  done_ = true;
+}
+
+void Output::discard() {
+  done_ = true;
+  buffer_.clear();
+  switch (kind_) {
+    case Kind::kStdout:
+    case Kind::kText:
+      break;
+    case Kind::kDevice:
+      file_.reset();
+      break;
+    case Kind::kAppend:
+      if (file_) {
+        // Whatever a failed command had appended goes again.
+        if (append_pos_ != append_start_) {
+          if (::ftruncate(file_.get(), original_size_) == 0 && had_end_marker_) {
+            (void)!::pwrite(file_.get(), &platform::kEndOfFile, 1, original_size_ - 1);
+          }
+        }
+        file_.reset();
+      }
+      break;
+    case Kind::kFile:
+      // An unfinished new file goes with it.
+      new_.reset();
+      break;
+  }
+}
+
+}  // namespace interpreter

@@ -1,0 +1,81 @@
+// The output of one command: the interpreter's standard output, a file named
+// by ">" or ">>", or the text that goes on to the next stage of a pipe.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/fd.h"
+#include "platform/replace_file.h"
+
+namespace interpreter {
+
+class Output {
+ public:
+  static Output to_stdout();
+  static Output to_text(std::string* text);
+  // ">NAME" writes a new file in NAME's directory that takes NAME's place on
+  // finish() (platform::ReplaceFile, the rewrite the program uses too);
+  // ">>NAME" appends in place, writing over a trailing byte 26. A device or
+  // pipe named this way is written directly.
+  static Output to_file(const std::string& name, bool append);
+
+  Output(Output&&) = default;
+  Output& operator=(Output&&) = delete;
+  Output(const Output&) = delete;
+  // An output not finished is discarded: a new file is removed and the
+  // target is left as it was.
+  ~Output();
+
+  // True when the bytes go to a terminal.
+  bool terminal() const { return terminal_; }
+
+  // Bytes of a file: made harmless first when they go to a terminal.
+  void write(std::string_view bytes) {
+    if (terminal_) {
+      write_for_terminal(bytes);
+    } else if (buffer_.size() + bytes.size() <= kBufferSize) {
+      buffer_.append(bytes);
+    } else {
+      write_large(bytes);
+    }
+  }
+  // Bytes that are safe as they are (the pager's own layout).
+  void write_raw(std::string_view bytes);
+  // Hands what is buffered to the system (before waiting for a key).
+  void flush();
+  // Completes the output: a file is synced and, for ">", renamed over its
+  // target, and the directory synced.
+  void finish();
+
+ private:
+  static constexpr size_t kBufferSize = 1 << 20;
+
+  Output() = default;
+  // The descriptor written to; -1 for text and once finished.
+  int fd() const;
+  void write_for_terminal(std::string_view bytes);
+  void write_large(std::string_view bytes);
+  void emit(const char* data, size_t size);
+  void discard();
+
+  enum class Kind { kStdout, kText, kFile, kAppend, kDevice };
+  Kind kind_ = Kind::kStdout;
+  platform::Fd file_;                            // kAppend, kDevice
+  std::unique_ptr<platform::ReplaceFile> new_;   // kFile
+  bool terminal_ = false;
+  // Set once finished or discarded; an Output moved from has none of the
+  // above to discard.
+  bool done_ = false;
+  std::string* text_ = nullptr;
+  long long append_start_ = 0;   // where ">>" began writing
+  long long append_pos_ = 0;     // where it writes next
+  long long original_size_ = 0;  // the appended file's size before
+  bool had_end_marker_ = false;  // it ended in a byte 26
+  std::string buffer_;
+  std::string name_;  // as the command line gave it
+};
+
+}  // namespace interpreter

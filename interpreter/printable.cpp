@@ -1,0 +1,40 @@
+#include "interpreter/printable.h"
+
+#include "charset/cp437.h"
+#include "charset/utf8.h"
+
+namespace interpreter {
+
+std::string printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    char32_t cp = 0;
+    size_t len = utf8::sequence_at(text, i, cp);
+    bool control = cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0);
+    if (len == 0 || control) {
+      out += cp437::to_utf8(static_cast<unsigned char>(text[i]));
+      ++i;
+    } else {
+      out.append(text.substr(i, len));
+      i += len;
+    }
+  }
+  return out;
+}
+
+void append_for_terminal(std::string& out, std::string_view bytes) {
+  size_t run = 0;  // start of the bytes that pass unchanged
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    auto b = static_cast<unsigned char>(bytes[i]);
+    bool passes = (b >= 32 && b < 127) || b == '\r' || b == '\n' || b == '\t' || b == '\b';
+    if (passes) continue;
+    out.append(bytes.substr(run, i - run));
+    out += cp437::to_utf8(b);
+    run = i + 1;
+  }
+  out.append(bytes.substr(run));
+}
+
+}  // namespace interpreter

@@ -1,0 +1,17 @@
+// Text made safe for a terminal: no byte of a name or a file acts on it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace interpreter {
+
+// A file name or other text from the command line made safe to show: control
+// characters and bytes that are not UTF-8 become their code-page glyphs.
+std::string printable(std::string_view text);
+
+// File bytes for a terminal: CP437 as UTF-8, CR, LF, TAB and BS kept, every
+// other control byte drawn as its glyph, so nothing acts on the terminal.
+void append_for_terminal(std::string& out, std::string_view bytes);
+
+}  // namespace interpreter

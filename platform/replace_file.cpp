@@ -1,0 +1,171 @@
+#include "platform/replace_file.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <limits.h>
+#include <memory>
+#include <span>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/ending_signals.h"
+#include "platform/line_buffer.h"
+#include "platform/paths.h"
+#include "platform/syscalls.h"
+
+namespace platform {
+
+namespace {
+
+// The names of the new files that have one, in plain storage for the signal
+// handlers; written only while the ending signals are blocked.
+constexpr int kSlots = 4;
+char g_names[kSlots][PATH_MAX + 1];
+volatile sig_atomic_t g_used[kSlots] = {};
+
+}  // namespace
+
+void remove_pending_temporaries() noexcept {
+  for (int i = 0; i < kSlots; ++i) {
+    if (g_used[i]) ::unlink(g_names[i]);
+  }
+}
+
+// Called with the ending signals blocked, right after the file got the name.
+void ReplaceFile::set_temporary(std::string name) {
+  temp_path_ = std::move(name);
+  if (slot_ < 0 && temp_path_.size() <= PATH_MAX) {
+    for (int i = 0; i < kSlots; ++i) {
+      if (!g_used[i]) {
+        slot_ = i;
+        break;
+      }
+    }
+  }
+  if (slot_ >= 0) {
+    std::memcpy(g_names[slot_], temp_path_.c_str(), temp_path_.size() + 1);
+    g_used[slot_] = 1;
+  }
+}
+
+void ReplaceFile::drop_temporary() {
+  if (slot_ >= 0) g_used[slot_] = 0;
+  slot_ = -1;
+  temp_path_.clear();
+}
+
+ReplaceFile::~ReplaceFile() {
+  fd_.reset();
+  if (!temp_path_.empty()) {
+    const EndingSignalsBlocked blocked;
+    ::unlink(temp_path_.c_str());
+    drop_temporary();
+  }
+}
+
+int ReplaceFile::open(const std::string& target, int mode) {
+  target_ = target;
+  // An unnamed file in the target's directory: a crash while it is written
+  // leaves nothing behind. It gets a name only when complete.
+  fd_.reset(::open(directory_of(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+  if (!fd_ && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // The file system has no unnamed files: a named one, removed again when
+    // the rewrite does not complete.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = temporary_name(target);
+      // The name is noted as the file appears, so that no moment passes in
+      // which a signal would leave the file behind.
+      const EndingSignalsBlocked blocked;
+      fd_.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+      if (fd_) {
+        set_temporary(std::move(name));
+        break;
+      }
+      if (errno != EEXIST) break;
+    }
+  }
+  if (!fd_) return errno;
+  if (mode >= 0) (void)::fchmod(fd_.get(), static_cast<mode_t>(mode) & 07777);
+  return 0;
+}
+
+void ReplaceFile::set_owner(uid_t uid, gid_t gid) {
+  if (::fchown(fd_.get(), uid, gid) != 0) {
+    // Another owner is only possible for the superuser; the file is ours.
+  }
+}
+
+// Links the complete unnamed file under a temporary name beside the target.
+int ReplaceFile::give_name() {
+  char proc_path[64];
+  std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd_.get());
+  int err = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = temporary_name(target_);
+    const EndingSignalsBlocked blocked;
+    if (::linkat(AT_FDCWD, proc_path, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        ::linkat(fd_.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+      set_temporary(std::move(name));
+      return 0;
+    }
+    err = errno;
+    if (err != EEXIST) break;
+  }
+  if (err != ENOENT && err != EPERM && err != EACCES) return err;
+
+  // Without /proc the unnamed file cannot be linked: copy it into a named one.
+  Fd fd;
+  for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
+    std::string name = temporary_name(target_);
+    const EndingSignalsBlocked blocked;
+    fd.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd) {
+      set_temporary(std::move(name));
+      break;
+    }
+    err = errno;
+    if (err != EEXIST) return err;
+  }
+  if (!fd) return EEXIST;
+  struct stat st {};
+  if (::fstat(fd_.get(), &st) == 0) {
+    (void)::fchmod(fd.get(), st.st_mode & 07777);
+    if (::fchown(fd.get(), st.st_uid, st.st_gid) != 0) {
+      // As in set_owner: the copy stays ours.
+    }
+  }
+  std::unique_ptr<char[]> chunk = std::make_unique<char[]>(kReadBuffer);
+  off_t at = 0;
+  for (;;) {
+    size_t n = 0;
+    if (int rerr = pread_all(fd_.get(), std::span<char>(chunk.get(), kReadBuffer), at, n)) return rerr;
+    if (n == 0) break;
+    if (int werr = write_all(fd.get(), std::span<const char>(chunk.get(), n))) return werr;
+    at += static_cast<off_t>(n);
+  }
+  if (int serr = sync_fd(fd.get())) return serr;
+  fd_ = std::move(fd);
+  return 0;
+}
+
+int ReplaceFile::commit() {
+  if (!fd_) return EBADF;
+  if (int err = sync_fd(fd_.get())) return err;
+  if (temp_path_.empty()) {
+    if (int err = give_name()) return err;
+  }
+  if (int err = fd_.close()) return err;
+  {
+    const EndingSignalsBlocked blocked;
+    if (::rename(temp_path_.c_str(), target_.c_str()) != 0) return errno;
+    drop_temporary();
+  }
+  Fd dir(::open(directory_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return errno;
+  return sync_fd(dir.get());
+}
+
+}  // namespace platform
