@@ -5,25 +5,11 @@
 #include <cstring>
 
 #include "charset/cp437.h"
+#include "console/key_tables.h"
 #include "console/keys.h"
 
 namespace console {
 namespace {
-
-// The PC scan codes of Alt with a letter, a digit, "-" and "="; other
-// printable characters with Alt have none and give scan::kUnknown.
-int alt_scan_code(unsigned char byte) {
-  static constexpr unsigned char kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23,
-                                                 36, 37, 38, 50, 49, 24, 25, 16, 19,
-                                                 31, 20, 22, 47, 17, 45, 21, 44};
-  if (byte >= 'a' && byte <= 'z') return kLetters[byte - 'a'];
-  if (byte >= 'A' && byte <= 'Z') return kLetters[byte - 'A'];
-  if (byte >= '1' && byte <= '9') return 120 + (byte - '1');
-  if (byte == '0') return 129;
-  if (byte == '-') return 130;
-  if (byte == '=') return 131;
-  return scan::kUnknown;
-}
 
 constexpr unsigned char kEsc = 0x1B;
 constexpr unsigned char kBel = 0x07;
@@ -31,85 +17,8 @@ constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
 constexpr unsigned char kDel = 0x7F;
 
-// Longest run of parameter and intermediate bytes kept; a longer sequence is
-// still read up to its final byte, but only as an unknown key.
-constexpr std::size_t kMaxSequence = 32;
-
 // The PC keyboard gives Ctrl-@ as the extended key 3.
 constexpr int kCtrlAt = 3;
-
-bool is_parameter(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
-bool is_intermediate(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
-bool is_final(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
-
-// The numeric parameters of a sequence: digits and ';' only, at most two
-// numbers. An empty number is -1.
-struct Numbers {
-  bool plain = true;
-  int count = 0;
-  int value[2] = {-1, -1};
-};
-
-Numbers numbers(const std::string& seq) {
-  Numbers n;
-  if (seq.empty()) return n;
-  n.count = 1;
-  for (unsigned char c : seq) {
-    if (c >= '0' && c <= '9') {
-      int& v = n.value[n.count - 1];
-      if (v < 0) v = 0;
-      if (v < 100000) v = v * 10 + (c - '0');
-    } else if (c == ';') {
-      if (n.count == 2) {
-        n.plain = false;
-        return n;
-      }
-      ++n.count;
-    } else {
-      n.plain = false;
-      return n;
-    }
-  }
-  return n;
-}
-
-bool digits_only(const std::string& seq) {
-  if (seq.empty()) return false;
-  for (unsigned char c : seq)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-// The keys ending in '~' (or rxvt's $ ^ @): ESC [ n ~.
-int tilde_key(int n) {
-  switch (n) {
-    case 1: case 7: return scan::kHome;
-    case 2: return scan::kIns;
-    case 3: return scan::kDel;
-    case 4: case 8: return scan::kEnd;
-    case 5: return scan::kPgUp;
-    case 6: return scan::kPgDn;
-    case 11: case 12: case 13: case 14: case 15: return scan::kF1 + (n - 11);
-    case 17: case 18: case 19: case 20: case 21: return scan::kF1 + 5 + (n - 17);
-    case 23: return scan::kF11;
-    case 24: return scan::kF12;
-    default: return scan::kUnknown;
-  }
-}
-
-// The keys named by a final letter, in CSI and SS3 alike.
-int letter_key(unsigned char final_byte) {
-  switch (final_byte) {
-    case 'A': case 'a': return scan::kUp;
-    case 'B': case 'b': return scan::kDown;
-    case 'C': case 'c': return scan::kRight;
-    case 'D': case 'd': return scan::kLeft;
-    case 'H': return scan::kHome;
-    case 'F': return scan::kEnd;
-    case 'P': case 'Q': case 'R': case 'S': return scan::kF1 + (final_byte - 'P');
-    default: return scan::kUnknown;
-  }
-}
 
 }  // namespace
 
@@ -154,11 +63,7 @@ void KeyDecoder::emit(std::string key) {
 
 void KeyDecoder::emit_char(unsigned char code) { emit(std::string(1, static_cast<char>(code))); }
 
-void KeyDecoder::emit_extended(int scan_code) {
-  std::string key(1, '\0');
-  key += static_cast<char>(scan_code);
-  emit(std::move(key));
-}
+void KeyDecoder::emit_extended(int scan_code) { emit(extended_key(scan_code)); }
 
 void KeyDecoder::emit_nothing() {
   // With an extra ESC in front, that ESC was a key of its own.
@@ -315,136 +220,9 @@ void KeyDecoder::ground(unsigned char byte) {
   }
 }
 
-void KeyDecoder::sequence_byte(unsigned char byte) {
-  if (state_ == State::kCsiLinux) {
-    state_ = State::kGround;
-    if (byte >= 'A' && byte <= 'E') {
-      emit_extended(scan::kF1 + (byte - 'A'));
-    } else if (is_final(byte) || is_parameter(byte) || is_intermediate(byte)) {
-      emit_extended(scan::kUnknown);
-    } else {
-      emit_extended(scan::kUnknown);
-      step(byte);
-    }
-    return;
-  }
-
-  if (is_parameter(byte) || is_intermediate(byte)) {
-    // rxvt ends its shifted keys with '$' (ESC [ 2 $); in every other
-    // sequence a terminal sends, '$' follows a ';'.
-    if (byte == '$' && state_ == State::kCsi && !overflow_ && digits_only(seq_)) {
-      state_ = State::kGround;
-      finish_csi('~');
-      return;
-    }
-    if (seq_.size() < kMaxSequence) {
-      seq_ += static_cast<char>(byte);
-    } else {
-      overflow_ = true;
-    }
-    return;
-  }
-
-  if (is_final(byte)) {
-    State was = state_;
-    state_ = State::kGround;
-    if (was == State::kCsi && byte == '[' && seq_.empty()) {
-      state_ = State::kCsiLinux;
-      return;
-    }
-    if (was == State::kCsi) {
-      finish_csi(byte);
-    } else {
-      finish_ss3(byte);
-    }
-    return;
-  }
-
-  // A control byte or a non-ASCII byte cannot be part of a sequence: the
-  // sequence broke off here, and the byte is read afresh.
-  state_ = State::kGround;
-  emit_extended(scan::kUnknown);
-  step(byte);
-}
-
-void KeyDecoder::finish_csi(unsigned char final_byte) {
-  if (overflow_) {
-    emit_extended(scan::kUnknown);
-    return;
-  }
-  const bool private_marker = !seq_.empty() && seq_[0] >= 0x3C && seq_[0] <= 0x3F;
-
-  // Reports, not keys: mouse (old style, SGR and urxvt forms), focus, paste.
-  if (final_byte == 'M' && seq_.empty()) {
-    state_ = State::kMouse;
-    mouse_left_ = 3;
-    return;
-  }
-  if (final_byte == 'M' || (final_byte == 'm' && !seq_.empty() && seq_[0] == '<') ||
-      ((final_byte == 'I' || final_byte == 'O') && seq_.empty()) ||
-      (final_byte == '~' && (seq_ == "200" || seq_ == "201"))) {
-    emit_nothing();
-    return;
-  }
-
-  const Numbers n = numbers(seq_);
-  if (private_marker || !n.plain) {
-    emit_extended(scan::kUnknown);
-    return;
-  }
-  if (final_byte == '~' || final_byte == '^' || final_byte == '@') {
-    emit_extended(tilde_key(n.value[0]));
-    return;
-  }
-  emit_extended(letter_key(final_byte));
-}
-
-void KeyDecoder::finish_ss3(unsigned char final_byte) {
-  if (overflow_) {
-    emit_extended(scan::kUnknown);
-    return;
-  }
-  const Numbers n = numbers(seq_);
-  if (!n.plain) {
-    emit_extended(scan::kUnknown);
-    return;
-  }
-  if (seq_.empty()) {
-    // The keypad in application mode: the character printed on the key.
-    static constexpr char kKeypad[] = "*+,-./0123456789";
-    if (final_byte >= 'j' && final_byte <= 'y') {
-      emit_char(static_cast<unsigned char>(kKeypad[final_byte - 'j']));
-      return;
-    }
-    if (final_byte == 'M') {
-      emit_char(kEnter);
-      return;
-    }
-    if (final_byte == 'X') {
-      emit_char('=');
-      return;
-    }
-  }
-  emit_extended(letter_key(final_byte));
-}
-
 void KeyDecoder::start_utf8(unsigned char byte) {
-  utf8_lo_ = 0x80;
-  utf8_hi_ = 0xBF;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    utf8_need_ = 1;
-    utf8_cp_ = byte & 0x1F;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    utf8_need_ = 2;
-    utf8_cp_ = byte & 0x0F;
-    if (byte == 0xE0) utf8_lo_ = 0xA0;  // no overlong forms
-    if (byte == 0xED) utf8_hi_ = 0x9F;  // no surrogates
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    utf8_need_ = 3;
-    utf8_cp_ = byte & 0x07;
-    if (byte == 0xF0) utf8_lo_ = 0x90;
-    if (byte == 0xF4) utf8_hi_ = 0x8F;  // nothing above U+10FFFF
-  } else {
+  utf8_.reset();
+  if (utf8_.feed(byte) == utf8::Decoder::Step::kBadStart) {
     emit_junk();
     return;
   }
@@ -452,20 +230,22 @@ void KeyDecoder::start_utf8(unsigned char byte) {
 }
 
 void KeyDecoder::utf8_byte(unsigned char byte) {
-  if (byte < utf8_lo_ || byte > utf8_hi_) {
-    state_ = State::kGround;
-    emit_junk();
-    step(byte);
-    return;
+  switch (utf8_.feed(byte)) {
+    case utf8::Decoder::Step::kMore:
+      return;
+    case utf8::Decoder::Step::kBadStart:
+    case utf8::Decoder::Step::kBrokenOff:
+      state_ = State::kGround;
+      emit_junk();
+      step(byte);
+      return;
+    case utf8::Decoder::Step::kCharacter:
+      break;
   }
-  utf8_cp_ = (utf8_cp_ << 6) | (byte & 0x3F);
-  utf8_lo_ = 0x80;
-  utf8_hi_ = 0xBF;
-  if (--utf8_need_ > 0) return;
   state_ = State::kGround;
   // A picture glyph of a control code (such as the arrow of 27) typed or
   // pasted is no control key.
-  std::optional<uint8_t> code = cp437::from_unicode(utf8_cp_);
+  std::optional<uint8_t> code = cp437::from_unicode(utf8_.character());
   if (code && *code >= 32 && *code != kDel) {
     emit_char(*code);
   } else {

@@ -41,6 +41,8 @@
 #include <string>
 #include <string_view>
 
+#include "charset/utf8.h"
+
 namespace console {
 
 class KeyDecoder {
@@ -102,9 +104,7 @@ class KeyDecoder {
   bool alt_ = false;       // an extra ESC came before the sequence
   int mouse_left_ = 0;
 
-  char32_t utf8_cp_ = 0;
-  int utf8_need_ = 0;
-  unsigned char utf8_lo_ = 0x80, utf8_hi_ = 0xBF;
+  utf8::Decoder utf8_;
 
   bool after_cr_ = false;   // the last byte was a CR
   long long cr_ms_ = 0;

@@ -1,5 +1,7 @@
 #include "console/memory_backend.h"
 
+#include "console/keys.h"
+
 namespace console {
 
 void MemoryBackend::type(std::string_view keys) {
@@ -8,11 +10,7 @@ void MemoryBackend::type(std::string_view keys) {
 
 void MemoryBackend::press(std::string key) { keys_.push_back(std::move(key)); }
 
-void MemoryBackend::press_extended(int scan_code) {
-  std::string key(1, '\0');
-  key += static_cast<char>(scan_code);
-  keys_.push_back(key);
-}
+void MemoryBackend::press_extended(int scan_code) { keys_.push_back(extended_key(scan_code)); }
 
 void MemoryBackend::present(Screen& screen) {
   ++presents_;
