@@ -1,0 +1,129 @@
+#include "interchange/ics_writer.h"
+
+#include <libical/ical.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "charset/cp437.h"
+
+namespace interchange {
+
+std::string showing_uid(std::string_view line, uint32_t occurrence) {
+  // FNV-1a, 64 bits: stable across runs, machines and versions.
+  uint64_t hash = 0xcbf29ce484222325ULL;
+  for (char c : line) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%016llx-%u@reelregs", static_cast<unsigned long long>(hash),
+                occurrence);
+  return text;
+}
+
+// One VEVENT kept for the whole export: each showing sets its properties and
+// serialises it, so no component is built and freed per showing.
+struct IcsWriter::Event {
+  icalcomponent* component = nullptr;
+  icalproperty* uid = nullptr;
+  icalproperty* dtstart = nullptr;
+  icalproperty* dtend = nullptr;
+  icalproperty* summary = nullptr;
+  icalproperty* location = nullptr;
+  icalproperty* description = nullptr;
+};
+
+namespace {
+
+icaltimetype utc_time(time_t t) {
+  return icaltime_from_timet_with_zone(t, 0, icaltimezone_get_utc_timezone());
+}
+
+[[noreturn]] void fail(const char* what) {
+  throw std::runtime_error(std::string("iCalendar: ") + what + ": " +
+                           icalerror_strerror(icalerrno));
+}
+
+std::string trimmed(std::string_view channel) {
+  while (!channel.empty() && channel.back() == ' ') channel.remove_suffix(1);
+  return cp437::text_to_utf8(channel);
+}
+
+}  // namespace
+
+// libical gives each component as lines ended by CR LF, folded and escaped.
+void IcsWriter::put_lines(std::string_view text) {
+  while (!text.empty()) {
+    size_t end = text.find("\r\n");
+    if (end == std::string_view::npos) end = text.size();
+    out_.line(text.substr(0, end));
+    text.remove_prefix(end + 2 <= text.size() ? end + 2 : text.size());
+  }
+}
+
+void IcsWriter::put(char* serialised) {
+  if (serialised == nullptr) fail("serialising");
+  put_lines(serialised);
+  std::free(serialised);
+}
+
+IcsWriter::IcsWriter(LineSink& out, time_t stamp) : out_(out), event_(new Event) {
+  icalcomponent* calendar = icalcomponent_new_vcalendar();
+  icalcomponent_add_property(calendar, icalproperty_new_prodid("-//Reel Register//reelregs//EN"));
+  icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
+  icalcomponent_add_property(calendar, icalproperty_new_calscale("GREGORIAN"));
+  char* text = icalcomponent_as_ical_string_r(calendar);
+  icalcomponent_free(calendar);
+  if (text == nullptr) fail("serialising");
+  // Everything up to the calendar's END line: the events go in between.
+  std::string head(text);
+  std::free(text);
+  const size_t end = head.rfind("END:VCALENDAR");
+  if (end == std::string::npos) fail("serialising");
+  head.resize(end);
+  put_lines(head);
+
+  Event& e = *event_;
+  e.component = icalcomponent_new_vevent();
+  if (e.component == nullptr) fail("creating an event");
+  e.uid = icalproperty_new_uid("-");
+  icalcomponent_add_property(e.component, e.uid);
+  icalcomponent_add_property(e.component, icalproperty_new_dtstamp(utc_time(stamp)));
+  e.dtstart = icalproperty_new_dtstart(utc_time(stamp));
+  icalcomponent_add_property(e.component, e.dtstart);
+  e.dtend = icalproperty_new_dtend(utc_time(stamp));
+  icalcomponent_add_property(e.component, e.dtend);
+  e.summary = icalproperty_new_summary("-");
+  icalcomponent_add_property(e.component, e.summary);
+  e.location = icalproperty_new_location("-");
+  icalcomponent_add_property(e.component, e.location);
+  e.description = icalproperty_new_description("-");
+  icalcomponent_add_property(e.component, e.description);
+}
+
+IcsWriter::~IcsWriter() {
+  if (event_->component != nullptr) icalcomponent_free(event_->component);
+  delete event_;
+}
+
+void IcsWriter::event(const std::string& uid, std::string_view record_channel,
+                      std::string_view title, time_t start, time_t end, int minutes) {
+  Event& e = *event_;
+  const std::string channel = trimmed(record_channel);
+  icalproperty_set_uid(e.uid, uid.c_str());
+  icalproperty_set_dtstart(e.dtstart, utc_time(start));
+  icalproperty_set_dtend(e.dtend, utc_time(end));
+  icalproperty_set_summary(e.summary, cp437::text_to_utf8(title).c_str());
+  icalproperty_set_location(e.location, channel.c_str());
+  char length[16];
+  std::snprintf(length, sizeof length, "%d:%02d", minutes / 60, minutes % 60);
+  const std::string description = "Channel: " + channel + "\nPlaying time: " + length;
+  icalproperty_set_description(e.description, description.c_str());
+  put(icalcomponent_as_ical_string_r(e.component));
+}
+
+void IcsWriter::finish() { out_.line("END:VCALENDAR"); }
+
+}  // namespace interchange

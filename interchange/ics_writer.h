@@ -1,0 +1,43 @@
+// An iCalendar (RFC 5545) calendar of the schedule, built with libical: one
+// VCALENDAR, one VEVENT per showing with times in UTC.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "interchange/line_sink.h"
+
+namespace interchange {
+
+// The stable UID of a showing: a hash of its record line and its occurrence
+// number among equal lines (0 for the first), so that exporting the same
+// schedule again gives the same UIDs.
+std::string showing_uid(std::string_view line, uint32_t occurrence);
+
+class IcsWriter {
+ public:
+  // Writes the calendar's opening lines; `stamp` is the DTSTAMP of every event.
+  IcsWriter(LineSink& out, time_t stamp);
+  ~IcsWriter();
+  IcsWriter(const IcsWriter&) = delete;
+  IcsWriter& operator=(const IcsWriter&) = delete;
+
+  // A showing: its UID, the record's channel and title (CP437 bytes), its
+  // start and end, its playing time in minutes.
+  void event(const std::string& uid, std::string_view record_channel, std::string_view title,
+             time_t start, time_t end, int minutes);
+  // The closing END:VCALENDAR.
+  void finish();
+
+ private:
+  void put_lines(std::string_view text);
+  void put(char* serialised);
+
+  LineSink& out_;
+  struct Event;
+  Event* event_;
+};
+
+}  // namespace interchange

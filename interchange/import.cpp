@@ -1,0 +1,265 @@
+#include "interchange/import.h"
+
+#include <array>
+#include <cmath>
+#include <unordered_map>
+
+#include "interchange/text.h"
+#include "interchange/xmltv_reader.h"
+#include "interchange/xmltv_time.h"
+#include "model/record.h"
+
+namespace interchange {
+
+std::string language_of(const char* lang) {
+  if (lang == nullptr) return {};
+  std::string_view value(lang);
+  const size_t end = value.find_first_of("_.@-");
+  std::string primary(value.substr(0, end));
+  for (char& c : primary)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (primary == "c" || primary == "posix") return {};
+  return primary;
+}
+
+std::string record_line(time_t start, int minutes, std::string_view channel,
+                        std::string_view title) {
+  struct tm local {};
+  localtime_r(&start, &local);
+  model::RecordValues v;
+  v.month = local.tm_mon + 1;
+  v.day = local.tm_mday;
+  v.start_hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+  v.start_minutes = local.tm_min;
+  v.half = local.tm_hour < 12 ? "am" : "pm";
+  v.length_hours = minutes / 60;
+  v.length_minutes = minutes % 60;
+  v.channel = std::string(channel);
+  v.title = std::string(title);
+  return model::compose(v);
+}
+
+long local_day(time_t t) {
+  struct tm local {};
+  localtime_r(&t, &local);
+  return days_from_civil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                         static_cast<unsigned>(local.tm_mday));
+}
+
+namespace {
+
+enum Reason {
+  kBadStart,
+  kOtherChannel,
+  kNotMovie,
+  kTitleNotMatching,
+  kOutsideDates,
+  kNoPlayingTime,
+  kEnded,
+  kNoTitle,
+  kDuplicate,
+  kReasons
+};
+
+const char* const kReasonNames[kReasons] = {
+    "bad start time", "other channel",   "not a movie", "title not matching", "outside the dates",
+    "no playing time", "already ended", "no title",    "duplicate",
+};
+
+// Category words of movies in the languages of the listings services.
+bool is_movie_category(std::string_view category) {
+  static const char* const kWords[] = {
+      "movie", "film", "cinema", "cin\xc3\xa9ma", "pel\xc3\xad" "cula", "pelicula", "elokuva",
+      "\xd1\x84\xd0\xb8\xd0\xbb\xd1\x8c\xd0\xbc",  // фильм
+      "\xd0\xa4\xd0\xb8\xd0\xbb\xd1\x8c\xd0\xbc",  // Фильм
+      "\xe6\x98\xa0\xe7\x94\xbb",                  // 映画
+      "\xe7\x94\xb5\xe5\xbd\xb1",                  // 电影
+  };
+  for (const char* word : kWords)
+    if (contains_nocase(category, word)) return true;
+  return false;
+}
+
+bool language_matches(std::string_view lang, const std::string& language) {
+  if (language.empty()) return false;
+  const size_t end = lang.find_first_of("-_");
+  std::string_view primary = lang.substr(0, end);
+  if (primary.size() != language.size()) return false;
+  for (size_t i = 0; i < primary.size(); ++i) {
+    char c = primary[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != language[i]) return false;
+  }
+  return true;
+}
+
+// Playing time in minutes from <length>; 0 when there is none or it is not a
+// number of seconds, minutes or hours.
+long length_minutes(const XmltvProgramme& p) {
+  if (!p.has_length) return 0;
+  std::string_view text = trim(p.length);
+  if (text.empty() || text.size() > 9) return 0;
+  long n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  if (p.length_units == "minutes") return n;
+  if (p.length_units == "seconds") return (n + 30) / 60;
+  if (p.length_units == "hours") return n * 60;
+  return 0;
+}
+
+struct Channel {
+  std::string id;
+  std::string display_name;
+  bool has_display_name = false;
+  bool chosen = false;               // named by a --channel option
+  std::optional<std::string> mapped;  // its --channel name
+  bool used = false;                 // has a programme to import
+  std::string name;                  // the record's channel, once resolved
+};
+
+struct Candidate {
+  size_t channel;
+  time_t start;
+  int minutes;
+  std::string title;
+};
+
+class Planner : public XmltvHandler {
+ public:
+  explicit Planner(const ImportOptions& options) : options_(options) {
+    for (const ChannelChoice& choice : options.channels) {
+      Channel& c = channel_for(choice.id);
+      c.chosen = true;
+      if (choice.name) c.mapped = choice.name;
+    }
+  }
+
+  void channel(const XmltvChannel& channel) override {
+    Channel& c = channel_for(channel.id);
+    if (!c.has_display_name && channel.has_display_name) {
+      c.display_name = channel.display_name;
+      c.has_display_name = true;
+    }
+  }
+
+  void programme(const XmltvProgramme& p) override {
+    ++programmes_;
+    const std::optional<time_t> start = parse_xmltv_time(p.start);
+    if (!start) return skip(kBadStart);
+    size_t index;
+    if (!options_.channels.empty()) {
+      auto it = ids_.find(p.channel);
+      if (it == ids_.end() || !channels_[it->second].chosen) return skip(kOtherChannel);
+      index = it->second;
+    } else {
+      index = index_of(p.channel);
+    }
+    if (!options_.all) {
+      bool movie = false;
+      for (size_t i = 0; i < p.category_count && !movie; ++i)
+        movie = is_movie_category(p.categories[i]);
+      if (!movie) return skip(kNotMovie);
+    }
+    const XmltvTitle* title = nullptr;
+    for (size_t i = 0; i < p.title_count && title == nullptr; ++i)
+      if (language_matches(p.titles[i].lang, options_.language)) title = &p.titles[i];
+    if (title == nullptr && p.title_count > 0) title = &p.titles[0];
+    const std::string_view raw_title = title ? trim(title->text) : std::string_view();
+    std::string ascii_title = to_ascii(raw_title);
+    if (!options_.title.empty() && !contains_nocase(raw_title, options_.title) &&
+        !contains_nocase(ascii_title, options_.title))
+      return skip(kTitleNotMatching);
+    const long day = local_day(*start);
+    if (day < options_.from_day || day > options_.to_day) return skip(kOutsideDates);
+
+    long minutes = 0;
+    if (p.has_stop) {
+      const std::optional<time_t> stop = parse_xmltv_time(p.stop);
+      if (stop && *stop > *start) minutes = std::lround(static_cast<double>(*stop - *start) / 60);
+    }
+    if (minutes <= 0) minutes = length_minutes(p);
+    if (minutes <= 0 || minutes >= 600) return skip(kNoPlayingTime);
+    if (*start + minutes * 60 <= options_.now) return skip(kEnded);
+    if (raw_title.empty()) return skip(kNoTitle);
+    if (ascii_title.size() > 32) ascii_title.resize(32);
+
+    channels_[index].used = true;
+    candidates_.push_back({index, *start, static_cast<int>(minutes), std::move(ascii_title)});
+  }
+
+  ImportResult finish(const std::unordered_set<std::string>& existing) {
+    resolve_names();
+    ImportResult result;
+    std::unordered_set<std::string> taken;
+    for (const Candidate& c : candidates_) {
+      std::string line = record_line(c.start, c.minutes, channels_[c.channel].name, c.title);
+      if (existing.count(line) != 0 || !taken.insert(line).second) {
+        skip(kDuplicate);
+        continue;
+      }
+      result.lines.push_back(std::move(line));
+    }
+    result.programmes = programmes_;
+    for (int r = 0; r < kReasons; ++r)
+      if (skipped_[r] != 0) result.skipped.emplace_back(kReasonNames[r], skipped_[r]);
+    return result;
+  }
+
+ private:
+  void skip(Reason reason) { ++skipped_[reason]; }
+
+  size_t index_of(const std::string& id) {
+    auto [it, added] = ids_.try_emplace(id, channels_.size());
+    if (added) {
+      channels_.emplace_back();
+      channels_.back().id = id;
+    }
+    return it->second;
+  }
+  Channel& channel_for(const std::string& id) { return channels_[index_of(id)]; }
+
+  // Each used channel's record name; two that come out the same without a
+  // mapping stop the import.
+  void resolve_names() {
+    std::unordered_map<std::string, size_t> owner;
+    for (size_t i = 0; i < channels_.size(); ++i) {
+      Channel& c = channels_[i];
+      if (!c.used) continue;
+      if (c.mapped) {
+        c.name = *c.mapped;
+      } else {
+        if (c.has_display_name) c.name = channel_name(c.display_name);
+        if (c.name.empty()) c.name = channel_name(c.id.substr(0, c.id.find('.')));
+        if (c.name.empty()) c.name = "?";
+      }
+      auto [it, added] = owner.try_emplace(c.name, i);
+      if (added) continue;
+      const Channel& first = channels_[it->second];
+      if (first.mapped && c.mapped) continue;  // both named so on purpose
+      throw ChannelClash("channels \"" + first.id + "\" and \"" + c.id +
+                         "\" both come out as channel " + c.name + "; settle it with --channel " +
+                         first.id + "=ABC --channel " + c.id + "=XYZ (three characters each)");
+    }
+  }
+
+  const ImportOptions& options_;
+  std::vector<Channel> channels_;
+  std::unordered_map<std::string, size_t> ids_;
+  std::vector<Candidate> candidates_;
+  std::array<long, kReasons> skipped_{};
+  long programmes_ = 0;
+};
+
+}  // namespace
+
+ImportResult plan_import(const std::string& listings, const ImportOptions& options,
+                         const std::unordered_set<std::string>& existing) {
+  Planner planner(options);
+  read_xmltv(listings, planner);
+  return planner.finish(existing);
+}
+
+}  // namespace interchange

@@ -1,0 +1,65 @@
+// The movies of an XMLTV listings file as schedule record lines: which
+// programmes are taken, how each becomes a line, and why the others are
+// skipped. Nothing here writes the schedule.
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace interchange {
+
+struct ChannelChoice {
+  std::string id;
+  std::optional<std::string> name;  // the record's channel, already upper case
+};
+
+struct ImportOptions {
+  bool all = false;                    // every programme, not only movies
+  std::vector<ChannelChoice> channels;  // empty: every channel
+  std::string title;                   // kept titles contain it; empty: any
+  long from_day = 0;                   // local days since 1970-01-01, inclusive
+  long to_day = 0;
+  time_t now = 0;                      // programmes ended by then are skipped
+  std::string language;                // primary language of LANG, or empty
+};
+
+// The primary language of a LANG value ("de_DE.UTF-8" gives "de"); empty for
+// C, POSIX or nothing.
+std::string language_of(const char* lang);
+
+// The record line of a showing: its local start on the 12-hour clock (12:xx
+// after midnight am, after noon pm), the playing time, the channel padded to
+// three characters, the title.
+std::string record_line(time_t start, int minutes, std::string_view channel,
+                        std::string_view title);
+
+// The local day (days since 1970-01-01) of an instant.
+long local_day(time_t t);
+
+struct ImportResult {
+  std::vector<std::string> lines;  // accepted records, in the order of the file
+  // Programmes skipped, by reason, in a fixed order; reasons with none left out.
+  std::vector<std::pair<std::string, long>> skipped;
+  long programmes = 0;
+};
+
+// Two channels with programmes to import that come out as the same channel
+// without a --channel mapping.
+class ChannelClash : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the listings and maps them. `existing` holds the schedule's lines:
+// a showing already there, or earlier in the same listings, is a duplicate.
+// Raises XmltvError, ChannelClash, or std::system_error for the file.
+ImportResult plan_import(const std::string& listings, const ImportOptions& options,
+                         const std::unordered_set<std::string>& existing);
+
+}  // namespace interchange

@@ -1,0 +1,196 @@
+#include "interchange/xmltv_reader.h"
+
+#include <expat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace interchange {
+
+namespace {
+
+constexpr int kBlock = 1 << 16;
+
+// Where character data goes while an element of interest is open.
+enum class Capture { none, display_name, title, category, length };
+
+struct Reader {
+  XML_Parser parser = nullptr;
+  XmltvHandler* handler = nullptr;
+  int depth = 0;           // open elements
+  int capture_depth = 0;   // depth of the element being captured
+  Capture capture = Capture::none;
+  bool in_channel = false;
+  bool in_programme = false;
+  std::string* target = nullptr;
+  XmltvChannel channel;
+  XmltvProgramme programme;
+  // Set by a handler to stop with an XMLTV error, with its position.
+  std::string error;
+  unsigned long error_line = 0, error_column = 0;
+};
+
+const char* attribute(const XML_Char** atts, const char* name) {
+  for (; *atts != nullptr; atts += 2)
+    if (std::strcmp(atts[0], name) == 0) return atts[1];
+  return nullptr;
+}
+
+void assign(std::string& to, const char* value) {
+  if (value != nullptr)
+    to.assign(value);
+  else
+    to.clear();
+}
+
+void begin_capture(Reader& r, Capture what, std::string* target) {
+  r.capture = what;
+  r.capture_depth = r.depth;
+  r.target = target;
+  target->clear();
+}
+
+void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** atts) {
+  Reader& r = *static_cast<Reader*>(data);
+  ++r.depth;
+  if (r.depth == 1) {
+    if (std::strcmp(name, "tv") != 0) {
+      r.error = std::string("not an XMLTV file: the root element is <") + name + ">, not <tv>";
+      r.error_line = XML_GetCurrentLineNumber(r.parser);
+      r.error_column = XML_GetCurrentColumnNumber(r.parser) + 1;
+      XML_StopParser(r.parser, XML_FALSE);
+    }
+    return;
+  }
+  if (r.depth == 2) {
+    if (std::strcmp(name, "programme") == 0) {
+      XmltvProgramme& p = r.programme;
+      r.in_programme = true;
+      assign(p.start, attribute(atts, "start"));
+      const char* stop = attribute(atts, "stop");
+      p.has_stop = stop != nullptr;
+      assign(p.stop, stop);
+      assign(p.channel, attribute(atts, "channel"));
+      p.title_count = 0;
+      p.category_count = 0;
+      p.has_length = false;
+    } else if (std::strcmp(name, "channel") == 0) {
+      r.in_channel = true;
+      assign(r.channel.id, attribute(atts, "id"));
+      r.channel.display_name.clear();
+      r.channel.has_display_name = false;
+    }
+    return;
+  }
+  if (r.depth != 3) return;
+  if (r.in_programme) {
+    XmltvProgramme& p = r.programme;
+    if (std::strcmp(name, "title") == 0) {
+      if (p.title_count == p.titles.size()) p.titles.emplace_back();
+      XmltvTitle& t = p.titles[p.title_count++];
+      assign(t.lang, attribute(atts, "lang"));
+      begin_capture(r, Capture::title, &t.text);
+    } else if (std::strcmp(name, "category") == 0) {
+      if (p.category_count == p.categories.size()) p.categories.emplace_back();
+      begin_capture(r, Capture::category, &p.categories[p.category_count++]);
+    } else if (std::strcmp(name, "length") == 0 && !p.has_length) {
+      p.has_length = true;
+      assign(p.length_units, attribute(atts, "units"));
+      begin_capture(r, Capture::length, &p.length);
+    }
+  } else if (r.in_channel && !r.channel.has_display_name &&
+             std::strcmp(name, "display-name") == 0) {
+    r.channel.has_display_name = true;
+    begin_capture(r, Capture::display_name, &r.channel.display_name);
+  }
+}
+
+void XMLCALL on_end(void* data, const XML_Char*) {
+  Reader& r = *static_cast<Reader*>(data);
+  if (r.capture != Capture::none && r.depth == r.capture_depth) {
+    r.capture = Capture::none;
+    r.target = nullptr;
+  } else if (r.depth == 2) {
+    if (r.in_programme) {
+      r.in_programme = false;
+      r.handler->programme(r.programme);
+    } else if (r.in_channel) {
+      r.in_channel = false;
+      r.handler->channel(r.channel);
+    }
+  }
+  --r.depth;
+}
+
+void XMLCALL on_text(void* data, const XML_Char* text, int length) {
+  Reader& r = *static_cast<Reader*>(data);
+  if (r.target != nullptr) r.target->append(text, static_cast<size_t>(length));
+}
+
+class Parser {
+ public:
+  Parser() : parser_(XML_ParserCreate("UTF-8")) {
+    if (parser_ == nullptr) throw std::bad_alloc();
+  }
+  ~Parser() { XML_ParserFree(parser_); }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+  XML_Parser get() const { return parser_; }
+
+ private:
+  XML_Parser parser_;
+};
+
+class File {
+ public:
+  explicit File(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) throw std::system_error(errno, std::generic_category());
+  }
+  ~File() { ::close(fd_); }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+void read_xmltv(const std::string& path, XmltvHandler& handler) {
+  File file(path);
+  Parser parser;
+  Reader reader;
+  reader.parser = parser.get();
+  reader.handler = &handler;
+  XML_SetUserData(parser.get(), &reader);
+  XML_SetElementHandler(parser.get(), on_start, on_end);
+  XML_SetCharacterDataHandler(parser.get(), on_text);
+
+  auto position_error = [&](const std::string& message) {
+    return XmltvError(message, XML_GetCurrentLineNumber(parser.get()),
+                      XML_GetCurrentColumnNumber(parser.get()) + 1);
+  };
+  for (;;) {
+    void* buffer = XML_GetBuffer(parser.get(), kBlock);
+    if (buffer == nullptr) throw std::bad_alloc();
+    ssize_t got;
+    do {
+      got = ::read(file.fd(), buffer, kBlock);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) throw std::system_error(errno, std::generic_category());
+    if (XML_ParseBuffer(parser.get(), static_cast<int>(got), got == 0) != XML_STATUS_OK) {
+      if (!reader.error.empty())
+        throw XmltvError(reader.error, reader.error_line, reader.error_column);
+      throw position_error(std::string("not well-formed XML: ") +
+                           XML_ErrorString(XML_GetErrorCode(parser.get())));
+    }
+    if (got == 0) break;
+  }
+  if (reader.depth != 0) throw position_error("not well-formed XML: the document is not complete");
+}
+
+}  // namespace interchange

@@ -1,0 +1,83 @@
+#include "interchange/xmltv_time.h"
+
+#include <cstdio>
+
+namespace interchange {
+
+long days_from_civil(long year, unsigned month, unsigned day) {
+  year -= month <= 2;
+  const long era = (year >= 0 ? year : year - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(year - era * 400);
+  const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int number(std::string_view s, size_t from, size_t width) {
+  int n = 0;
+  for (size_t i = from; i < from + width; ++i) n = n * 10 + (s[i] - '0');
+  return n;
+}
+
+bool leap(long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+unsigned month_length(long y, unsigned m) {
+  static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && leap(y) ? 29 : days[m - 1];
+}
+
+}  // namespace
+
+std::optional<time_t> parse_xmltv_time(std::string_view text) {
+  size_t digits = 0;
+  while (digits < text.size() && is_digit(text[digits])) ++digits;
+  if (digits < 8 || digits > 14 || digits % 2 != 0) return std::nullopt;
+  const int year = number(text, 0, 4);
+  const int month = number(text, 4, 2);
+  const int day = number(text, 6, 2);
+  const int hour = digits >= 10 ? number(text, 8, 2) : 0;
+  const int minute = digits >= 12 ? number(text, 10, 2) : 0;
+  const int second = digits >= 14 ? number(text, 12, 2) : 0;
+  if (month < 1 || month > 12 || day < 1 ||
+      static_cast<unsigned>(day) > month_length(year, static_cast<unsigned>(month)) ||
+      hour > 23 || minute > 59 || second > 60)
+    return std::nullopt;
+
+  std::string_view zone = text.substr(digits);
+  while (!zone.empty() && zone.front() == ' ') zone.remove_prefix(1);
+  while (!zone.empty() && zone.back() == ' ') zone.remove_suffix(1);
+  long offset = 0;  // seconds east of UTC
+  if (zone.empty() || zone == "UTC" || zone == "GMT" || zone == "Z") {
+    offset = 0;
+  } else if (zone.size() == 5 && (zone[0] == '+' || zone[0] == '-') && is_digit(zone[1]) &&
+             is_digit(zone[2]) && is_digit(zone[3]) && is_digit(zone[4])) {
+    const int hh = number(zone, 1, 2);
+    const int mm = number(zone, 3, 2);
+    if (hh > 23 || mm > 59) return std::nullopt;
+    offset = (hh * 60L + mm) * 60L * (zone[0] == '-' ? -1 : 1);
+  } else {
+    return std::nullopt;
+  }
+  const long days = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+  return static_cast<time_t>(days * 86400L + hour * 3600L + minute * 60L + second - offset);
+}
+
+std::string format_xmltv_time(time_t t) {
+  struct tm local {};
+  localtime_r(&t, &local);
+  long offset = local.tm_gmtoff / 60;
+  const char sign = offset < 0 ? '-' : '+';
+  if (offset < 0) offset = -offset;
+  offset %= 24 * 60;
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d %c%02ld%02ld", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, sign,
+                offset / 60, offset % 60);
+  return text;
+}
+
+}  // namespace interchange

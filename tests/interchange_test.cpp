@@ -1,0 +1,284 @@
+#include "interchange/import.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "interchange/text.h"
+#include "interchange/xmltv_reader.h"
+#include "interchange/xmltv_time.h"
+
+namespace interchange {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a test under a time zone with daylight saving, putting the old one back.
+class ZoneGuard {
+ public:
+  explicit ZoneGuard(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~ZoneGuard() {
+    if (old_.empty())
+      ::unsetenv("TZ");
+    else
+      ::setenv("TZ", old_.c_str(), 1);
+    ::tzset();
+  }
+
+ private:
+  std::string old_;
+};
+
+class ImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "reel-import-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    // 24 December 2026, 13:00 in Berlin; the window runs 150 days.
+    options_.now = *parse_xmltv_time("20261224120000 +0000");
+    options_.from_day = local_day(options_.now);
+    options_.to_day = options_.from_day + 150;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  ImportResult run(const std::string& body, const std::unordered_set<std::string>& existing = {}) {
+    const std::string path = (dir_ / "listings.xml").string();
+    std::ofstream(path, std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n"
+           "<channel id=\"hbo.example.com\"><display-name>HBO</display-name></channel>\n"
+        << body << "</tv>\n";
+    return plan_import(path, options_, existing);
+  }
+  // One movie programme on HBO.
+  static std::string movie(const std::string& start, const std::string& stop,
+                           const std::string& inner = "<title>T</title>") {
+    std::string p = "<programme start=\"" + start + "\"";
+    if (!stop.empty()) p += " stop=\"" + stop + "\"";
+    return p + " channel=\"hbo.example.com\">" + inner + "<category>Movie</category></programme>\n";
+  }
+  static std::string reason(const ImportResult& r) {
+    std::string out;
+    for (const auto& [name, count] : r.skipped) out += name + "=" + std::to_string(count) + ";";
+    return out;
+  }
+
+  ZoneGuard zone_{"Europe/Berlin"};
+  fs::path dir_;
+  ImportOptions options_;
+};
+
+TEST_F(ImportTest, MapsEachProgrammeToTheRecordTheEntryFormWouldStore) {
+  struct Case {
+    const char* what;
+    std::string programme;
+    std::string line;  // or the reason it was skipped, as "reason=1;"
+  };
+  const Case cases[] = {
+      {"evening", movie("20261224193000 +0100", "20261224211500 +0100"), "1224 730pm145HBOT"},
+      {"a zone other than the local one", movie("20261224183000 +0000", "20261224200000 +0000"),
+       "1224 730pm130HBOT"},
+      {"no zone is UTC", movie("20261224183000", "20261224200000"), "1224 730pm130HBOT"},
+      {"noon", movie("20261225120000 +0100", "20261225133000 +0100"), "12251200pm130HBOT"},
+      {"midnight", movie("20261226000000 +0100", "20261226013000 +0100"), "12261200am130HBOT"},
+      {"just after midnight", movie("20261226003500 +0100", "20261226020000 +0100"),
+       "12261235am125HBOT"},
+      {"across midnight", movie("20261226233000 +0100", "20261227011500 +0100"),
+       "12261130pm145HBOT"},
+      {"New Year's Eve into the new year", movie("20261231230000 +0100", "20270101003000 +0100"),
+       "12311100pm130HBOT"},
+      {"across the change to summer time", movie("20270328013000 +0100", "20270328043000 +0200"),
+       "0328 130am200HBOT"},
+      {"the repeated hour at the change back", movie("20261025023000 +0100", "20261025033000 +0100"),
+       "outside the dates=1;"},
+      {"length in minutes", movie("20261224200000 +0100", "", "<title>T</title><length units=\"minutes\">95</length>"),
+       "1224 800pm135HBOT"},
+      {"length in seconds", movie("20261224200000 +0100", "", "<title>T</title><length units=\"seconds\">5400</length>"),
+       "1224 800pm130HBOT"},
+      {"stop before start, length used", movie("20261224200000 +0100", "20261224190000 +0100",
+                                               "<title>T</title><length units=\"hours\">2</length>"),
+       "1224 800pm200HBOT"},
+      {"no playing time", movie("20261224200000 +0100", ""), "no playing time=1;"},
+      {"ten hours", movie("20261224200000 +0100", "20261225060000 +0100"), "no playing time=1;"},
+      {"9:59 is kept", movie("20261224200000 +0100", "20261225055900 +0100"), "1224 800pm959HBOT"},
+      {"already ended", movie("20261224080000 +0100", "20261224093000 +0100"), "already ended=1;"},
+      {"running now is kept", movie("20261224123000 +0100", "20261224143000 +0100"),
+       "12241230pm200HBOT"},
+      {"beyond 150 days", movie("20270601200000 +0200", "20270601220000 +0200"), "outside the dates=1;"},
+      {"bad start", movie("2026-12-24 20:00", "20261224220000 +0100"), "bad start time=1;"},
+      {"not a movie",
+       "<programme start=\"20261224200000 +0100\" stop=\"20261224210000 +0100\" channel=\"hbo.example.com\">"
+       "<title>News</title><category>News</category></programme>\n",
+       "not a movie=1;"},
+      {"German category in capitals",
+       "<programme start=\"20261224200000 +0100\" stop=\"20261224210000 +0100\" channel=\"hbo.example.com\">"
+       "<title>T</title><category lang=\"de\">SPIELFILM</category></programme>\n",
+       "1224 800pm100HBOT"},
+      {"title trimmed and transliterated",
+       movie("20261224200000 +0100", "20261224210000 +0100", "<title>\n  Am\xc3\xa9lie \xe2\x80\x93 Stra\xc3\x9f" "e \n</title>"),
+       "1224 800pm100HBOAmelie - Strasse"},
+      {"no plain form",
+       movie("20261224200000 +0100", "20261224210000 +0100", "<title>\xe6\x98\xa0\xe7\x94\xbb 2</title>"),
+       "1224 800pm100HBO?? 2"},
+      {"entities, commas and semicolons",
+       movie("20261224200000 +0100", "20261224210000 +0100", "<title>Tom &amp; Jerry; &lt;1&gt;, \\ok</title>"),
+       "1224 800pm100HBOTom & Jerry; <1>, \\ok"},
+      {"cut to 32 characters",
+       movie("20261224200000 +0100", "20261224210000 +0100",
+             "<title>The Thirty-Three Character Title!</title>"),
+       "1224 800pm100HBOThe Thirty-Three Character Title"},
+      {"empty title", movie("20261224200000 +0100", "20261224210000 +0100", "<title>  </title>"),
+       "no title=1;"},
+      {"the title in the language of LANG",
+       movie("20261224200000 +0100", "20261224210000 +0100",
+             "<title lang=\"en\">The Title</title><title lang=\"de-DE\">Der Titel</title>"),
+       "1224 800pm100HBODer Titel"},
+  };
+  options_.language = "de";
+  for (const Case& c : cases) {
+    ImportResult r = run(c.programme);
+    const std::string got = r.lines.empty() ? reason(r) : r.lines.front();
+    EXPECT_EQ(got, c.line) << c.what;
+  }
+}
+
+TEST_F(ImportTest, ChannelNamesComeFromTheDisplayNameOrTheIdOrTheMapping) {
+  const std::string body =
+      "<channel id=\"daserste.de\"><display-name>Das Erste HD</display-name>"
+      "<display-name>ARD</display-name></channel>\n"
+      "<channel id=\"arte.de\"></channel>\n"
+      "<channel id=\"7.example\"><display-name>Kanal-7</display-name></channel>\n"
+      "<programme start=\"20261224200000 +0100\" stop=\"20261224210000 +0100\" channel=\"daserste.de\">"
+      "<title>A</title><category>Movie</category></programme>\n"
+      "<programme start=\"20261224200000 +0100\" stop=\"20261224210000 +0100\" channel=\"arte.de\">"
+      "<title>B</title><category>Movie</category></programme>\n"
+      "<programme start=\"20261224200000 +0100\" stop=\"20261224210000 +0100\" channel=\"7.example\">"
+      "<title>C</title><category>Movie</category></programme>\n";
+  ImportResult r = run(body);
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"1224 800pm100DASA", "1224 800pm100ARTB",
+                                               "1224 800pm100KANC"}));
+
+  options_.channels = {{"arte.de", std::string("AR")}, {"7.example", std::nullopt}};
+  r = run(body);
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"1224 800pm100AR B", "1224 800pm100KANC"}));
+  EXPECT_EQ(reason(r), "other channel=1;");
+}
+
+TEST_F(ImportTest, ChannelsThatComeOutTheSameStopTheImportOnlyWhenBothHaveMovies) {
+  const std::string channels =
+      "<channel id=\"one.example\"><display-name>Das Erste</display-name></channel>\n"
+      "<channel id=\"two.example\"><display-name>Das Vierte</display-name></channel>\n";
+  const std::string first =
+      "<programme start=\"20261224200000 +0100\" stop=\"20261224210000 +0100\" channel=\"one.example\">"
+      "<title>A</title><category>Movie</category></programme>\n";
+  const std::string second_news =
+      "<programme start=\"20261224200000 +0100\" stop=\"20261224210000 +0100\" channel=\"two.example\">"
+      "<title>B</title><category>News</category></programme>\n";
+  EXPECT_EQ(run(channels + first + second_news).lines.size(), 1u);
+
+  const std::string second_movie =
+      "<programme start=\"20261224200000 +0100\" stop=\"20261224210000 +0100\" channel=\"two.example\">"
+      "<title>B</title><category>Film</category></programme>\n";
+  try {
+    run(channels + first + second_movie);
+    FAIL() << "no clash reported";
+  } catch (const ChannelClash& clash) {
+    const std::string message = clash.what();
+    EXPECT_NE(message.find("one.example"), std::string::npos) << message;
+    EXPECT_NE(message.find("two.example"), std::string::npos) << message;
+    EXPECT_NE(message.find("--channel"), std::string::npos) << message;
+  }
+  options_.channels = {{"one.example", std::string("DA1")}, {"two.example", std::string("DA2")}};
+  EXPECT_EQ(run(channels + first + second_movie).lines,
+            (std::vector<std::string>{"1224 800pm100DA1A", "1224 800pm100DA2B"}));
+}
+
+TEST_F(ImportTest, FiltersByTitleDatesAndAll) {
+  const std::string body =
+      movie("20261224200000 +0100", "20261224210000 +0100", "<title>Am\xc3\xa9lie</title>") +
+      movie("20261226200000 +0100", "20261226210000 +0100", "<title>Other</title>") +
+      "<programme start=\"20261224220000 +0100\" stop=\"20261224230000 +0100\" channel=\"hbo.example.com\">"
+      "<title>News</title></programme>\n";
+  options_.title = "AMELIE";
+  EXPECT_EQ(run(body).lines, (std::vector<std::string>{"1224 800pm100HBOAmelie"}));
+  options_.title.clear();
+  options_.all = true;
+  options_.to_day = options_.from_day;
+  ImportResult r = run(body);
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"1224 800pm100HBOAmelie", "12241000pm100HBONews"}));
+  EXPECT_EQ(reason(r), "outside the dates=1;");
+}
+
+TEST_F(ImportTest, ShowingsAlreadyInTheScheduleOrRepeatedAreDuplicates) {
+  const std::string body = movie("20261224200000 +0100", "20261224210000 +0100", "<title>A</title>") +
+                           movie("20261224200000 +0100", "20261224210000 +0100", "<title>B</title>") +
+                           movie("20261224200000 +0100", "20261224210000 +0100", "<title>B</title>");
+  ImportResult r = run(body, {"1224 800pm100HBOA"});
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"1224 800pm100HBOB"}));
+  EXPECT_EQ(reason(r), "duplicate=2;");
+}
+
+TEST_F(ImportTest, AMalformedFileGivesTheParsersLineAndColumn) {
+  struct Case {
+    std::string body;
+    unsigned long line, column;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"<tv>\n<programme start=\"x\">\n</tv>\n", 3, 3, "mismatched tag"},
+      {"<tv>\n<title>a & b</title></tv>\n", 2, 11, "not well-formed"},
+      {"<listings>\n</listings>\n", 1, 1, "not an XMLTV file"},
+      {"", 1, 1, "no element found"},
+      {"<tv>\n<channel id=\"a\">\n", 3, 1, "no element found"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (dir_ / "bad.xml").string();
+    std::ofstream(path, std::ios::binary) << c.body;
+    try {
+      plan_import(path, options_, {});
+      ADD_FAILURE() << "accepted: " << c.body;
+    } catch (const XmltvError& e) {
+      EXPECT_EQ(e.line(), c.line) << c.body;
+      EXPECT_EQ(e.column(), c.column) << c.body;
+      EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(XmltvTime, ReadsAndWritesTheZoneOffsetOfTheInstant) {
+  ZoneGuard zone("America/New_York");
+  EXPECT_EQ(parse_xmltv_time("20261224193000 +0100"), parse_xmltv_time("20261224183000"));
+  EXPECT_EQ(parse_xmltv_time("202612241830 GMT"), parse_xmltv_time("20261224183000 Z"));
+  EXPECT_EQ(*parse_xmltv_time("19700101000000 +0000"), 0);
+  EXPECT_EQ(*parse_xmltv_time("20240229"), 1709164800);
+  for (const char* bad : {"20230229000000", "20261324000000", "202612241", "20261224193000 +01",
+                          "2026122419300", "20261224250000", "20261224193000 CET", "x"})
+    EXPECT_FALSE(parse_xmltv_time(bad)) << bad;
+  EXPECT_EQ(format_xmltv_time(*parse_xmltv_time("20261224193000 +0000")), "20261224143000 -0500");
+  EXPECT_EQ(format_xmltv_time(*parse_xmltv_time("20260701120000 +0000")), "20260701080000 -0400");
+}
+
+TEST(Text, ChannelIdsAreDottedNamesOneForEachChannel) {
+  EXPECT_EQ(channel_id("HBO"), "HBO.reelregs");
+  EXPECT_EQ(channel_id("4  "), "4.reelregs");
+  EXPECT_EQ(channel_id("C+1"), "C-2B1.reelregs");
+  EXPECT_EQ(channel_id("A B"), "A-20B.reelregs");
+  EXPECT_EQ(channel_id("-  "), "-2D.reelregs");
+  EXPECT_EQ(channel_id("   "), "blank.reelregs");
+  EXPECT_EQ(channel_name("zdf.neo"), "ZDF");
+  EXPECT_EQ(channel_name("\xc3\x89" "3 x"), "E3X");
+  EXPECT_EQ(language_of("de_DE.UTF-8"), "de");
+  EXPECT_EQ(language_of("C.UTF-8"), "");
+  EXPECT_EQ(language_of(nullptr), "");
+  EXPECT_EQ(to_ascii("caf\xc3\xa9 \xff\xc3"), "cafe ??");
+}
+
+}  // namespace
+}  // namespace interchange
