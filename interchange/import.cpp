@@ -8,6 +8,7 @@
 #include "interchange/xmltv_reader.h"
 #include "interchange/xmltv_time.h"
 #include "model/record.h"
+#include "model/showing_time.h"
 
 namespace interchange {
 
@@ -42,8 +43,7 @@ std::string record_line(time_t start, int minutes, std::string_view channel,
 long local_day(time_t t) {
   struct tm local {};
   localtime_r(&t, &local);
-  return days_from_civil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                         static_cast<unsigned>(local.tm_mday));
+  return model::days_from_civil(model::CivilDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
 }
 
 namespace {

@@ -2,16 +2,9 @@
 
 #include <cstdio>
 
-namespace interchange {
+#include "model/showing_time.h"
 
-long days_from_civil(long year, unsigned month, unsigned day) {
-  year -= month <= 2;
-  const long era = (year >= 0 ? year : year - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(year - era * 400);
-  const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long>(doe) - 719468;
-}
+namespace interchange {
 
 namespace {
 
@@ -23,11 +16,9 @@ int number(std::string_view s, size_t from, size_t width) {
   return n;
 }
 
-bool leap(long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-unsigned month_length(long y, unsigned m) {
+unsigned month_length(int y, unsigned m) {
   static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && leap(y) ? 29 : days[m - 1];
+  return m == 2 && model::is_leap_year(y) ? 29 : days[m - 1];
 }
 
 }  // namespace
@@ -62,7 +53,7 @@ std::optional<time_t> parse_xmltv_time(std::string_view text) {
   } else {
     return std::nullopt;
   }
-  const long days = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+  const long days = model::days_from_civil(model::CivilDate{year, month, day});
   return static_cast<time_t>(days * 86400L + hour * 3600L + minute * 60L + second - offset);
 }
 

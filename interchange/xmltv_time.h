@@ -18,7 +18,4 @@ std::optional<time_t> parse_xmltv_time(std::string_view text);
 // offset of that instant: "20261224193000 +0100".
 std::string format_xmltv_time(time_t t);
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-long days_from_civil(long year, unsigned month, unsigned day);
-
 }  // namespace interchange
