@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "charset/utf8.h"
+
 namespace interchange {
 
 void append_xml_escaped(std::string& out, std::string_view text) {
@@ -25,49 +27,6 @@ void append_xml_escaped(std::string& out, std::string_view text) {
 namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// One UTF-8 sequence from `s` at `i`; advances `i`. Returns 0xFFFFFFFF for a
-// byte that does not begin a valid sequence (and skips just that byte).
-char32_t next_code_point(std::string_view s, size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  size_t length = 0;
-  char32_t cp = 0;
-  if (b < 0x80) {
-    ++i;
-    return b;
-  } else if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-    cp = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    cp = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    cp = b & 0x07;
-  } else {
-    ++i;
-    return 0xFFFFFFFF;
-  }
-  if (i + length > s.size()) {
-    ++i;
-    return 0xFFFFFFFF;
-  }
-  for (size_t k = 1; k < length; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFFFFFF;
-    }
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return 0xFFFFFFFF;
-  }
-  i += length;
-  return cp;
-}
 
 // U+00C0 to U+017F, the accented Latin letters, as their plain letters
 // ("" where the character has no plain form).
@@ -133,13 +92,17 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-std::string to_ascii(std::string_view utf8) {
+std::string to_ascii(std::string_view text) {
   std::string out;
-  out.reserve(utf8.size());
+  out.reserve(text.size());
   size_t i = 0;
-  while (i < utf8.size()) {
-    const char32_t cp = next_code_point(utf8, i);
-    if (cp >= 32 && cp <= 126) {
+  while (i < text.size()) {
+    char32_t cp = 0;
+    const size_t length = utf8::sequence_at(text, i, cp);
+    i += length == 0 ? 1 : length;
+    if (length == 0) {
+      out += '?';
+    } else if (cp >= 32 && cp <= 126) {
       out += static_cast<char>(cp);
     } else if (const char* plain = plain_form(cp)) {
       out += plain;
