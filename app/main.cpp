@@ -1,4 +1,5 @@
 // Reel Register: keeps a schedule of movies shown on TV channels.
+#include <cstdio>
 #include <unistd.h>
 
 #include "app/fatal_report.h"
@@ -6,9 +7,20 @@
 #include "console/terminal.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/instance_lock.h"
 #include "platform/run_command.h"
 
 int main() {
+  // One program per schedule, settled before any file or the terminal is
+  // touched: a second one would lose the first one's entries. The lock lasts
+  // until the process ends.
+  pid_t holder = 0;
+  const auto lock = platform::InstanceLock::take(model::kScheduleFileName, &holder);
+  if (!lock) {
+    std::fprintf(stderr, "Reel Register is already running on %s (process %ld)\n",
+                 model::kScheduleFileName, static_cast<long>(holder));
+    return 1;
+  }
   console::TerminalBackend terminal(STDIN_FILENO, STDOUT_FILENO);
   if (!terminal.start()) return 1;
   console::Console con(terminal);

@@ -2,6 +2,7 @@
 
 #include "console/frames.h"
 #include "console/keys.h"
+#include "platform/temporary_files.h"
 #include "report/output_screen.h"
 #include "schedule/entry_form.h"
 #include "schedule/modify_menu.h"
@@ -17,12 +18,15 @@ void start_up(Program& p) {
   Ui& ui = p.ui;
   ui.con.set_colour(7, 0);
   ui.con.clear();
-  p.schedule_file = "SCHEDULE.DAT";
-  p.old_file = "OLD.DAT";
+  p.schedule_file = model::kScheduleFileName;
+  p.old_file = model::kOldFileName;
   // A purge cut off after its rename (a crash, a power cut) left the whole
   // schedule under the old name: it gets its name back before any screen
   // reads or adds to the schedule, so no entry is stranded there.
   schedule::recover_schedule(p.schedule_file, p.old_file);
+  // No other program runs on this schedule (the one-instance lock): a
+  // temporary file of a rewrite beside it is a leftover of one cut off.
+  platform::remove_stray_temporaries(p.schedule_file);
   model::fill_month_names(p.dates);
   model::set_today(p.dates, p.system_date());
   ui.con.set_colour(7, 0);

@@ -46,6 +46,10 @@ struct Program {
   std::function<void(const std::string&)> run_command;
 };
 
+// The names of the program's files, in the current directory.
+inline constexpr const char* kScheduleFileName = "SCHEDULE.DAT";
+inline constexpr const char* kOldFileName = "OLD.DAT";
+
 using ScreenFn = ScreenId (*)(Program&);
 
 }  // namespace model

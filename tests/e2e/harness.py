@@ -442,7 +442,23 @@ def start_purge(s):
     s.send("y")
 
 
-__all__ = ["Session", "XtermCursorScreen", "start_at_main_menu", "run_interpreter", "bin_path", "signal",
+def expect_fatal(test, s, message):
+    """The fatal error report with `message` on the screen; a key ends the
+    program with status 0 and the terminal given back."""
+    import re
+    s.wait_text("Hit any key to return to system", timeout=20)
+    # The report's line is longer than a row: it wraps.
+    shown = "".join(s.text(row) for row in range(1, s.rows + 1))
+    test.assertRegex(shown, re.escape(message) +
+                     " in line No line number in module REELREGS at address 1A2B:[0-9A-F]{4}")
+    test.assertTrue(any(s.text(row).startswith(message + " in line ") for row in range(1, s.rows)))
+    time.sleep(0.6)  # keys typed before the question are dropped
+    s.send("x")
+    test.assertEqual(s.wait_exit(), 0)
+    test.assertTrue(s.restored())
+
+
+__all__ = ["expect_fatal", "Session", "XtermCursorScreen", "start_at_main_menu", "run_interpreter", "bin_path", "signal",
            "wait_until", "proc_stat", "process_state", "gone", "cpu_ticks", "children",
            "snapshot", "crlf", "add_entry", "send_and_confirm", "start_purge",
            "TITLE_PROMPT", "DATA_OK", "MORE_ON_CHANNEL",

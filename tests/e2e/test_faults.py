@@ -10,14 +10,13 @@ root the program runs as "nobody" through setpriv; an immutable file
 (chattr +i) is tried as well."""
 
 import os
-import re
 import shutil
 import subprocess
 import tempfile
 import time
 import unittest
 
-from harness import (INTRO, add_entry, bin_path, crlf, snapshot, start_at_main_menu,
+from harness import (INTRO, add_entry, expect_fatal, bin_path, crlf, snapshot, start_at_main_menu,
                      start_purge as purge)
 
 TODAY = "2026-06-15"
@@ -63,16 +62,7 @@ def sort(s):
 
 class Faults(unittest.TestCase):
     def expect_fatal(self, s, message):
-        s.wait_text("Hit any key to return to system", timeout=20)
-        # The report's line is longer than a row: it wraps.
-        shown = "".join(s.text(row) for row in range(1, s.rows + 1))
-        self.assertRegex(shown, re.escape(message) +
-                         " in line No line number in module REELREGS at address 1A2B:[0-9A-F]{4}")
-        self.assertTrue(any(s.text(row).startswith(message + " in line ") for row in range(1, s.rows)))
-        time.sleep(0.6)  # keys typed before the question are dropped
-        s.send("x")
-        self.assertEqual(s.wait_exit(), 0)
-        self.assertTrue(s.restored())
+        expect_fatal(self, s, message)
 
     def workdir(self, owner=None, mode=0o755):
         d = tempfile.mkdtemp(prefix="reel-fault-")
