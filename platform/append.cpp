@@ -15,6 +15,7 @@
 #include "platform/file_work.h"
 #include "platform/line_buffer.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 #include "platform/syscalls.h"
 
 namespace platform {
@@ -22,32 +23,24 @@ namespace platform {
 void append_line(const std::string& path, std::string_view line) {
   const FileWork work;
   bool created = false;
-  Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+  Fd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
   for (int attempt = 0; !fd && errno == ENOENT && attempt < 3; ++attempt) {
     fd.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd) {
       created = true;
     } else if (errno == EEXIST) {
-      fd.reset(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+      fd.reset(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     }
   }
   if (!fd) raise_for_path(errno, path);
 
+  // A FIFO or a device would take the record and keep nothing of it.
+  refuse_unless_regular_fd(fd.get());
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) raise_errno(errno);
-  if (S_ISDIR(st.st_mode)) raise_errno(EISDIR);
 
   std::string data;
   data.reserve(line.size() + 4);
-  if (!S_ISREG(st.st_mode)) {
-    // A device or pipe: nothing to look back at.
-    data.append(line);
-    data += "\r\n";
-    if (int err = write_all(fd.get(), data)) raise_errno(err);
-    if (int err = fd.close()) raise_errno(err);
-    return;
-  }
-
   // Writing starts at the first byte 26 of the file, where the content every
   // reader sees ends, or else at the end. (The old rule looked for the mark in
   // the last 128 bytes only: a record written behind an earlier mark would

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/link_target.h"
+#include "platform/paths.h"
 
 namespace platform {
 
@@ -84,8 +85,8 @@ bool same_directory(const std::string& a, const std::string& b) {
 
 std::optional<InstanceLock> InstanceLock::take(const std::string& schedule_path, pid_t* holder) {
   InstanceLock lock;
-  const std::string here = directory_part(schedule_path);
-  const std::string there = directory_part(link_target(schedule_path));
+  const std::string here = directory_of(schedule_path);
+  const std::string there = directory_of(link_target(schedule_path));
   std::string dirs[2] = {here, there};
   const int count = same_directory(here, there) ? 1 : 2;
   for (int i = 0; i < count; ++i) {

@@ -9,16 +9,20 @@
 #include "platform/end_of_file.h"
 #include "platform/errors.h"
 #include "platform/line_buffer.h"
+#include "platform/regular_file.h"
 #include "platform/syscalls.h"
 
 namespace platform {
 
 LineReader::LineReader(const std::string& path) : path_(path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Opened without waiting: a FIFO in the file's place is refused below
+  // instead of hanging until some writer comes.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) raise_for_path(errno, path);
+  refuse_unless_regular_fd(fd.get());
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) raise_errno(errno);
-  if (S_ISDIR(st.st_mode)) raise_errno(EISDIR);
+  (void)::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   mode_ = st.st_mode & 07777;
   buffer_ = std::make_unique<char[]>(kReadBuffer);
   fd_ = std::move(fd);

@@ -5,14 +5,9 @@
 #include <unistd.h>
 #include <vector>
 
-namespace platform {
+#include "platform/paths.h"
 
-std::string directory_part(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
+namespace platform {
 
 std::string name_part(const std::string& path) {
   auto slash = path.rfind('/');
@@ -31,7 +26,7 @@ std::string link_target(const std::string& path) {
     std::string next(buffer.data(), static_cast<size_t>(n));
     if (next.empty()) return current;
     if (next.front() != '/') {
-      const std::string dir = directory_part(current);
+      const std::string dir = directory_of(current);
       if (current.find('/') != std::string::npos) next = (dir == "/" ? "/" : dir + "/") + next;
     }
     current = next;

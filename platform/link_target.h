@@ -14,8 +14,6 @@ namespace platform {
 // the operation on it to fail as the system says.
 std::string link_target(const std::string& path);
 
-// The directory part of a path: "." for a bare name, "/" for a name in the root.
-std::string directory_part(const std::string& path);
 // The last component of a path.
 std::string name_part(const std::string& path);
 

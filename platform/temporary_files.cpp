@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/link_target.h"
+#include "platform/paths.h"
 
 namespace platform {
 
@@ -42,12 +43,6 @@ void clean_directory(const std::string& dir, const std::string& target_name) {
 
 }  // namespace
 
-std::string temporary_name(const std::string& target, unsigned n) {
-  const std::string dir = directory_part(target);
-  const std::string prefix = target.find('/') == std::string::npos ? "" : (dir == "/" ? "/" : dir + "/");
-  return prefix + "." + name_part(target) + "." + std::to_string(::getpid()) + "-" + std::to_string(n);
-}
-
 bool is_temporary_name(std::string_view name, std::string_view target_name, long* pid) {
   *pid = 0;
   if (target_name.empty()) return false;
@@ -71,9 +66,9 @@ bool is_temporary_name(std::string_view name, std::string_view target_name, long
 }
 
 void remove_stray_temporaries(const std::string& schedule_path) {
-  clean_directory(directory_part(schedule_path), name_part(schedule_path));
+  clean_directory(directory_of(schedule_path), name_part(schedule_path));
   const std::string target = link_target(schedule_path);
-  if (target != schedule_path) clean_directory(directory_part(target), name_part(target));
+  if (target != schedule_path) clean_directory(directory_of(target), name_part(target));
 }
 
 }  // namespace platform

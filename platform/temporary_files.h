@@ -7,16 +7,12 @@
 
 namespace platform {
 
-// A name for the new file of a rewrite of `target`, in the target's
-// directory: "." + the target's name + "." + the process id + "-" + n, hidden
-// and telling which process made it.
-std::string temporary_name(const std::string& target, unsigned n);
-
 // Whether `name` (a name in the target's directory) is one of the temporary
-// names a rewrite of the file called `target_name` makes or made: the form
-// above, or the target's name + "." + 12 hexadecimal digits + ".new" of
-// earlier versions. *pid gets the process id a name of the first form holds
-// (0 for the second form).
+// names a rewrite of the file called `target_name` gives its new file: the
+// target's name + "." + 12 hexadecimal digits + ".new" (temporary_name), or
+// "." + the target's name + "." + a process id + "-" + a number, as the
+// command interpreter's output names it. *pid gets the process id a name of
+// the second form holds (0 for the first).
 bool is_temporary_name(std::string_view name, std::string_view target_name, long* pid);
 
 // Removes the leftover temporary files of rewrites of the schedule file, in

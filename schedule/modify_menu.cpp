@@ -4,6 +4,7 @@
 
 #include "console/frames.h"
 #include "console/keys.h"
+#include "platform/regular_file.h"
 
 namespace schedule {
 
@@ -11,8 +12,11 @@ using namespace console;
 
 namespace {
 
-// Runs one command line through the command interpreter, if start-up set one.
+// Runs one command line on the schedule file through the command
+// interpreter, if start-up set one. A schedule that is a FIFO or a device
+// would hang the command or lose what it writes: it is refused first.
 void run(model::Program& p, const std::string& line) {
+  platform::refuse_unless_regular(p.schedule_file);
   if (p.run_command) p.run_command(line);
 }
 

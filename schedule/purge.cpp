@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/file_work.h"
 #include "platform/files.h"
+#include "platform/regular_file.h"
 #include "model/record.h"
 
 namespace schedule {
@@ -45,6 +46,8 @@ void finish_with(const std::string& old_file) {
 void purge_files(const std::string& schedule_file, const std::string& old_file,
                  const std::string& today_key) {
   const platform::FileWork work;
+  // A schedule that is no regular file is refused before it is renamed.
+  platform::refuse_unless_regular(schedule_file);
   const int err = platform::rename_no_replace(schedule_file, old_file);
   if (err == 0) {
     // From here until the old file is deleted it holds the whole schedule; a

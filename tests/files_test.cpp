@@ -194,8 +194,9 @@ TEST_F(FilesTest, WriteFailuresCarryTheReportMessages) {
   }));
   EXPECT_EQ(get("ro"), "A\r\n");
   EXPECT_EQ(names(), Lines{"ro"});
-  // A full device: the failure shows at the latest when the writer closes.
-  EXPECT_EQ(message_of([] { append_line("/dev/full", "R"); }), "Disk full");
+  // The schedule is no device: an append to one is refused before writing.
+  EXPECT_EQ(message_of([] { append_line("/dev/full", "R"); }), "Path/File access error");
+  // A full device as a report: the failure shows at the latest when the writer closes.
   EXPECT_EQ(message_of([] {
               LineWriter w("/dev/full");
               w.write_line("R");

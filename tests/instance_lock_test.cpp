@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/link_target.h"
+#include "platform/paths.h"
 #include "platform/temporary_files.h"
 
 namespace platform {
@@ -109,11 +111,8 @@ TEST(TemporaryNames, OnlyTheRewritesOwnNames) {
                             "OTHER.DAT.0123456789ab.new", ".OTHER.DAT.1-2", ".SCHEDULE.DAT.12345678901-0"}) {
     EXPECT_FALSE(is_temporary_name(other, "SCHEDULE.DAT", &pid)) << other;
   }
-  long made = 0;
-  const std::string name = temporary_name("dir/SCHEDULE.DAT", 7);
-  ASSERT_EQ(name.rfind("dir/", 0), 0u);
-  EXPECT_TRUE(is_temporary_name(name.substr(4), "SCHEDULE.DAT", &made));
-  EXPECT_EQ(made, ::getpid());
+  // The names this build gives its new files are among them.
+  EXPECT_TRUE(is_temporary_name(name_part(temporary_name("dir/SCHEDULE.DAT")), "SCHEDULE.DAT", &pid));
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include "platform/regular_file.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "platform/errors.h"
+
+namespace platform {
+
+namespace {
+
+void judge(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return;
+  raise_errno(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+}
+
+}  // namespace
+
+void refuse_unless_regular(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) judge(st);
+}
+
+void refuse_unless_regular_fd(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) raise_errno(errno);
+  judge(st);
+}
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+// The schedule is a regular file or nothing: a pipe would swallow confirmed
+// entries and hang every reader, a device is no place for it.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Raises "Path/File access error" when `path` (links followed) names a
+// FIFO, a device, a socket or a directory. A missing name passes; so does
+// one that cannot be looked at, for the operation on it to report.
+void refuse_unless_regular(const std::string& path);
+
+// The same test on an open file: raises unless it is a regular file.
+void refuse_unless_regular_fd(int fd);
+
+}  // namespace platform
