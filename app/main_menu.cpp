@@ -15,9 +15,9 @@ using namespace console;
 using model::ScreenFn;
 
 void start_up(Program& p) {
-  Ui& ui = p.ui;
-  ui.con.set_colour(7, 0);
-  ui.con.clear();
+  Console& con = p.con;
+  con.set_colour(7, 0);
+  con.clear();
   p.schedule_file = model::kScheduleFileName;
   p.old_file = model::kOldFileName;
   // A purge cut off after its rename (a crash, a power cut) left the whole
@@ -29,38 +29,35 @@ void start_up(Program& p) {
   platform::remove_stray_temporaries(p.schedule_file);
   model::fill_month_names(p.dates);
   model::set_today(p.dates, p.system_date());
-  ui.con.set_colour(7, 0);
-  ui.con.clear();
+  con.set_colour(7, 0);
+  con.clear();
   if (p.run_command) p.run_command("TYPE REELREGS.SCR");
-  status_line(ui, "Press <ANY KEY> to continue...");
-  get_key(ui);
+  // Before the first screen there is no frame colour: the prompt leaves black.
+  status_line(con, Frame{}, "Press <ANY KEY> to continue...");
+  get_key(con);
 }
 
 ScreenId main_menu(Program& p) {
-  Ui& ui = p.ui;
-  begin_screen(ui, 2, 1);
-  title_box(ui, "Reel Register v1.01");
-  ui.layout.highlight_length = 9;
-  menu_box_top(ui, "MAIN MENU");
-  menu_box_bottom(ui);
-  ui.layout.highlight_length = 1;
-  menu_box(ui, {"Purge Schedule ", "Modify Schedule", "Output Schedule", "Quit to MS-DOS "});
-  status_line(ui, "Press the Key of your Selection");
+  Console& con = p.con;
+  Frame frame = begin_screen(con, 2, 1);
+  title_box(con, frame, "Reel Register v1.01");
+  menu_box(con, frame, 9, {"MAIN MENU"});
+  menu_box(con, frame, 1, {"Purge Schedule ", "Modify Schedule", "Output Schedule", "Quit to MS-DOS "});
+  status_line(con, frame, "Press the Key of your Selection");
   static constexpr ScreenId kNext[] = {ScreenId::PurgeConfirmation, ScreenId::ModifyMenu,
                                        ScreenId::OutputScreen, ScreenId::QuitConfirmation};
-  return kNext[choose(ui, "PMOQ")];
+  return kNext[choose(con, "PMOQ")];
 }
 
 ScreenId quit_confirmation(Program& p) {
-  Ui& ui = p.ui;
-  begin_screen(ui, 2, 4);
-  title_box(ui, "QUIT TO MS-DOS");
-  title_box(ui, "Are you sure?");
-  // The highlight length is the 1 that the main menu left.
-  menu_box(ui, {"Yes", "No "});
-  if (choose(ui, "NY") == 0) return ScreenId::MainMenu;
-  ui.con.clear();
-  ui.con.flush();
+  Console& con = p.con;
+  Frame frame = begin_screen(con, 2, 4);
+  title_box(con, frame, "QUIT TO MS-DOS");
+  title_box(con, frame, "Are you sure?");
+  menu_box(con, frame, 1, {"Yes", "No "});
+  if (choose(con, "NY") == 0) return ScreenId::MainMenu;
+  con.clear();
+  con.flush();
   return ScreenId::End;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/frames.h"
 #include "console/keys.h"
@@ -10,38 +11,29 @@
 namespace console {
 namespace {
 
-void put(Ui& ui, int row, int col, char ch) {
-  ui.con.cursor_to(row, col);
-  ui.con.write(std::string(1, ch));
+void put(Console& con, int row, int col, char ch) {
+  con.cursor_to(row, col);
+  con.write(std::string(1, ch));
 }
 
 // Waits for a key with the cursor mark flickering at the typing position. The
 // filler is back in place before the key is handed on, also when the input ends.
-std::string next_key(Ui& ui, int row, int col, char filler) {
+std::string next_key(Console& con, int row, int col, char filler) {
   for (;;) {
-    put(ui, row, col, glyph::kFullBlock);
+    put(con, row, col, glyph::kFullBlock);
     std::optional<std::string> key;
     try {
-      key = ui.con.wait_key_for(kFieldBlinkMs);
+      key = con.wait_key_for(kFieldBlinkMs);
     } catch (...) {
-      put(ui, row, col, filler);
+      put(con, row, col, filler);
       throw;
     }
-    put(ui, row, col, filler);
+    put(con, row, col, filler);
     if (key) return *key;
-    key = ui.con.wait_key_for(kFieldBlinkMs);
+    key = con.wait_key_for(kFieldBlinkMs);
     if (key) return *key;
   }
 }
-
-// Resets both flags on every way out of the editor.
-struct FlagReset {
-  FieldFlags& f;
-  ~FlagReset() {
-    f.numeric_only = false;
-    f.upper_case = false;
-  }
-};
 
 }  // namespace
 
@@ -75,33 +67,28 @@ double leading_number(const std::string& text) {
   return static_cast<double>(static_cast<float>(sign * value));
 }
 
-void edit_field(Ui& ui) {
-  FlagReset reset{ui.field};
-  Layout& l = ui.layout;
-  const bool numeric = ui.field.numeric_only;
-  const bool upper = ui.field.upper_case;
-  const int row = std::clamp(l.frame_row, 1, kRows);
-  const int start = std::clamp(l.frame_column, 1, kCols);
+FieldText edit_field(Console& con, const Field& field) {
+  const int row = std::clamp(field.row, 1, kRows);
+  const int start = std::clamp(field.column, 1, kCols);
   // A field never runs past column 80: nothing is written beyond its row.
-  const int width = std::clamp(l.highlight_length, 1, kCols + 1 - start);
+  const int width = std::clamp(field.width, 1, kCols + 1 - start);
   const int end = start + width;
-  const char filler = numeric ? '0' : glyph::kMiddleDot;
-  std::string& text = l.frame_text;
-  int& col = l.frame_column;
+  const char filler = field.numeric_only ? '0' : glyph::kMiddleDot;
+  std::string text;
+  int col = start;
 
   auto restart = [&] {
     text.clear();
     col = start;
-    ui.con.cursor_to(row, start);
-    ui.con.write(std::string(static_cast<size_t>(width), filler));
+    con.cursor_to(row, start);
+    con.write(std::string(static_cast<size_t>(width), filler));
   };
   restart();
 
   for (;;) {
-    const std::string key = next_key(ui, row, col, filler);
-    set_last_key(ui.last, key);
+    const std::string key = next_key(con, row, col, filler);
     int code = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
-    if (upper && code >= 97 && code <= 122) code -= 32;
+    if (field.upper_case && code >= 97 && code <= 122) code -= 32;
 
     if (code == kEscape) {
       restart();
@@ -112,26 +99,27 @@ void edit_field(Ui& ui) {
       if (!text.empty()) {
         text.pop_back();
         --col;
-        put(ui, row, col, filler);
+        put(con, row, col, filler);
       }
       continue;
     }
-    if (numeric && (code < '0' || code > '9')) {
-      ui.con.beep();
+    if (field.numeric_only && (code < '0' || code > '9')) {
+      con.beep();
       continue;
     }
     if (code < 32 || code > 126) {
-      ui.con.beep();
+      con.beep();
       continue;
     }
     const char ch = static_cast<char>(code);
-    put(ui, row, col, ch);
+    put(con, row, col, ch);
     text += ch;
     ++col;
     if (col == end) break;
   }
 
-  ui.field.value = leading_number(text);
+  const double value = leading_number(text);
+  return FieldText{std::move(text), value};
 }
 
 }  // namespace console

@@ -3,24 +3,58 @@
 namespace console {
 namespace {
 
-int length_of(const std::string& s) { return static_cast<int>(s.size()); }
+int length_of(std::string_view s) { return static_cast<int>(s.size()); }
 
-void border(Ui& ui) { ui.con.set_colour(ui.layout.frame_colour + 8, ui.layout.frame_colour); }
-void shadow(Ui& ui) { ui.con.set_colour(ui.layout.frame_colour, 0); }
+void border(Console& con, const Frame& f) { con.set_colour(f.colour + 8, f.colour); }
+void shadow(Console& con, const Frame& f) { con.set_colour(f.colour, 0); }
 
-void rule(Ui& ui, char left, char right, int length) {
+// "╒═══╕" or "╘═══╛" around a text of `length` characters.
+void rule(Console& con, char left, char right, int length) {
   std::string row(1, left);
-  row.append(length + 2, glyph::kHorizontal);
+  row.append(static_cast<size_t>(length + 2), glyph::kHorizontal);
   row += right;
-  ui.con.write(row);
+  con.write(row);
 }
 
-void shadow_row(Ui& ui, int row, int col, int length) {
-  shadow(ui);
-  ui.con.cursor_to(row, col);
+// The shadow to the right of a box row.
+void side_shadow(Console& con, const Frame& f) {
+  shadow(con, f);
+  con.write(std::string(2, glyph::kShade));
+}
+
+// The shadow row below a box: two black blanks, then the shade.
+void shadow_row(Console& con, const Frame& f, int row, int col, int length) {
+  shadow(con, f);
+  con.cursor_to(row, col);
   std::string text = "  ";
-  text.append(length + 4, glyph::kShade);
-  ui.con.write(text);
+  text.append(static_cast<size_t>(length + 4), glyph::kShade);
+  con.write(text);
+}
+
+// One text row of a box at `col`: its first `highlight` characters in yellow,
+// the rest in white.
+void box_line(Console& con, const Frame& f, int row, int col, int highlight, std::string_view text) {
+  const size_t h = static_cast<size_t>(highlight < 0 ? 0 : highlight);
+  border(con, f);
+  con.cursor_to(row, col);
+  con.write(std::string{glyph::kVertical, ' '});
+  con.set_colour(14, f.colour);
+  con.write(text.substr(0, h));
+  con.set_colour(15, f.colour);
+  if (text.size() > h) con.write(text.substr(h));
+  border(con, f);
+  con.write(std::string{' ', glyph::kVertical});
+  side_shadow(con, f);
+}
+
+// The bottom border of a box of text length `length` on `row`, and the
+// shadow row below it.
+void box_bottom(Console& con, const Frame& f, int row, int col, int length) {
+  border(con, f);
+  con.cursor_to(row, col);
+  rule(con, glyph::kBottomLeft, glyph::kBottomRight, length);
+  side_shadow(con, f);
+  shadow_row(con, f, row + 1, col, length);
 }
 
 }  // namespace
@@ -33,125 +67,47 @@ int status_column(int length) {
   return (low % 2 == 0) ? low : low + 1;
 }
 
-void status_line(Ui& ui) {
-  const std::string& text = ui.layout.frame_text;
-  ui.con.set_colour(8, 0);
-  ui.con.cursor_to(24, 1, CursorVisibility::Hide);
-  ui.con.write(std::string(79, ' '));
-  ui.con.cursor_to(24, status_column(length_of(text)), CursorVisibility::Hide);
-  ui.con.write(text);
-  shadow(ui);
+Frame begin_screen(Console& con, int row, int colour) {
+  con.clear();
+  return Frame{row, colour};
 }
 
-void title_box(Ui& ui) {
-  Layout& l = ui.layout;
-  const int length = length_of(l.frame_text);
+void title_box(Console& con, Frame& frame, std::string_view text) {
+  const int length = length_of(text);
   const int x = box_column(length);
-  const int y = l.frame_row;
-  l.frame_text_length = length;
-  l.frame_column = x;
-
-  border(ui);
-  ui.con.cursor_to(y, x, CursorVisibility::Hide);
-  rule(ui, glyph::kTopLeft, glyph::kTopRight, length);
-
-  border(ui);
-  ui.con.cursor_to(y + 1, x);
-  ui.con.write(std::string{glyph::kVertical, ' '});
-  ui.con.set_colour(15, l.frame_colour);
-  ui.con.write(l.frame_text);
-  border(ui);
-  ui.con.write(std::string{' ', glyph::kVertical});
-  shadow(ui);
-  ui.con.write(std::string(2, glyph::kShade));
-
-  border(ui);
-  ui.con.cursor_to(y + 2, x);
-  rule(ui, glyph::kBottomLeft, glyph::kBottomRight, length);
-  shadow(ui);
-  ui.con.write(std::string(2, glyph::kShade));
-
-  shadow_row(ui, y + 3, x, length);
-  l.frame_row += 5;
+  const int y = frame.row;
+  border(con, frame);
+  con.cursor_to(y, x, CursorVisibility::Hide);
+  rule(con, glyph::kTopLeft, glyph::kTopRight, length);
+  // The whole text is white: no character is highlighted.
+  box_line(con, frame, y + 1, x, 0, text);
+  box_bottom(con, frame, y + 2, x, length);
+  frame.row += 5;
 }
 
-void menu_box_top(Ui& ui) {
-  Layout& l = ui.layout;
-  const int length = length_of(l.frame_text);
-  l.frame_text_length = length;
-  l.frame_column = box_column(length);
-  border(ui);
-  ui.con.cursor_to(l.frame_row, l.frame_column);
-  rule(ui, glyph::kTopLeft, glyph::kTopRight, length);
-  l.frame_row += 1;
-  menu_box_line(ui);
-}
-
-void menu_box_line(Ui& ui) {
-  Layout& l = ui.layout;
-  const std::string& text = l.frame_text;
-  const size_t h = static_cast<size_t>(l.highlight_length < 0 ? 0 : l.highlight_length);
-  border(ui);
-  ui.con.cursor_to(l.frame_row, l.frame_column);
-  ui.con.write(std::string{glyph::kVertical, ' '});
-  ui.con.set_colour(14, l.frame_colour);
-  ui.con.write(text.substr(0, h));
-  ui.con.set_colour(15, l.frame_colour);
-  if (text.size() > h) ui.con.write(text.substr(h));
-  border(ui);
-  ui.con.write(std::string{' ', glyph::kVertical});
-  shadow(ui);
-  ui.con.write(std::string(2, glyph::kShade));
-  l.frame_row += 1;
-}
-
-void menu_box_bottom(Ui& ui) {
-  Layout& l = ui.layout;
-  border(ui);
-  ui.con.cursor_to(l.frame_row, l.frame_column);
-  rule(ui, glyph::kBottomLeft, glyph::kBottomRight, l.frame_text_length);
-  shadow(ui);
-  ui.con.write(std::string(2, glyph::kShade));
-  l.frame_row += 1;
-  shadow_row(ui, l.frame_row, l.frame_column, l.frame_text_length);
-  l.frame_row += 2;
-}
-
-void begin_screen(Ui& ui, int frame_row, int frame_colour) {
-  ui.con.clear();
-  ui.layout.frame_row = frame_row;
-  ui.layout.frame_colour = frame_colour;
-}
-
-void menu_box(Ui& ui, std::initializer_list<std::string_view> lines) {
-  bool first = true;
-  for (std::string_view line : lines) {
-    ui.layout.frame_text = line;
-    if (first) {
-      menu_box_top(ui);
-    } else {
-      menu_box_line(ui);
-    }
-    first = false;
+void menu_box(Console& con, Frame& frame, int highlight, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  const int length = length_of(lines.front());
+  const int x = box_column(length);
+  border(con, frame);
+  con.cursor_to(frame.row, x);
+  rule(con, glyph::kTopLeft, glyph::kTopRight, length);
+  frame.row += 1;
+  for (const std::string& line : lines) {
+    box_line(con, frame, frame.row, x, highlight, line);
+    frame.row += 1;
   }
-  menu_box_bottom(ui);
+  box_bottom(con, frame, frame.row, x, length);
+  frame.row += 3;
 }
 
-void status_line(Ui& ui, const std::string& text) {
-  ui.layout.frame_text = text;
-  status_line(ui);
-}
-void title_box(Ui& ui, const std::string& text) {
-  ui.layout.frame_text = text;
-  title_box(ui);
-}
-void menu_box_top(Ui& ui, const std::string& text) {
-  ui.layout.frame_text = text;
-  menu_box_top(ui);
-}
-void menu_box_line(Ui& ui, const std::string& text) {
-  ui.layout.frame_text = text;
-  menu_box_line(ui);
+void status_line(Console& con, const Frame& frame, std::string_view text) {
+  con.set_colour(8, 0);
+  con.cursor_to(24, 1, CursorVisibility::Hide);
+  con.write(std::string(79, ' '));
+  con.cursor_to(24, status_column(length_of(text)), CursorVisibility::Hide);
+  con.write(text);
+  shadow(con, frame);
 }
 
 }  // namespace console

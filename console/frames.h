@@ -1,12 +1,13 @@
-// The framed look of every screen: title box, menu box (top, line, bottom) and
-// the status line on row 24. All inputs come from the layout state.
+// The framed look of every screen: title boxes and menu boxes stacked down the
+// screen, and the status line on row 24. A screen begins its frame, and each
+// box it draws moves the frame down to where the next box goes.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "console/ui.h"
+#include "console/console.h"
 
 namespace console {
 
@@ -24,27 +25,33 @@ constexpr char kFullBlock = '\xDB';    // █
 constexpr char kRightGuillemet = '\xAF';  // »
 }  // namespace glyph
 
+// Where a screen draws its next box, and the screen's colour C (0-7), from
+// which every box colour follows: borders C + 8 on C, text 15 on C,
+// highlighted characters 14 on C, shadows C on 0.
+struct Frame {
+  int row = 0;
+  int colour = 0;
+};
+
 // Left column of a box whose text has `length` characters.
 int box_column(int length);
 // First column of a status text of `length` characters (halves go to even).
 int status_column(int length);
 
-void status_line(Ui& ui);
-void title_box(Ui& ui);
-void menu_box_top(Ui& ui);
-void menu_box_line(Ui& ui);
-void menu_box_bottom(Ui& ui);
+// Clears the screen for a screen whose first box goes on `row`.
+Frame begin_screen(Console& con, int row, int colour);
 
-// A screen starts on a cleared screen with its frame row and frame colour.
-void begin_screen(Ui& ui, int frame_row, int frame_colour);
-// A whole menu box: menu box top with the first line, a menu box line for
-// each further one, menu box bottom.
-void menu_box(Ui& ui, std::initializer_list<std::string_view> lines);
+// A box of one line of white text; the next box goes 5 rows further down.
+// Hides the cursor.
+void title_box(Console& con, Frame& frame, std::string_view text);
 
-// Convenience: set the frame text, then draw.
-void status_line(Ui& ui, const std::string& text);
-void title_box(Ui& ui, const std::string& text);
-void menu_box_top(Ui& ui, const std::string& text);
-void menu_box_line(Ui& ui, const std::string& text);
+// A box of menu lines, the first `highlight` characters of each in yellow;
+// the next box goes n + 4 rows further down. All lines have the length of
+// the first: each line's right side stands right after its text.
+void menu_box(Console& con, Frame& frame, int highlight, const std::vector<std::string>& lines);
+
+// The dim prompt line on row 24, centred; column 80 stays as it was. Hides
+// the cursor and leaves the colour at the frame's colour on black.
+void status_line(Console& con, const Frame& frame, std::string_view text);
 
 }  // namespace console

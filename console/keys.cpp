@@ -8,39 +8,39 @@ std::string extended_key(int scan_code) {
   return key;
 }
 
-void set_last_key(LastKey& last, const std::string& key) {
-  last.key = key;
-  last.code = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
-  if (last.code >= 97 && last.code <= 122) {
-    last.code -= 32;
-    last.key = std::string(1, static_cast<char>(last.code));
+Key fold_key(const std::string& key) {
+  Key k{key, key.empty() ? 0 : static_cast<unsigned char>(key[0])};
+  if (k.code >= 97 && k.code <= 122) {
+    k.code -= 32;
+    k.text = std::string(1, static_cast<char>(k.code));
   }
+  return k;
 }
 
-void get_key(Ui& ui) { set_last_key(ui.last, ui.con.wait_key()); }
+Key get_key(Console& con) { return fold_key(con.wait_key()); }
 
-size_t choose(Ui& ui, std::string_view choices) {
+size_t choose(Console& con, std::string_view choices) {
   for (;;) {
-    get_key(ui);
-    if (ui.last.key.size() == 1) {
-      const size_t at = choices.find(ui.last.key[0]);
+    const Key key = get_key(con);
+    if (key.text.size() == 1) {
+      const size_t at = choices.find(key.text[0]);
       if (at != std::string_view::npos) return at;
     }
-    ui.con.beep();
+    con.beep();
   }
 }
 
-void yes_no(Ui& ui) {
+bool yes_no(Console& con) {
   for (;;) {
-    get_key(ui);
-    if (ui.last.key == "Y" || ui.last.key == "N") {
-      ui.con.write(ui.last.key == "Y" ? "Yes" : "No");
+    const Key key = get_key(con);
+    if (key.is('Y') || key.is('N')) {
+      con.write(key.is('Y') ? "Yes" : "No");
       // The answer is on the terminal before the caller acts on it: a write
       // to disk or the next question would otherwise hide it.
-      ui.con.flush();
-      return;
+      con.flush();
+      return key.is('Y');
     }
-    ui.con.beep();
+    con.beep();
   }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/ui.h"
+#include "console/console.h"
 
 namespace console {
 
@@ -24,19 +24,28 @@ std::string extended_key(int scan_code);
 
 constexpr int kEnter = 13, kEscape = 27, kBackspace = 8, kTab = 9;
 
-// Waits for one key and leaves it in ui.last, a-z folded to A-Z.
-void get_key(Ui& ui);
-// Folds a key as get key does and stores it in last (used by the field editor too).
-void set_last_key(LastKey& last, const std::string& key);
+// One key as a screen tests it, a-z folded to A-Z.
+struct Key {
+  std::string text;  // 1 character, or 2 for an extended key ("\0" + scan code)
+  int code = 0;      // code of the first character; 0 for an extended key
 
-// A menu's wait: get key until the last key is one of the single-letter
-// `choices`, beeping at every other key without redrawing; returns the
-// position of the key among the choices.
-size_t choose(Ui& ui, std::string_view choices);
+  // Whether it is the single character `c` (an extended key never is).
+  bool is(char c) const { return text.size() == 1 && text[0] == c; }
+};
+
+// A key as the console delivered it, with a-z folded to A-Z.
+Key fold_key(const std::string& key);
+
+// Waits for one key.
+Key get_key(Console& con);
+
+// A menu's wait: get key until the key is one of the single-letter `choices`,
+// beeping at every other key without redrawing; returns the position of the
+// key among the choices.
+size_t choose(Console& con, std::string_view choices);
 
 // Waits for Y or N (either case), beeping at every other key; writes "Yes" or
-// "No" at the cursor, sends it to the terminal at once, and leaves the last
-// key at "Y" or "N".
-void yes_no(Ui& ui);
+// "No" at the cursor and sends it to the terminal at once. True for Y.
+bool yes_no(Console& con);
 
 }  // namespace console

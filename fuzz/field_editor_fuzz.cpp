@@ -65,18 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Screen before = con.screen();
   const bool visible = con.screen().cursor_visible();
 
-  Ui ui(con);
+  const Field field{.row = row, .column = col, .width = width, .numeric_only = numeric, .upper_case = upper};
   const int fend = col + std::min(width, kCols + 1 - col);
   const unsigned char filler = numeric ? '0' : 250;
   for (;;) {
-    ui.layout.frame_row = row;
-    ui.layout.frame_column = col;
-    ui.layout.highlight_length = width;
-    ui.field.numeric_only = numeric;
-    ui.field.upper_case = upper;
     bool ended = false;
+    FieldText typed;
     try {
-      edit_field(ui);
+      typed = edit_field(con, field);
     } catch (const InputEnded&) {
       ended = true;
     }
@@ -85,10 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int c = 1; c <= kCols; ++c)
         if (!inside(r, c, row, col, fend)) check(now.cell(r, c) == before.cell(r, c));
     check(now.cursor_visible() == visible);
-    check(!ui.field.numeric_only && !ui.field.upper_case);
     if (ended) break;
     // A finished field shows its text followed by filler, and no mark.
-    const std::string& text = ui.layout.frame_text;
+    const std::string& text = typed.text;
     check(static_cast<int>(text.size()) <= fend - col);
     for (int c = col; c < fend; ++c) {
       const size_t i = static_cast<size_t>(c - col);

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "console/ui.h"
+#include "console/console.h"
 #include "model/dates.h"
 
 namespace model {
@@ -32,9 +32,9 @@ enum class ScreenId {
 using DateSource = std::function<std::string()>;
 
 struct Program {
-  Program(console::Console& con, DateSource date) : ui(con), system_date(std::move(date)) {}
+  Program(console::Console& c, DateSource date) : con(c), system_date(std::move(date)) {}
 
-  console::Ui ui;
+  console::Console& con;
   std::string schedule_file;  // "SCHEDULE.DAT"
   std::string old_file;       // "OLD.DAT"
   model::Dates dates;

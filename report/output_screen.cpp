@@ -20,6 +20,8 @@ using namespace console;
 
 namespace {
 
+// The output screen's colour.
+constexpr int kColour = 6;
 constexpr const char* kContinuePrompt = "Press <RETURN> to Continue ...";
 
 class ReaderSource : public LineSource {
@@ -63,7 +65,7 @@ class ScreenSink : public LineSink {
     ++count_;
   }
   void close() {
-    con_.set_colour(6, 0);
+    con_.set_colour(kColour, 0);
     const size_t first = count_ > kKept ? count_ - kKept : 0;
     for (size_t i = first; i < count_; ++i) con_.write_line(lines_[i % kKept]);
     count_ = 0;
@@ -93,28 +95,20 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-// The file-name entry: the typed name, empty when the user cancelled.
-std::string file_name_entry(Ui& ui) {
-  status_line(ui, "Enter Filename or Press RETURN to Cancel");
-  title_box(ui, "Filename:             ");
-  ui.con.set_colour(15, 6);
-  ui.layout.frame_row = 20;
-  ui.layout.frame_column = 39;
-  ui.layout.highlight_length = 12;
-  ui.field.numeric_only = false;
-  ui.field.upper_case = false;
-  edit_field(ui);
-  ui.con.set_colour(6, 0);
-  return ui.layout.frame_text;
+// The file-name entry below the menu: the typed name, empty when the user
+// cancelled.
+std::string file_name_entry(Console& con, Frame& frame) {
+  status_line(con, frame, "Enter Filename or Press RETURN to Cancel");
+  title_box(con, frame, "Filename:             ");
+  con.set_colour(15, kColour);
+  const std::string name = edit_field(con, {.row = 20, .column = 39, .width = 12}).text;
+  con.set_colour(kColour, 0);
+  return name;
 }
 
-void continue_prompt(Ui& ui) {
-  ui.con.write_line(kContinuePrompt);
-  get_key(ui);
-  while (ui.last.code != kEnter) {
-    ui.con.write_line(kContinuePrompt);
-    get_key(ui);
-  }
+void continue_prompt(Console& con) {
+  con.write_line(kContinuePrompt);
+  while (get_key(con).code != kEnter) con.write_line(kContinuePrompt);
 }
 
 bool same_letters(std::string_view a, std::string_view b) {
@@ -146,9 +140,9 @@ bool names_schedule_file(const std::string& destination, const std::string& sche
 }
 
 void write_schedule_report(model::Program& p, const std::string& destination) {
-  Ui& ui = p.ui;
-  status_line(ui, "*** WORKING *** ... PLEASE STAND BY ...");
-  ui.con.flush();
+  Console& con = p.con;
+  status_line(con, Frame{.row = 0, .colour = kColour}, "*** WORKING *** ... PLEASE STAND BY ...");
+  con.flush();
   const std::string date = p.system_date();
 
   // The schedule file is opened first and closed last. Before the first entry
@@ -164,12 +158,12 @@ void write_schedule_report(model::Program& p, const std::string& destination) {
 
   const Destination where = destination_of(destination);
   if (where == Destination::Screen) {
-    ScreenSink sink(ui.con);
+    ScreenSink sink(con);
     write_report(source, sink, p.dates, date);
     sink.close();
     // The report is on the screen even when no prompt holds it there.
-    ui.con.flush();
-    if (destination == kScreen) continue_prompt(ui);
+    con.flush();
+    if (destination == kScreen) continue_prompt(con);
   } else if (where == Destination::Printer) {
     PrinterSink sink;
     write_report(source, sink, p.dates, date);
@@ -196,14 +190,13 @@ void write_schedule_report(model::Program& p, const std::string& destination) {
 }
 
 model::ScreenId output_screen(model::Program& p) {
-  Ui& ui = p.ui;
-  console::begin_screen(ui, 1, 6);
-  title_box(ui, "OUTPUT SCHEDULE");
-  title_box(ui, "Please select output device");
-  ui.layout.highlight_length = 1;
-  menu_box(ui, {"Printer", "Screen ", "File   ", "Quit   "});
-  status_line(ui, "Select Output Device or Quit for Main Menu");
-  switch (choose(ui, "PSQF")) {
+  Console& con = p.con;
+  Frame frame = begin_screen(con, 1, kColour);
+  title_box(con, frame, "OUTPUT SCHEDULE");
+  title_box(con, frame, "Please select output device");
+  menu_box(con, frame, 1, {"Printer", "Screen ", "File   ", "Quit   "});
+  status_line(con, frame, "Select Output Device or Quit for Main Menu");
+  switch (choose(con, "PSQF")) {
     case 0:
       write_schedule_report(p, kPrinter);
       return model::ScreenId::OutputScreen;
@@ -213,7 +206,7 @@ model::ScreenId output_screen(model::Program& p) {
     case 2:
       return model::ScreenId::MainMenu;
     default: {
-      const std::string name = file_name_entry(ui);
+      const std::string name = file_name_entry(con, frame);
       if (!name.empty()) write_schedule_report(p, name);
       return model::ScreenId::OutputScreen;
     }

@@ -43,45 +43,39 @@ struct Entry {
   std::string half;  // "am", "pm" or empty
 };
 
-// One field at row/column, width places; returns the text typed.
-std::string ask(Ui& ui, int row, int col, int width, bool numeric, bool upper) {
-  ui.layout.frame_row = row;
-  ui.layout.frame_column = col;
-  ui.layout.highlight_length = width;
-  ui.field.numeric_only = numeric;
-  ui.field.upper_case = upper;
-  edit_field(ui);
-  return ui.layout.frame_text;
+// The form's colour: every prompt on the status line leaves it on black.
+constexpr Frame kForm{.row = 2, .colour = 7};
+
+// A numeric field of the form on `row` from `column`, `width` places.
+Field number_field(int row, int column, int width) {
+  return Field{.row = row, .column = column, .width = width, .numeric_only = true};
 }
 
-int value(const Ui& ui) { return static_cast<int>(ui.field.value); }
+int value_of(const FieldText& typed) { return static_cast<int>(typed.value); }
 
-void write_at(Ui& ui, int row, int col, const std::string& text) {
-  ui.con.cursor_to(row, col);
-  ui.con.write(text);
+void write_at(Console& con, int row, int col, const std::string& text) {
+  con.cursor_to(row, col);
+  con.write(text);
 }
 
-void open_form(model::Program& p) {
-  Ui& ui = p.ui;
-  console::begin_screen(ui, 2, 7);
-  title_box(ui, "ADD NEW MOVIE DATA");
-  write_at(ui, 8, kLabelColumn, "MONTH ----> " + p.dates.month_name(p.dates.movie_month));
-  write_at(ui, 10, kLabelColumn, "TITLE ----> " + std::string(32, glyph::kMiddleDot));
-  write_at(ui, 12, kLabelColumn, "LENGTH ---> 0:00");
-  write_at(ui, 14, kLabelColumn, "CHANNEL --> " + std::string(3, glyph::kMiddleDot));
-  write_at(ui, 15, kLabelColumn, "DAY ------> 00");
-  write_at(ui, 16, kLabelColumn, "START ----> 00:00am");
+void open_form(Console& con, const model::Dates& dates) {
+  Frame frame = begin_screen(con, kForm.row, kForm.colour);
+  title_box(con, frame, "ADD NEW MOVIE DATA");
+  write_at(con, 8, kLabelColumn, "MONTH ----> " + dates.month_name(dates.movie_month));
+  write_at(con, 10, kLabelColumn, "TITLE ----> " + std::string(32, glyph::kMiddleDot));
+  write_at(con, 12, kLabelColumn, "LENGTH ---> 0:00");
+  write_at(con, 14, kLabelColumn, "CHANNEL --> " + std::string(3, glyph::kMiddleDot));
+  write_at(con, 15, kLabelColumn, "DAY ------> 00");
+  write_at(con, 16, kLabelColumn, "START ----> 00:00am");
 }
 
-void playing_time(Ui& ui, Entry& e) {
-  status_line(ui, kLengthPrompt);
+void playing_time(Console& con, Entry& e) {
+  status_line(con, kForm, kLengthPrompt);
   for (;;) {
-    ask(ui, 12, 28, 1, true, false);
-    const int hours = value(ui);
-    ask(ui, 12, 30, 2, true, false);
-    const int minutes = value(ui);
+    const int hours = value_of(edit_field(con, number_field(12, 28, 1)));
+    const int minutes = value_of(edit_field(con, number_field(12, 30, 2)));
     if ((hours == 0 && minutes == 0) || minutes > 59) {
-      ui.con.beep();
+      con.beep();
       continue;
     }
     e.length_hours = hours;
@@ -90,16 +84,17 @@ void playing_time(Ui& ui, Entry& e) {
   }
 }
 
-void channel(Ui& ui, Entry& e) {
-  status_line(ui, kChannelPrompt);
+void channel(Console& con, Entry& e) {
+  status_line(con, kForm, kChannelPrompt);
   for (;;) {
-    const std::string text = ask(ui, 14, kFieldColumn, 3, false, true);
+    const std::string text =
+        edit_field(con, {.row = 14, .column = kFieldColumn, .width = 3, .upper_case = true}).text;
     if (text.empty()) {
       if (e.channel.empty()) {
-        ui.con.beep();
+        con.beep();
         continue;
       }
-      write_at(ui, 14, kFieldColumn, e.channel);
+      write_at(con, 14, kFieldColumn, e.channel);
     } else {
       e.channel = text;
     }
@@ -108,52 +103,51 @@ void channel(Ui& ui, Entry& e) {
   }
 }
 
-void day(Ui& ui, Entry& e) {
-  status_line(ui, kDayPrompt);
+void day(Console& con, Entry& e) {
+  status_line(con, kForm, kDayPrompt);
   for (;;) {
-    ask(ui, 15, kFieldColumn, 2, true, false);
-    const int typed = value(ui);
+    const int typed = value_of(edit_field(con, number_field(15, kFieldColumn, 2)));
     if ((typed == 0 && e.day == 0) || typed > 31) {
-      ui.con.beep();
+      con.beep();
       continue;
     }
     if (typed != 0) e.day = typed;
-    write_at(ui, 15, kFieldColumn, two_digits(e.day));
+    write_at(con, 15, kFieldColumn, two_digits(e.day));
     return;
   }
 }
 
-void start_time(Ui& ui, Entry& e) {
-  status_line(ui, kStartPrompt);
+void start_time(Console& con, Entry& e) {
+  status_line(con, kForm, kStartPrompt);
   for (;;) {
-    ask(ui, 16, kFieldColumn, 2, true, false);
-    const int typed = value(ui);
+    const int typed = value_of(edit_field(con, number_field(16, kFieldColumn, 2)));
     if ((typed == 0 && e.start_hour == 0) || typed > 12) {
-      ui.con.beep();
+      con.beep();
       continue;
     }
     if (typed != 0) e.start_hour = typed;
-    write_at(ui, 16, kFieldColumn, hour_text(e.start_hour));
+    write_at(con, 16, kFieldColumn, hour_text(e.start_hour));
     break;
   }
   for (;;) {
     // A single digit is tens of minutes; an empty field is 00.
-    std::string text = ask(ui, 16, 31, 2, true, false);
+    std::string text = edit_field(con, number_field(16, 31, 2)).text;
     if (text.size() < 2) text += "0";
     if (text > "59") {
-      ui.con.beep();
+      con.beep();
       continue;
     }
     e.start_minutes = static_cast<int>(numeric_value(text));
-    write_at(ui, 16, 31, text);
+    write_at(con, 16, 31, text);
     return;
   }
 }
 
-void half_of_day(Ui& ui, Entry& e) {
-  status_line(ui, kHalfPrompt);
+void half_of_day(Console& con, Entry& e) {
+  status_line(con, kForm, kHalfPrompt);
   for (;;) {
-    const std::string choice = ask(ui, 16, 33, 1, false, true);
+    const FieldText typed = edit_field(con, {.row = 16, .column = 33, .width = 1, .upper_case = true});
+    const std::string& choice = typed.text;
     if (choice.empty() && !e.half.empty()) break;
     if (choice == "A") {
       e.half = "am";
@@ -167,49 +161,48 @@ void half_of_day(Ui& ui, Entry& e) {
       e.start_hour = 12;
       e.start_minutes = 0;
       e.half = choice == "N" ? "pm" : "am";
-      write_at(ui, 16, kFieldColumn, "12:00");
+      write_at(con, 16, kFieldColumn, "12:00");
       break;
     }
     if (choice == "X" && e.day < 31 && e.start_hour <= 5) {
       // After midnight: the showing is on the next day.
       ++e.day;
       e.half = "am";
-      write_at(ui, 15, kFieldColumn - 1, " " + std::to_string(e.day) + " ");
+      write_at(con, 15, kFieldColumn - 1, " " + std::to_string(e.day) + " ");
       break;
     }
-    ui.con.beep();
+    con.beep();
   }
-  write_at(ui, 16, 33, e.half);
-  write_at(ui, kQuestionRow, kLabelColumn, std::string(40, ' '));
+  write_at(con, 16, 33, e.half);
+  write_at(con, kQuestionRow, kLabelColumn, std::string(40, ' '));
 }
 
 // Asks a question on the question line with the hardware cursor shown; true on Y.
-bool question(Ui& ui, const char* text) {
-  ui.con.cursor_to(kQuestionRow, kLabelColumn, CursorVisibility::Show);
-  ui.con.write(text);
-  yes_no(ui);
-  return ui.last.key == "Y";
+bool question(Console& con, const char* text) {
+  con.cursor_to(kQuestionRow, kLabelColumn, CursorVisibility::Show);
+  con.write(text);
+  return yes_no(con);
 }
 
 }  // namespace
 
 model::ScreenId entry_form(model::Program& p) {
-  Ui& ui = p.ui;
+  Console& con = p.con;
   for (;;) {
-    open_form(p);
+    open_form(con, p.dates);
     Entry e;
-    status_line(ui, kTitlePrompt);
-    e.title = ask(ui, 10, kFieldColumn, 32, false, false);
+    status_line(con, kForm, kTitlePrompt);
+    e.title = edit_field(con, {.row = 10, .column = kFieldColumn, .width = 32}).text;
     if (e.title.empty()) return model::ScreenId::ModifyMenu;
-    playing_time(ui, e);
+    playing_time(con, e);
     bool same_movie = true;
     while (same_movie) {
-      channel(ui, e);
+      channel(con, e);
       bool more = true;
       while (more) {
-        day(ui, e);
-        start_time(ui, e);
-        half_of_day(ui, e);
+        day(con, e);
+        start_time(con, e);
+        half_of_day(con, e);
         // The record is made anew from the values as they now stand.
         RecordValues r;
         r.month = p.dates.movie_month;
@@ -221,10 +214,10 @@ model::ScreenId entry_form(model::Program& p) {
         r.length_minutes = e.length_minutes;
         r.channel = e.channel;
         r.title = e.title;
-        if (question(ui, "Data OK to Send? (Y/N) ")) platform::append_line(p.schedule_file, compose(r));
-        more = question(ui, "More on this Channel? (Y/N) ");
+        if (question(con, "Data OK to Send? (Y/N) ")) platform::append_line(p.schedule_file, compose(r));
+        more = question(con, "More on this Channel? (Y/N) ");
       }
-      same_movie = question(ui, "Same movie on another Channel? (Y/N) ");
+      same_movie = question(con, "Same movie on another Channel? (Y/N) ");
     }
   }
 }

@@ -12,6 +12,10 @@ using namespace console;
 
 namespace {
 
+// The colour of the modify-schedule menu, which the raw-file edit's notice
+// goes over.
+constexpr int kMenuColour = 2;
+
 // Runs one command line on the schedule file through the command
 // interpreter, if start-up set one. A schedule that is a FIFO or a device
 // would hang the command or lose what it writes: it is refused first.
@@ -30,33 +34,33 @@ std::string reverse_sort_command(const std::string& file) {
 }
 
 model::ScreenId modify_menu(model::Program& p) {
-  Ui& ui = p.ui;
-  begin_screen(ui, 2, 2);
-  title_box(ui, "MODIFY SCHEDULE");
-  title_box(ui, "Current Movie Month: " + p.dates.month_name(p.dates.movie_month));
-  ui.layout.highlight_length = 1;
-  menu_box(ui, {"Add New Movie Data", "Change movie month", "Sort Schedule Data",
-                "Type Raw Data File", "Edit Raw Data File", "Quit to Main Menu "});
-  status_line(ui, "Press the Key of your Selection");
+  Console& con = p.con;
+  Frame frame = begin_screen(con, 2, kMenuColour);
+  title_box(con, frame, "MODIFY SCHEDULE");
+  title_box(con, frame, "Current Movie Month: " + p.dates.month_name(p.dates.movie_month));
+  menu_box(con, frame, 1,
+           {"Add New Movie Data", "Change movie month", "Sort Schedule Data", "Type Raw Data File",
+            "Edit Raw Data File", "Quit to Main Menu "});
+  status_line(con, frame, "Press the Key of your Selection");
   static constexpr model::ScreenId kNext[] = {
       model::ScreenId::EntryForm,   model::ScreenId::MovieMonth,  model::ScreenId::SortScreen,
       model::ScreenId::RawFileView, model::ScreenId::RawFileEdit, model::ScreenId::MainMenu};
-  return kNext[choose(ui, "ACSTEQ")];
+  return kNext[choose(con, "ACSTEQ")];
 }
 
 model::ScreenId sort_screen(model::Program& p) {
-  Ui& ui = p.ui;
-  begin_screen(ui, 1, 6);
-  title_box(ui, "SORT SCHEDULE DATA");
-  menu_box(ui, {"Normal sort ", "Reverse sort", "Quit Sorting"});
-  status_line(ui, "Press the Key of your Selection");
-  switch (choose(ui, "NRQ")) {
+  Console& con = p.con;
+  Frame frame = begin_screen(con, 1, 6);
+  title_box(con, frame, "SORT SCHEDULE DATA");
+  menu_box(con, frame, 1, {"Normal sort ", "Reverse sort", "Quit Sorting"});
+  status_line(con, frame, "Press the Key of your Selection");
+  switch (choose(con, "NRQ")) {
     case 0:
-      title_box(ui, "Sorting NORMAL Chronological Order");
+      title_box(con, frame, "Sorting NORMAL Chronological Order");
       run(p, sort_command(p.schedule_file));
       return model::ScreenId::SortScreen;
     case 1:
-      title_box(ui, "Sorting REVERSE Chronological Order");
+      title_box(con, frame, "Sorting REVERSE Chronological Order");
       run(p, reverse_sort_command(p.schedule_file));
       return model::ScreenId::SortScreen;
     default:
@@ -65,22 +69,22 @@ model::ScreenId sort_screen(model::Program& p) {
 }
 
 model::ScreenId raw_file_view(model::Program& p) {
-  Ui& ui = p.ui;
-  ui.con.clear();
-  ui.con.set_colour(7, 0);
+  Console& con = p.con;
+  con.clear();
+  con.set_colour(7, 0);
   run(p, view_command(p.schedule_file));
   // The prompt goes over whatever the command left on row 24.
-  ui.con.cursor_to(24, 1, CursorVisibility::Show);
-  ui.con.set_colour(7, 0);
-  ui.con.write("Press Any Key to Continue ... ");
-  get_key(ui);
+  con.cursor_to(24, 1, CursorVisibility::Show);
+  con.set_colour(7, 0);
+  con.write("Press Any Key to Continue ... ");
+  get_key(con);
   return model::ScreenId::ModifyMenu;
 }
 
 model::ScreenId raw_file_edit(model::Program& p) {
-  Ui& ui = p.ui;
   // The menu stays behind the notice until the editor draws its own screen.
-  status_line(ui, "Loading Raw Data File ... One Moment Please ...");
+  status_line(p.con, Frame{.row = 0, .colour = kMenuColour},
+              "Loading Raw Data File ... One Moment Please ...");
   run(p, edit_command(p.schedule_file));
   return model::ScreenId::ModifyMenu;
 }

@@ -1,6 +1,7 @@
 #include "schedule/movie_month.h"
 
 #include <string>
+#include <vector>
 
 #include "console/frames.h"
 #include "console/keys.h"
@@ -26,38 +27,35 @@ int on_the_list(int month) { return (month >= 1 && month <= 12) ? month : 1; }
 }  // namespace
 
 model::ScreenId change_movie_month(model::Program& p) {
-  Ui& ui = p.ui;
-  console::begin_screen(ui, 1, 4);
-  title_box(ui, "CHANGE MOVIE MONTH");
-  ui.layout.highlight_length = 5;
-  const std::string lead = {' ', ' ', glyph::kMiddleDot, ' ', ' '};
+  Console& con = p.con;
+  Frame frame = begin_screen(con, 1, 4);
+  title_box(con, frame, "CHANGE MOVIE MONTH");
+  // Each line: the marker's place (drawn in yellow) and the name padded to 9.
+  std::vector<std::string> lines;
   for (int m = 1; m <= 12; ++m) {
     std::string name = p.dates.month_name(m);
     if (name.size() < 9) name.append(9 - name.size(), ' ');
-    if (m == 1)
-      menu_box_top(ui, lead + name);
-    else
-      menu_box_line(ui, lead + name);
+    lines.push_back(kLineStart + "  " + name);
   }
-  menu_box_bottom(ui);
-  status_line(ui, "Use A and Z to Select, <ESC> for Default, <RETURN> when Done");
-  ui.con.set_colour(14, 4);
+  menu_box(con, frame, 5, lines);
+  status_line(con, frame, "Use A and Z to Select, <ESC> for Default, <RETURN> when Done");
+  con.set_colour(14, 4);
   int selected = on_the_list(p.dates.movie_month);
   for (;;) {
-    ui.con.cursor_to(month_row(selected), kMarkerColumn);
-    ui.con.write(kMarker);
-    get_key(ui);
-    ui.con.cursor_to(month_row(selected), kMarkerColumn);
-    ui.con.write(kLineStart);
-    if (ui.last.key == "A") {
+    con.cursor_to(month_row(selected), kMarkerColumn);
+    con.write(kMarker);
+    const Key key = get_key(con);
+    con.cursor_to(month_row(selected), kMarkerColumn);
+    con.write(kLineStart);
+    if (key.is('A')) {
       selected = selected == 1 ? 12 : selected - 1;
-    } else if (ui.last.key == "Z") {
+    } else if (key.is('Z')) {
       selected = selected == 12 ? 1 : selected + 1;
-    } else if (ui.last.code == kEscape) {
+    } else if (key.code == kEscape) {
       selected = on_the_list(p.dates.movie_month);
-    } else if (ui.last.code == kEnter) {
+    } else if (key.code == kEnter) {
       p.dates.movie_month = selected;
-      ui.con.set_colour(4, 0);
+      con.set_colour(4, 0);
       return model::ScreenId::ModifyMenu;
     }
   }

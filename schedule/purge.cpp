@@ -89,17 +89,17 @@ void recover_schedule(const std::string& schedule_file, const std::string& old_f
 }
 
 model::ScreenId purge_confirmation(model::Program& p) {
-  console::Ui& ui = p.ui;
-  console::begin_screen(ui, 2, 4);
-  console::title_box(ui, "PURGE SCHEDULE");
-  console::title_box(ui, "Purge ALL entries prior to " + p.dates.month_name(p.dates.today_month) +
-                             " " + p.dates.today_day_text + " (Today)");
-  console::title_box(ui, "Are you sure?");
-  // The highlight length is the 1 that the main menu left.
-  console::menu_box(ui, {"Yes", "No "});
-  if (console::choose(ui, "NY") == 0) return model::ScreenId::MainMenu;
-  console::status_line(ui, "Working ... Please Wait ...");
-  ui.con.flush();  // seen before the file work starts
+  using namespace console;
+  Console& con = p.con;
+  Frame frame = begin_screen(con, 2, 4);
+  title_box(con, frame, "PURGE SCHEDULE");
+  title_box(con, frame, "Purge ALL entries prior to " + p.dates.month_name(p.dates.today_month) + " " +
+                            p.dates.today_day_text + " (Today)");
+  title_box(con, frame, "Are you sure?");
+  menu_box(con, frame, 1, {"Yes", "No "});
+  if (choose(con, "NY") == 0) return model::ScreenId::MainMenu;
+  status_line(con, frame, "Working ... Please Wait ...");
+  con.flush();  // seen before the file work starts
   purge_files(p.schedule_file, p.old_file, p.dates.today_key());
   return model::ScreenId::MainMenu;
 }

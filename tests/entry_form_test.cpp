@@ -1,15 +1,12 @@
 #include "schedule/entry_form.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <utility>
 
-#include "console/memory_backend.h"
+#include "support/screen_fixture.h"
+#include "support/temp_dir.h"
 
 namespace schedule {
 namespace {
@@ -25,62 +22,25 @@ const char kStartPrompt[] = "Enter the Time the movie begins. (1:00-12:59)";
 const char kHalfPrompt[] = "Select: A=am , N=Noon, P=pm, M=Midnight, X=Midnight-6am (Next Day)";
 
 // A form in a fresh directory of its own, movie month June.
-struct Form {
-  std::filesystem::path old_cwd = std::filesystem::current_path();
-  std::filesystem::path dir;
-  console::MemoryBackend backend;
-  console::Console con{backend};
-  model::Program p{con, [] { return std::string("03-05-2026"); }};
+struct Form : support::ScreenFixture {
+  support::TempDir dir{"entry_form_"};
 
-  Form() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "entry_form_XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-    std::filesystem::current_path(dir);
-    p.schedule_file = "SCHEDULE.DAT";
-    p.old_file = "OLD.DAT";
-    fill_month_names(p.dates);
-    p.dates.movie_month = 6;
-  }
-  ~Form() {
-    std::filesystem::current_path(old_cwd);
-    std::filesystem::remove_all(dir);
-  }
+  Form() { p.dates.movie_month = 6; }
 
   // Runs the form on a key script; the screen it left to, or nullopt when the
   // script ran out first.
-  std::optional<ScreenId> run(const std::string& keys) {
-    backend.type(keys);
-    try {
-      return entry_form(p);
-    } catch (const console::InputEnded&) {
-      return std::nullopt;
-    }
-  }
-  std::string file() const {
-    std::ifstream in("SCHEDULE.DAT", std::ios::binary);
-    if (!in) return "<none>";
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::optional<ScreenId> run(const std::string& keys) { return ScreenFixture::run(entry_form, keys); }
+  std::string file() const { return support::file_bytes("SCHEDULE.DAT").value_or("<none>"); }
   const Screen& s() const { return con.screen(); }
-  // The field the editor stood in when the script ran out.
-  std::pair<int, int> field() const {
-    return {p.ui.layout.frame_row, p.ui.layout.frame_column};
-  }
+  // The field the editor stood in when the script ran out: where its cursor
+  // mark was shown.
+  std::pair<int, int> field() const { return typing_at(); }
 };
 
 std::string text(const Screen& s, int row, int from, int length) {
   std::string out;
   for (int c = from; c < from + length; ++c) out += static_cast<char>(s.cell(row, c).ch);
   return out;
-}
-
-std::string status(const Screen& s) {
-  std::string t = text(s, 24, 1, 80);
-  const size_t a = t.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return t.substr(a, t.find_last_not_of(' ') - a + 1);
 }
 
 std::string dots(int n) { return std::string(static_cast<size_t>(n), '\xFA'); }
@@ -122,7 +82,7 @@ TEST(EntryForm, LayoutLabelsAndColours) {
     EXPECT_EQ(s.cell(row, 16).fg, 7) << row;
     EXPECT_EQ(s.cell(row, 16).bg, 0) << row;
   }
-  EXPECT_EQ(status(s), kTitlePrompt);
+  EXPECT_EQ(f.status(), kTitlePrompt);
   EXPECT_FALSE(s.cursor_visible());
   EXPECT_EQ(f.field(), std::make_pair(10, 28));
 }
@@ -146,7 +106,7 @@ TEST(EntryForm, EachStepShowsItsPromptAndField) {
     SCOPED_TRACE(c.keys);
     Form f;
     EXPECT_EQ(f.run(c.keys), std::nullopt);
-    EXPECT_EQ(status(f.s()), c.prompt);
+    EXPECT_EQ(f.status(), c.prompt);
     EXPECT_EQ(f.field(), std::make_pair(c.row, c.col));
     EXPECT_EQ(f.backend.beeps(), 0);
   }
@@ -200,7 +160,7 @@ TEST(EntryForm, RefusalsBeepOnceAndAskTheSameFieldAgain) {
       Form f;
       EXPECT_EQ(f.run(c.before + c.bad), std::nullopt);
       EXPECT_EQ(f.backend.beeps(), 1);
-      EXPECT_EQ(status(f.s()), c.prompt);
+      EXPECT_EQ(f.status(), c.prompt);
       EXPECT_EQ(f.field(), std::make_pair(c.row, c.col));
     }
     {
@@ -281,7 +241,7 @@ TEST(EntryForm, MoreOnThisChannelKeepsTitleLengthAndChannel) {
   {
     Form f;
     EXPECT_EQ(f.run(kEntry + "YY"), std::nullopt);
-    EXPECT_EQ(status(f.s()), kDayPrompt);
+    EXPECT_EQ(f.status(), kDayPrompt);
     EXPECT_EQ(f.field(), std::make_pair(15, 28));
   }
   Form f;
@@ -309,14 +269,14 @@ TEST(EntryForm, SameMovieOnAnotherChannel) {
   {
     Form f;
     EXPECT_EQ(f.run(kEntry + "YNY"), std::nullopt);
-    EXPECT_EQ(status(f.s()), kChannelPrompt);
+    EXPECT_EQ(f.status(), kChannelPrompt);
     EXPECT_EQ(f.field(), std::make_pair(14, 28));
   }
   {
     Form f;  // Enter keeps the channel and writes it back over the filler
     EXPECT_EQ(f.run(kEntry + "YNY" + "\r"), std::nullopt);
     EXPECT_EQ(text(f.s(), 14, 28, 3), "HBO");
-    EXPECT_EQ(status(f.s()), kDayPrompt);
+    EXPECT_EQ(f.status(), kDayPrompt);
   }
   {
     Form f;
@@ -335,7 +295,7 @@ TEST(EntryForm, NoAndNoGiveAFreshFormWithNothingKept) {
   {
     Form f;
     EXPECT_EQ(f.run(kEntry + "YNN"), std::nullopt);
-    EXPECT_EQ(status(f.s()), kTitlePrompt);
+    EXPECT_EQ(f.status(), kTitlePrompt);
     EXPECT_EQ(text(f.s(), 8, 16, 16), "MONTH ----> June");
     EXPECT_EQ(text(f.s(), 15, 16, 14), "DAY ------> 00");
     EXPECT_EQ(text(f.s(), 18, 16, 40), std::string(40, ' '));

@@ -17,15 +17,7 @@ constexpr unsigned char kMark = 219;
 struct Fixture {
   MemoryBackend backend;
   Console con{backend};
-  Ui ui{con};
 
-  void field(int row, int col, int width, bool numeric, bool upper) {
-    ui.layout.frame_row = row;
-    ui.layout.frame_column = col;
-    ui.layout.highlight_length = width;
-    ui.field.numeric_only = numeric;
-    ui.field.upper_case = upper;
-  }
   void keys(const std::vector<std::string>& ks) {
     for (const auto& k : ks) backend.press(k);
   }
@@ -84,35 +76,18 @@ TEST(FieldEditor, KeyScripts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f;
-    f.field(12, 30, c.width, c.numeric, c.upper);
-    f.ui.layout.frame_text = "left over";
     f.keys(c.keys);
-    edit_field(f.ui);
-    EXPECT_EQ(f.ui.layout.frame_text, c.text);
-    EXPECT_DOUBLE_EQ(f.ui.field.value, c.value);
+    const FieldText typed = edit_field(
+        f.con, {.row = 12, .column = 30, .width = c.width, .numeric_only = c.numeric, .upper_case = c.upper});
+    EXPECT_EQ(typed.text, c.text);
+    EXPECT_DOUBLE_EQ(typed.value, c.value);
     EXPECT_EQ(cells(f.con.screen(), 12, 30, c.width), c.shown);
     EXPECT_EQ(f.backend.beeps(), c.beeps);
-    EXPECT_FALSE(f.ui.field.numeric_only);
-    EXPECT_FALSE(f.ui.field.upper_case);
     EXPECT_FALSE(f.backend.keys_left());
-    EXPECT_EQ(f.ui.layout.frame_column, 30 + static_cast<int>(c.text.size()));
     // Nothing on either side of the field was touched.
     EXPECT_EQ(f.con.screen().cell(12, 29).ch, ' ');
     EXPECT_EQ(f.con.screen().cell(12, 30 + c.width).ch, ' ');
   }
-}
-
-TEST(FieldEditor, LastKeyHoldsTheFinalKey) {
-  Fixture f;
-  f.field(5, 10, 3, false, false);
-  f.keys({"a", kRet});
-  edit_field(f.ui);
-  EXPECT_EQ(f.ui.last.code, 13);
-  f.field(5, 10, 1, false, false);
-  f.keys({"b"});
-  edit_field(f.ui);
-  EXPECT_EQ(f.ui.last.key, "B");  // folded as get key folds
-  EXPECT_EQ(f.ui.layout.frame_text, "b");
 }
 
 TEST(FieldEditor, DrawsInCurrentColoursAndKeepsCursorVisibility) {
@@ -121,9 +96,8 @@ TEST(FieldEditor, DrawsInCurrentColoursAndKeepsCursorVisibility) {
     f.con.set_colour(14, 3);
     f.con.cursor_to(1, 1, vis);
     const bool visible = f.con.screen().cursor_visible();
-    f.field(16, 28, 2, true, false);
     f.keys({"1", kRet});
-    edit_field(f.ui);
+    edit_field(f.con, {.row = 16, .column = 28, .width = 2, .numeric_only = true});
     EXPECT_EQ(f.con.screen().cursor_visible(), visible);
     for (int c = 28; c <= 29; ++c) {
       EXPECT_EQ(f.con.screen().cell(16, c).fg, 14);
@@ -135,10 +109,8 @@ TEST(FieldEditor, DrawsInCurrentColoursAndKeepsCursorVisibility) {
 
 TEST(FieldEditor, FieldNeverRunsPastTheRow) {
   Fixture f;
-  f.field(24, 75, 32, false, false);
   f.keys({"a", "b", "c", "d", "e", "f"});  // the sixth place is column 80: full
-  edit_field(f.ui);
-  EXPECT_EQ(f.ui.layout.frame_text, "abcdef");
+  EXPECT_EQ(edit_field(f.con, {.row = 24, .column = 75, .width = 32}).text, "abcdef");
   EXPECT_EQ(cells(f.con.screen(), 24, 75, 6), "abcdef");
   EXPECT_EQ(f.con.screen().cell(25, 1).ch, ' ');
   EXPECT_EQ(f.con.screen().cell(23, 1).ch, ' ');  // row 24 did not scroll
@@ -146,11 +118,9 @@ TEST(FieldEditor, FieldNeverRunsPastTheRow) {
 
 TEST(FieldEditor, InputEndingMidFieldLeavesNoMark) {
   Fixture f;
-  f.field(10, 28, 5, false, false);
   f.keys({"a", "b"});
-  EXPECT_THROW(edit_field(f.ui), InputEnded);
+  EXPECT_THROW(edit_field(f.con, {.row = 10, .column = 28, .width = 5}), InputEnded);
   EXPECT_EQ(cells(f.con.screen(), 10, 28, 5), "ab" + dots(3));
-  EXPECT_FALSE(f.ui.field.numeric_only);
 }
 
 // A backend whose keyboard stays quiet for a number of waits before each
@@ -185,12 +155,8 @@ class QuietBackend : public MemoryBackend {
 TEST(FieldEditor, MarkFlickersWhileNoKeyWaits) {
   QuietBackend quiet(5, 8, 40);
   Console con(quiet);
-  Ui ui(con);
-  ui.layout.frame_row = 8;
-  ui.layout.frame_column = 40;
-  ui.layout.highlight_length = 2;
   quiet.type("x\r");
-  edit_field(ui);
+  edit_field(con, {.row = 8, .column = 40, .width = 2});
   // Every wait has a timeout: the editor sleeps in the console, never spins.
   for (int t : quiet.timeouts) {
     EXPECT_GT(t, 0);

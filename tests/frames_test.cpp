@@ -10,7 +10,6 @@ namespace {
 struct Fixture {
   MemoryBackend backend;
   Console con{backend};
-  Ui ui{con};
 };
 
 std::string row_text(const Screen& s, int row, int from, int to) {
@@ -36,11 +35,11 @@ TEST(Frames, BoxAndStatusGeometry) {
 
 TEST(Frames, TitleBoxCellsAndFrameRow) {
   Fixture f;
-  f.ui.layout.frame_row = 2;
-  f.ui.layout.frame_colour = 1;
-  title_box(f.ui, "Reel Register v1.01");
+  Frame frame{.row = 2, .colour = 1};
+  title_box(f.con, frame, "Reel Register v1.01");
   const Screen& s = f.con.screen();
-  EXPECT_EQ(f.ui.layout.frame_row, 7);
+  EXPECT_EQ(frame.row, 7);
+  EXPECT_EQ(frame.colour, 1);
   EXPECT_EQ(s.cell(2, 29).ch, 0xD5);
   EXPECT_EQ(s.cell(2, 51).ch, 0xB8);
   EXPECT_EQ(s.cell(2, 52).ch, ' ');  // nothing right of the top border
@@ -61,14 +60,10 @@ TEST(Frames, TitleBoxCellsAndFrameRow) {
 
 TEST(Frames, MenuLineHighlightAndSingleLineBox) {
   Fixture f;
-  f.ui.layout.frame_row = 7;
-  f.ui.layout.frame_colour = 4;
-  f.ui.layout.highlight_length = 5;
-  std::string line = "  \xFA  January  ";
-  menu_box_top(f.ui, line);
-  menu_box_bottom(f.ui);
+  Frame frame{.row = 7, .colour = 4};
+  menu_box(f.con, frame, 5, {"  \xFA  January  "});
   const Screen& s = f.con.screen();
-  EXPECT_EQ(f.ui.layout.frame_row, 12);
+  EXPECT_EQ(frame.row, 12);
   for (int c = 33; c <= 37; ++c) EXPECT_EQ(s.cell(8, c).fg, 14) << c;
   for (int c = 38; c <= 46; ++c) EXPECT_EQ(s.cell(8, c).fg, 15) << c;
   EXPECT_EQ(s.cell(8, 35).ch, 0xFA);
@@ -81,8 +76,7 @@ TEST(Frames, StatusLineLeavesColumn80AndHidesCursor) {
   f.con.cursor_to(24, 80);
   f.con.write("x");
   f.con.cursor_to(1, 1, CursorVisibility::Show);
-  f.ui.layout.frame_colour = 2;
-  status_line(f.ui, "Press the Key of your Selection");
+  status_line(f.con, Frame{.row = 0, .colour = 2}, "Press the Key of your Selection");
   const Screen& s = f.con.screen();
   EXPECT_EQ(s.cell(24, 80).ch, 'x');
   EXPECT_EQ(row_text(s, 24, 24, 54), "Press the Key of your Selection");

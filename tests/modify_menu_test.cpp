@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/keys.h"
-#include "console/memory_backend.h"
+#include "support/screen_fixture.h"
 
 namespace schedule {
 namespace {
@@ -15,16 +15,11 @@ using model::ScreenId;
 using console::Screen;
 
 
-struct Fixture {
-  console::MemoryBackend backend;
-  console::Console con{backend};
-  model::Program p{con, [] { return std::string("03-05-2026"); }};
+struct Fixture : support::ScreenFixture {
   std::vector<std::string> lines;
   Screen at_command;  // the screen model as it stood when the command started
 
   explicit Fixture(int movie_month = 1) {
-    p.schedule_file = "SCHEDULE.DAT";
-    fill_month_names(p.dates);
     p.dates.movie_month = movie_month;
     p.run_command = [this](const std::string& line) {
       lines.push_back(line);
@@ -42,13 +37,8 @@ std::string text(const Screen& s, int row, int from, int length) {
 
 // Runs a screen until its key script runs out; true when it ran out.
 template <typename Fn>
-bool runs_out(Fn fn, model::Program& p) {
-  try {
-    fn(p);
-  } catch (const console::InputEnded&) {
-    return true;
-  }
-  return false;
+bool runs_out(Fn fn, Fixture& f) {
+  return !f.run(fn).has_value();
 }
 
 void expect_colour(const Screen& s, int row, int col, int fg, int bg) {
@@ -58,7 +48,7 @@ void expect_colour(const Screen& s, int row, int col, int fg, int bg) {
 
 TEST(ModifyMenu, DrawsMenuAndMovieMonth) {
   Fixture f(1);
-  EXPECT_TRUE(runs_out(modify_menu, f.p));
+  EXPECT_TRUE(runs_out(modify_menu, f));
   const Screen& s = f.s();
   EXPECT_EQ(text(s, 3, 33, 15), "MODIFY SCHEDULE");
   EXPECT_EQ(s.cell(2, 31).ch, 0xD5);
@@ -84,7 +74,6 @@ TEST(ModifyMenu, DrawsMenuAndMovieMonth) {
   }
   EXPECT_EQ(text(s, 24, 24, 31), "Press the Key of your Selection");
   expect_colour(s, 24, 24, 8, 0);
-  EXPECT_EQ(f.p.ui.layout.highlight_length, 1);
 }
 
 TEST(ModifyMenu, MonthBoxCentresOnTheName) {
@@ -96,7 +85,7 @@ TEST(ModifyMenu, MonthBoxCentresOnTheName) {
   const Case cases[] = {{5, "May", 26}, {9, "September", 23}, {12, "December", 24}};
   for (const Case& c : cases) {
     Fixture f(c.month);
-    runs_out(modify_menu, f.p);
+    runs_out(modify_menu, f);
     const std::string want = std::string("Current Movie Month: ") + c.name;
     EXPECT_EQ(f.s().cell(7, c.left).ch, 0xD5) << c.name;
     EXPECT_EQ(text(f.s(), 8, c.left + 2, static_cast<int>(want.size())), want);
@@ -128,7 +117,7 @@ TEST(ModifyMenu, OtherKeysBeepOnceEachWithoutRedrawing) {
   f.backend.type("x1");
   f.backend.press(std::string(1, '\r'));
   f.backend.press(std::string(1, '\x1b'));
-  EXPECT_TRUE(runs_out(modify_menu, f.p));
+  EXPECT_TRUE(runs_out(modify_menu, f));
   EXPECT_EQ(f.backend.beeps(), 6);
   EXPECT_EQ(f.backend.last_touched(), 0);
   EXPECT_EQ(text(f.s(), 13, 31, 18), "Add New Movie Data");
@@ -136,8 +125,7 @@ TEST(ModifyMenu, OtherKeysBeepOnceEachWithoutRedrawing) {
 
 TEST(SortScreen, DrawsTitleAndMenu) {
   Fixture f;
-  f.p.ui.layout.highlight_length = 1;  // as the modify-schedule menu leaves it
-  EXPECT_TRUE(runs_out(sort_screen, f.p));
+  EXPECT_TRUE(runs_out(sort_screen, f));
   const Screen& s = f.s();
   EXPECT_EQ(s.cell(1, 29).ch, 0xD5);
   EXPECT_EQ(text(s, 2, 31, 18), "SORT SCHEDULE DATA");
@@ -154,7 +142,6 @@ TEST(SortScreen, DrawsTitleAndMenu) {
   }
   EXPECT_EQ(s.cell(10, 32).ch, 0xD4);
   EXPECT_EQ(s.cell(11, 34).ch, 0xB0);
-  EXPECT_EQ(f.p.ui.layout.frame_row, 13);
   EXPECT_EQ(text(s, 24, 24, 31), "Press the Key of your Selection");
   // Nothing below the menu until a sort starts.
   EXPECT_EQ(s.cell(13, 21).ch, ' ');
@@ -173,7 +160,6 @@ TEST(SortScreen, SortsShowTheirBoxThenComeBack) {
       {'r', "Sorting REVERSE Chronological Order", "SORT /R <SCHEDULE.DAT >SCHEDULE.DAT"}};
   for (const Case& c : cases) {
     Fixture f;
-    f.p.ui.layout.highlight_length = 1;
     f.backend.type(std::string(1, c.key));
     EXPECT_EQ(sort_screen(f.p), ScreenId::SortScreen) << c.key;
     ASSERT_EQ(f.lines.size(), 1u);
@@ -193,11 +179,10 @@ TEST(SortScreen, SortsShowTheirBoxThenComeBack) {
 
 TEST(SortScreen, OtherKeysBeepAndQuitLeaves) {
   Fixture f;
-  f.p.ui.layout.highlight_length = 1;
   f.backend.press_extended(console::scan::kDown);
   f.backend.press_extended(console::scan::kF12);
   f.backend.type("S");
-  EXPECT_TRUE(runs_out(sort_screen, f.p));
+  EXPECT_TRUE(runs_out(sort_screen, f));
   EXPECT_EQ(f.backend.beeps(), 3);
   EXPECT_EQ(f.backend.last_touched(), 0);
   EXPECT_TRUE(f.lines.empty());

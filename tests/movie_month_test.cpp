@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/keys.h"
-#include "console/memory_backend.h"
+#include "support/screen_fixture.h"
 #include "schedule/modify_menu.h"
 
 namespace schedule {
@@ -16,16 +16,8 @@ using model::ScreenId;
 using console::Screen;
 
 
-struct Fixture {
-  console::MemoryBackend backend;
-  console::Console con{backend};
-  model::Program p{con, [] { return std::string("03-05-2026"); }};
-
-  explicit Fixture(int movie_month) {
-    p.schedule_file = "SCHEDULE.DAT";
-    fill_month_names(p.dates);
-    p.dates.movie_month = movie_month;
-  }
+struct Fixture : support::ScreenFixture {
+  explicit Fixture(int movie_month) { p.dates.movie_month = movie_month; }
   const Screen& s() const { return con.screen(); }
   // Runs the screen until the key script runs out.
   void run_out() {
@@ -82,7 +74,6 @@ TEST(MovieMonth, DrawsTheListAndMarksTheMovieMonth) {
   }
   EXPECT_EQ(text(s, 24, 10, 60), "Use A and Z to Select, <ESC> for Default, <RETURN> when Done");
   EXPECT_EQ(s.cell(24, 10).fg, 8);
-  EXPECT_EQ(f.p.ui.layout.highlight_length, 5);
   EXPECT_EQ(f.p.dates.movie_month, 3);
 }
 

@@ -16,6 +16,8 @@
 #include "console/frames.h"
 #include "console/keys.h"
 #include "console/memory_backend.h"
+#include "support/screen_fixture.h"
+#include "support/temp_dir.h"
 #include "platform/errors.h"
 #include "report/schedule_report.h"
 
@@ -23,16 +25,7 @@ namespace {
 
 using console::MemoryBackend;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+std::string slurp(const std::string& path) { return support::file_bytes(path).value_or(""); }
 
 // The date of every report.
 constexpr const char* kToday = "03-04-1991";
@@ -40,24 +33,6 @@ constexpr const char* kToday = "03-04-1991";
 // Each test runs in a fresh current directory, as the program does.
 class OutputScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    old_dir_ = cwd;
-    std::string dir = (std::filesystem::temp_directory_path() / ("reel-output-" + std::string(6, 'X'))).string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    dir_ = dir;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    p.schedule_file = "SCHEDULE.DAT";
-    p.old_file = "OLD.DAT";
-    model::fill_month_names(p.dates);
-    model::set_today(p.dates, kToday);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(old_dir_.c_str()), 0);
-    std::system(("chmod -R u+rwx '" + dir_ + "'; rm -rf '" + dir_ + "'").c_str());
-  }
-
   // Runs the output screen until the scripted keys run out.
   model::ScreenId run(bool expect_end_of_input = false) {
     try {
@@ -109,10 +84,11 @@ class OutputScreenTest : public ::testing::Test {
     return out;
   }
 
-  std::string old_dir_, dir_;
-  MemoryBackend backend;
-  console::Console con{backend};
-  model::Program p{con, [] { return std::string(kToday); }};
+  support::TempDir dir_{"reel-output-"};
+  support::ScreenFixture f_{kToday};
+  MemoryBackend& backend = f_.backend;
+  console::Console& con = f_.con;
+  model::Program& p = f_.p;
 };
 
 const char kExample[] =
@@ -149,7 +125,7 @@ TEST_F(OutputScreenTest, DrawsItsFramesAndTakesKeysInOrder) {
 }
 
 TEST_F(OutputScreenTest, FileEntryCancelledByEnterWritesNothing) {
-  spit("SCHEDULE.DAT", kExample);
+  support::write_bytes("SCHEDULE.DAT", kExample);
   backend.type("f");
   backend.press(std::string(1, '\r'));
   EXPECT_EQ(run(), model::ScreenId::OutputScreen);
@@ -171,7 +147,7 @@ TEST_F(OutputScreenTest, FileEntryCancelledByEnterWritesNothing) {
 }
 
 TEST_F(OutputScreenTest, FileGetsTheReport) {
-  spit("SCHEDULE.DAT", kExample);
+  support::write_bytes("SCHEDULE.DAT", kExample);
   backend.type("Fout.txt\r");
   EXPECT_EQ(run(), model::ScreenId::OutputScreen);
   EXPECT_EQ(slurp("out.txt"), report_file(kToday));
@@ -183,7 +159,7 @@ TEST_F(OutputScreenTest, FileGetsTheReport) {
 TEST_F(OutputScreenTest, ScreenShowsTheLastRowsAndRepeatsThePrompt) {
   std::string many;
   for (int i = 0; i < 10; ++i) many += "0305 800pm215HBOTitle " + std::to_string(i) + "\r\n";
-  spit("SCHEDULE.DAT", many);
+  support::write_bytes("SCHEDULE.DAT", many);
   backend.type("S");
   backend.type("x");
   backend.press_extended(console::scan::kUp);
@@ -205,7 +181,7 @@ TEST_F(OutputScreenTest, ScreenShowsTheLastRowsAndRepeatsThePrompt) {
 }
 
 TEST_F(OutputScreenTest, TypedScrnBehavesAsS) {
-  spit("SCHEDULE.DAT", kExample);
+  support::write_bytes("SCHEDULE.DAT", kExample);
   backend.type("FSCRN:\r");
   backend.type("\r");
   EXPECT_EQ(run(), model::ScreenId::OutputScreen);
@@ -224,7 +200,7 @@ TEST_F(OutputScreenTest, ScreenReportLeavesWhatEveryLineWouldLeave) {
     if (i % 3 == 0 && i < 30) title += std::string(90 + i, 'w');  // wraps onto a second row
     file += "0" + std::to_string(1 + i % 9) + "05 800pm215HBO" + title + "\r\n";
   }
-  spit("SCHEDULE.DAT", file);
+  support::write_bytes("SCHEDULE.DAT", file);
   backend.type("S\r");
   const std::string date = kToday;
   run();
@@ -235,7 +211,7 @@ TEST_F(OutputScreenTest, ScreenReportLeavesWhatEveryLineWouldLeave) {
   rp.dates = p.dates;
   ref_backend.type("Q");
   report::output_screen(rp);
-  console::status_line(rp.ui, "*** WORKING *** ... PLEASE STAND BY ...");
+  console::status_line(ref, console::Frame{.row = 0, .colour = 6}, "*** WORKING *** ... PLEASE STAND BY ...");
   ref.set_colour(6, 0);
   for (const auto& l : expected_report(date)) ref.write_line(l);
   ref.write_line("Press <RETURN> to Continue ...");
@@ -245,7 +221,7 @@ TEST_F(OutputScreenTest, ScreenReportLeavesWhatEveryLineWouldLeave) {
 }
 
 TEST_F(OutputScreenTest, ControlBytesInTitlesStayCells) {
-  spit("SCHEDULE.DAT", "0305 800pm215HBOA\x1b[2J\x07Z\r\n");
+  support::write_bytes("SCHEDULE.DAT", "0305 800pm215HBOA\x1b[2J\x07Z\r\n");
   backend.type("S\r");
   run();
   // Rows from the bottom: prompt 23, rule 22, showtime 21, channel 20,
@@ -284,7 +260,7 @@ std::string failure_of(model::Program& p, const std::string& destination) {
 }
 
 TEST_F(OutputScreenTest, DestinationNamingTheScheduleFileIsRefused) {
-  spit("SCHEDULE.DAT", kExample);
+  support::write_bytes("SCHEDULE.DAT", kExample);
   ASSERT_EQ(link("SCHEDULE.DAT", "HARD.DAT"), 0);
   ASSERT_EQ(symlink("SCHEDULE.DAT", "soft"), 0);
   ASSERT_EQ(mkdir("sub", 0755), 0);
@@ -306,7 +282,7 @@ TEST_F(OutputScreenTest, ScheduleFileNameRefusedWhenNoScheduleExists) {
 }
 
 TEST_F(OutputScreenTest, BadDestinationsEndWithTheirMessages) {
-  spit("SCHEDULE.DAT", kExample);
+  support::write_bytes("SCHEDULE.DAT", kExample);
   ASSERT_EQ(mkdir("adir", 0755), 0);
   EXPECT_EQ(failure_of(p, "nodir/x.txt"), platform::msg::kPathNotFound);
   EXPECT_EQ(failure_of(p, "adir"), platform::msg::kPathFileAccess);
@@ -317,8 +293,8 @@ TEST_F(OutputScreenTest, BadDestinationsEndWithTheirMessages) {
 
 TEST_F(OutputScreenTest, UnwritableDestinationIsAnAccessError) {
   if (geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not refuse writing";
-  spit("SCHEDULE.DAT", kExample);
-  spit("locked.txt", "keep");
+  support::write_bytes("SCHEDULE.DAT", kExample);
+  support::write_bytes("locked.txt", "keep");
   ASSERT_EQ(chmod("locked.txt", 0444), 0);
   EXPECT_EQ(failure_of(p, "locked.txt"), platform::msg::kPathFileAccess);
   EXPECT_EQ(slurp("locked.txt"), "keep");

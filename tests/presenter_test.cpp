@@ -509,7 +509,6 @@ TEST(Presenter, TheStatusLineAfterTheIntroductionAndTheMainMenu) {
   p.started();
   MemoryBackend backend;
   Console con(backend);
-  Ui ui(con);
   Screen& s = con.screen();
   s.set_colour(7, 0);
   s.clear();
@@ -520,7 +519,7 @@ TEST(Presenter, TheStatusLineAfterTheIntroductionAndTheMainMenu) {
   t.child("Welcome to the introduction\r\nsecond line\r\n");
   out.clear();
   p.reclaim(s, out);
-  status_line(ui, "Press <ANY KEY> to continue...");
+  status_line(con, Frame{}, "Press <ANY KEY> to continue...");
   p.present(s, out);
   t.feed(out);
   EXPECT_EQ(t.at(1, 1).cp, U'W');
@@ -529,10 +528,9 @@ TEST(Presenter, TheStatusLineAfterTheIntroductionAndTheMainMenu) {
   EXPECT_EQ(t.at(24, 25).fg, 8);
 
   s.clear();
-  ui.layout.frame_row = 2;
-  ui.layout.frame_colour = 1;
-  title_box(ui, "Reel Register v1.01");
-  status_line(ui, "Press the Key of your Selection");
+  Frame frame{.row = 2, .colour = 1};
+  title_box(con, frame, "Reel Register v1.01");
+  status_line(con, frame, "Press the Key of your Selection");
   t.feed(present(p, s));
   expect_shows(t, s);
 }

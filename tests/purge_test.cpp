@@ -20,9 +20,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/main_menu.h"
 #include "console/keys.h"
-#include "console/memory_backend.h"
 #include "platform/errors.h"
+#include "support/picture.h"
+#include "support/screen_fixture.h"
+#include "support/temp_dir.h"
 
 namespace schedule {
 namespace {
@@ -30,61 +33,26 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-// Records at each present what row 24 says and what the schedule file holds,
-// so a test can tell what the user saw before the file work began.
-class WatchingBackend : public console::MemoryBackend {
- public:
+// Each test runs in a fresh directory of its own, as the current directory.
+class PurgeTest : public ::testing::Test {
+ protected:
+  // What row 24 said and whether OLD.DAT was there at one present, so a test
+  // can tell what the user saw before the file work began.
   struct Seen {
     std::string status;
     bool old_file_present;
   };
-  void present(console::Screen& screen) override {
-    std::string row;
-    for (int c = 1; c <= 79; ++c) row += static_cast<char>(screen.cell(24, c).ch);
-    seen.push_back({row, fs::exists("OLD.DAT")});
-    MemoryBackend::present(screen);
-  }
-  std::vector<Seen> seen;
-};
-
-// Each test runs in a fresh directory of its own, as the current directory.
-class PurgeTest : public ::testing::Test {
- protected:
   void SetUp() override {
-    home_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / ("reel-purge-" + std::string(6, 'X'))).string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-    p.schedule_file = "SCHEDULE.DAT";
-    p.old_file = "OLD.DAT";
-    fill_month_names(p.dates);
-    set_today(p.dates, "03-05-2026");
-    p.ui.layout.highlight_length = 1;  // as the main menu leaves it
-  }
-  void TearDown() override {
-    fs::current_path(home_);
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
+    f_.backend.on_present = [this](const console::Screen& screen) {
+      std::string row;
+      for (int c = 1; c <= 79; ++c) row += static_cast<char>(screen.cell(24, c).ch);
+      seen.push_back({row, fs::exists("OLD.DAT")});
+    };
   }
 
-  static void put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::optional<std::string> get(const std::string& name) {
-    if (!fs::exists(name)) return std::nullopt;
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
-  Lines names() const {
-    Lines out;
-    for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+  static void put(const std::string& name, const std::string& bytes) { support::write_bytes(name, bytes); }
+  static std::optional<std::string> get(const std::string& name) { return support::file_bytes(name); }
+  Lines names() const { return dir_.names(); }
   // Runs the purge of the current directory in a child process that
   // `prepare` has set up (fewer rights, a file-size limit), and expects it to
   // fail with `message`.
@@ -110,17 +78,14 @@ class PurgeTest : public ::testing::Test {
     backend.type(keys);
     return purge_confirmation(p);
   }
-  const console::Cell& at(int r, int c) const { return con.screen().cell(r, c); }
-  std::string text(int row, int from, int to) const {
-    std::string s;
-    for (int c = from; c <= to; ++c) s += static_cast<char>(at(row, c).ch);
-    return s;
-  }
+  const console::Cell& at(int r, int c) const { return f_.at(r, c); }
+  std::string text(int row, int from, int to) const { return f_.text(row, from, to); }
 
-  fs::path home_, dir_;
-  WatchingBackend backend;
-  console::Console con{backend};
-  model::Program p{con, [] { return std::string("03-05-2026"); }};
+  support::TempDir dir_{"reel-purge-"};
+  support::ScreenFixture f_{"03-05-2026"};
+  console::MemoryBackend& backend = f_.backend;
+  model::Program& p = f_.p;
+  std::vector<Seen> seen;
 };
 
 TEST(PurgeKeeps, DateKeysComparedAsText) {
@@ -152,54 +117,14 @@ TEST(PurgeKeeps, DateKeysComparedAsText) {
     EXPECT_EQ(purge_keeps(c.line, c.today), c.stays) << c.today << " [" << c.line << "]";
 }
 
-// One row of a cell table: columns from-to hold `text` (or one repeated
-// character) in fg on bg.
-struct CellRun {
-  int row, from, to;
-  std::string text;
-  int fg, bg;
-};
-
 TEST_F(PurgeTest, ConfirmationCellsAndNLeavesFilesAlone) {
   const std::string schedule = "0301 830pm159HBOGone\r\n0310 830pm159HBOStays";
   const std::string old = "unrelated\r\n";
   put("SCHEDULE.DAT", schedule);
   put("OLD.DAT", old);
+  EXPECT_EQ(f_.run(app::main_menu, "p"), model::ScreenId::PurgeConfirmation);
   EXPECT_EQ(run("N"), model::ScreenId::MainMenu);
-
-  const std::string shade = "\xB0", dbl = "\xCD";
-  const std::vector<CellRun> runs = {
-      {2, 31, 31, "\xD5", 12, 4}, {2, 32, 47, dbl, 12, 4}, {2, 48, 48, "\xB8", 12, 4},
-      {3, 31, 32, "\xB3 ", 12, 4}, {3, 33, 46, "PURGE SCHEDULE", 15, 4},
-      {3, 47, 48, " \xB3", 12, 4}, {3, 49, 50, shade, 4, 0},
-      {4, 31, 31, "\xD4", 12, 4}, {4, 48, 48, "\xBE", 12, 4}, {4, 49, 50, shade, 4, 0},
-      {5, 31, 32, " ", 4, 0}, {5, 33, 50, shade, 4, 0},
-      {7, 17, 17, "\xD5", 12, 4}, {7, 18, 62, dbl, 12, 4}, {7, 63, 63, "\xB8", 12, 4},
-      {8, 17, 18, "\xB3 ", 12, 4},
-      {8, 19, 61, "Purge ALL entries prior to March 05 (Today)", 15, 4},
-      {8, 62, 63, " \xB3", 12, 4}, {8, 64, 65, shade, 4, 0},
-      {9, 17, 17, "\xD4", 12, 4}, {9, 63, 63, "\xBE", 12, 4},
-      {10, 17, 18, " ", 4, 0}, {10, 19, 65, shade, 4, 0},
-      {12, 32, 32, "\xD5", 12, 4}, {12, 48, 48, "\xB8", 12, 4},
-      {13, 34, 46, "Are you sure?", 15, 4}, {13, 49, 50, shade, 4, 0},
-      {15, 32, 33, " ", 4, 0}, {15, 34, 50, shade, 4, 0},
-      {17, 37, 37, "\xD5", 12, 4}, {17, 38, 42, dbl, 12, 4}, {17, 43, 43, "\xB8", 12, 4},
-      {18, 37, 38, "\xB3 ", 12, 4}, {18, 39, 39, "Y", 14, 4}, {18, 40, 41, "es", 15, 4},
-      {18, 42, 43, " \xB3", 12, 4}, {18, 44, 45, shade, 4, 0},
-      {19, 39, 39, "N", 14, 4}, {19, 40, 41, "o ", 15, 4}, {19, 44, 45, shade, 4, 0},
-      {20, 37, 37, "\xD4", 12, 4}, {20, 38, 42, dbl, 12, 4}, {20, 43, 43, "\xBE", 12, 4},
-      {20, 44, 45, shade, 4, 0}, {21, 37, 38, " ", 4, 0}, {21, 39, 45, shade, 4, 0},
-  };
-  for (const CellRun& r : runs) {
-    for (int c = r.from; c <= r.to; ++c) {
-      const char want = r.text.size() == 1 ? r.text[0] : r.text[c - r.from];
-      EXPECT_EQ(at(r.row, c).ch, static_cast<uint8_t>(want)) << "row " << r.row << " col " << c;
-      EXPECT_EQ(at(r.row, c).fg, r.fg) << "row " << r.row << " col " << c;
-      EXPECT_EQ(at(r.row, c).bg, r.bg) << "row " << r.row << " col " << c;
-    }
-  }
-  for (int row : {1, 6, 11, 16, 22, 23, 24, 25})
-    EXPECT_EQ(text(row, 1, 80), std::string(80, ' ')) << "row " << row;
+  support::expect_golden(f_.screen(), "purge_confirmation");
   EXPECT_EQ(backend.beeps(), 0);
   EXPECT_EQ(get("SCHEDULE.DAT"), schedule);
   EXPECT_EQ(get("OLD.DAT"), old);
@@ -251,10 +176,10 @@ TEST_F(PurgeTest, WorkingNoticeIsShownBeforeTheFileWork) {
   put("SCHEDULE.DAT", "0305 830pm159HBOToday\r\n");
   run("Y");
   const std::string notice = "Working ... Please Wait ...";
-  auto shown = std::find_if(backend.seen.begin(), backend.seen.end(), [&](const auto& s) {
+  auto shown = std::find_if(seen.begin(), seen.end(), [&](const auto& s) {
     return s.status.find(notice) != std::string::npos;
   });
-  ASSERT_NE(shown, backend.seen.end());
+  ASSERT_NE(shown, seen.end());
   EXPECT_FALSE(shown->old_file_present);  // presented before the rename
   EXPECT_EQ(shown->status.find(notice), 25u);  // columns 26-52
   EXPECT_EQ(at(24, 26).fg, 8);
@@ -304,7 +229,7 @@ TEST_F(PurgeTest, NeitherFileMeansNothingToPurge) {
 TEST_F(PurgeTest, ReadOnlyDirectoryFailsWithoutLoss) {
   const std::string schedule = "0301 gone\r\n0310 stays\r\n";
   put("SCHEDULE.DAT", schedule);
-  ::chmod(dir_.c_str(), 0555);
+  ::chmod(dir_.path().c_str(), 0555);
   expect_purge_failure_in_child(
       [] {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
@@ -387,7 +312,7 @@ TEST_F(PurgeTest, KilledAtAnyMomentLosesNothing) {
   std::mt19937 random(20260305);
   int states[4] = {};
   for (int round = 0; round < 30; ++round) {
-    for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+    for (const auto& e : fs::directory_iterator(dir_.path())) fs::remove(e.path());
     pid_t child = purge_in_child();
     ASSERT_GT(child, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(

@@ -3,6 +3,7 @@
 // for what the screen shows.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,14 +14,18 @@
 namespace support {
 
 // An in-memory backend that also keeps the screen as it stood at the last
-// present: what the user saw while the program waited for the last key.
+// present: what the user saw while the program waited for the last key. A
+// test that must know what was shown before some work began watches every
+// present.
 class SeenBackend : public console::MemoryBackend {
  public:
   void present(console::Screen& screen) override {
     last_seen_ = screen;
+    if (on_present) on_present(screen);
     MemoryBackend::present(screen);
   }
   const console::Screen& last_seen() const { return last_seen_; }
+  std::function<void(const console::Screen&)> on_present;
 
  private:
   console::Screen last_seen_;
