@@ -4,13 +4,17 @@
 
 #include "app/fatal_report.h"
 #include "app/main_menu.h"
+#include "cli/cli.h"
 #include "console/terminal.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/instance_lock.h"
 #include "platform/run_command.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // With arguments, a command-line tool: it only reads the schedule, so it
+  // takes no lock, and nothing touches the terminal.
+  if (argc > 1) return cli::run(argc, argv);
   // One program per schedule, settled before any file or the terminal is
   // touched: a second one would lose the first one's entries. The lock lasts
   // until the process ends.

@@ -68,6 +68,10 @@ int hour_of_day(int hour12, std::string_view half) {
 
 ShowingOrReason showing_of(std::string_view line, CivilDate today) {
   ShowingOrReason result;
+  if (line.empty()) {
+    result.reason = "line: empty";
+    return result;
+  }
   thread_local std::vector<LineProblem> problems;
   problems.clear();
   if (!check_date_time(line, problems)) {

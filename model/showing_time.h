@@ -6,7 +6,8 @@
 // The rules, for a record line and today's date:
 // - The line must pass the date and time checks of model/record_check.h
 //   (check_date_time); otherwise there is no showing, and the reason is the
-//   first problem found, "FIELD: TEXT", exactly as `reelregs check` words it.
+//   first problem found, "FIELD: TEXT", exactly as `reelregs check` words it
+//   ("line: empty" for an empty line).
 // - The year is the one of today's year - 1, today's year and today's year + 1
 //   in which month and day lie nearest to today (on 24 December a January
 //   showing is next year's, on 2 January a December showing last year's); of

@@ -33,7 +33,7 @@ const char* message_for_errno(int err) {
 
 void raise(const char* message) { throw RuntimeError(message ? message : msg::kUnprintable); }
 
-void raise_errno(int err) { raise(message_for_errno(err)); }
+void raise_errno(int err) { throw RuntimeError(message_for_errno(err), err); }
 
 }  // namespace platform
 
@@ -44,7 +44,9 @@ void raise_for_path(int err, const std::string& path) {
     auto slash = path.rfind('/');
     if (slash != std::string::npos && slash != 0) {
       struct stat st {};
-      if (::stat(path.substr(0, slash).c_str(), &st) != 0) raise(msg::kPathNotFound);
+      if (::stat(path.substr(0, slash).c_str(), &st) != 0) {
+        throw RuntimeError(msg::kPathNotFound, err);
+      }
     }
   }
   raise_errno(err);

@@ -30,12 +30,17 @@ inline constexpr const char* kUnprintable = "Unprintable error";
 // A failure that ends the program with the fatal error report.
 class RuntimeError : public std::exception {
  public:
-  explicit RuntimeError(std::string message) : message_(std::move(message)) {}
+  explicit RuntimeError(std::string message, int error_number = 0)
+      : message_(std::move(message)), error_number_(error_number) {}
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& message() const { return message_; }
+  // The operating system's error code behind the failure (errno), 0 when it
+  // came from none; the command-line tools report it in the system's words.
+  int error_number() const { return error_number_; }
 
  private:
   std::string message_;
+  int error_number_ = 0;
 };
 
 // The message for an operating-system error code (errno).

@@ -24,6 +24,7 @@ LineReader::LineReader(const std::string& path) : path_(path) {
   if (::fstat(fd.get(), &st) != 0) raise_errno(errno);
   (void)::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   mode_ = st.st_mode & 07777;
+  size_at_open_ = st.st_size;
   buffer_ = std::make_unique<char[]>(kReadBuffer);
   fd_ = std::move(fd);
 }
@@ -45,8 +46,10 @@ bool LineReader::fill() {
   }
   begin_ = 0;
   end_ = n;
+  read_so_far_ += static_cast<off_t>(n);
   if (const void* mark = std::memchr(buffer_.get(), kEndOfFile, end_)) {
     end_ = static_cast<size_t>(static_cast<const char*>(mark) - buffer_.get());
+    end_mark_offset_ = read_so_far_ - static_cast<off_t>(n) + static_cast<off_t>(end_);
     at_end_ = true;
     return end_ > 0;
   }
@@ -60,6 +63,7 @@ bool LineReader::next_view(std::string_view& line) {
     if (begin_ == end_ && !fill()) {
       if (!carried) return false;
       line = carry_;  // a last line without a line end
+      line_ended_ = false;
       return true;
     }
     const char* start = buffer_.get() + begin_;
@@ -75,6 +79,7 @@ bool LineReader::next_view(std::string_view& line) {
       }
       // The CR may have come at the end of the previous buffer.
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      line_ended_ = true;
       return true;
     }
     carry_.append(start, available);

@@ -28,6 +28,14 @@ class LineReader {
   void close();
   // The permission bits of the open file (for a rewrite that keeps them).
   mode_t mode() const { return mode_; }
+  // Whether an LF ended the line last returned (false for a last line
+  // without a line end, or one cut short by a byte 26).
+  bool line_ended() const { return line_ended_; }
+  // Once the end of the content is reached: the file offset of the byte 26
+  // that ended it, or -1 when the file itself ended.
+  off_t end_mark_offset() const { return end_mark_offset_; }
+  // The size of the file when it was opened.
+  off_t size_at_open() const { return size_at_open_; }
 
  private:
   bool fill();
@@ -40,6 +48,10 @@ class LineReader {
   size_t begin_ = 0;  // first unread byte in buffer_
   size_t end_ = 0;    // one past the last valid byte
   bool at_end_ = false;  // nothing more will come from the file
+  bool line_ended_ = false;
+  off_t read_so_far_ = 0;  // file offset just after the buffer's bytes
+  off_t end_mark_offset_ = -1;
+  off_t size_at_open_ = 0;
 };
 
 }  // namespace platform

@@ -153,7 +153,7 @@ TEST(ShowingTime, BadDatesAndTimesGiveTheCheckWording) {
       {"0605 830xx159HBOT", "half of day: \"xx\" is not am or pm"},
       {"0605 830pm000HBOT", "playing time: 0:00 (the form refuses a showing of no length)"},
       {"0605 830pm1", "length minutes: missing (the line ends before column 12)"},
-      {"", "month: missing (the line ends before column 1)"},
+      {"", "line: empty"},
   };
   for (const Case& c : cases) {
     const ShowingOrReason r = showing_of(c.line, today);

@@ -1,0 +1,254 @@
+// reelregs clashes [-f FILE] [--tuners N]: the stretches of time when more
+// than N showings (default 1) run at once, whatever their channels, each as a
+// group: the stretch, then every showing in it. A summary on stderr; status
+// 0 when there is no clash, 1 when there are clashes.
+//
+// The times are those of model/showing_time.h. The work is a sweep over the
+// showings in order of their start, with the running ones in a heap by their
+// end: O(n log n), and memory of one small record per showing beside the
+// lines' own bytes.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/output.h"
+#include "cli/schedule_input.h"
+#include "model/dates.h"
+#include "model/showing_time.h"
+
+namespace cli {
+
+namespace {
+
+struct Item {
+  std::time_t start;
+  std::time_t end;
+  const char* text;  // the whole line, kept in the arena
+  uint32_t length;
+  uint32_t line;     // its line number
+};
+
+// Line bytes in chunks that never move.
+class Arena {
+ public:
+  const char* keep(std::string_view bytes) {
+    if (bytes.size() > kChunk) {
+      big_.push_back(std::make_unique<char[]>(bytes.size()));
+      std::memcpy(big_.back().get(), bytes.data(), bytes.size());
+      return big_.back().get();
+    }
+    if (chunks_.empty() || used_ + bytes.size() > kChunk) {
+      chunks_.push_back(std::make_unique<char[]>(kChunk));
+      used_ = 0;
+    }
+    char* at = chunks_.back().get() + used_;
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    return at;
+  }
+
+ private:
+  static constexpr size_t kChunk = 1 << 20;
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::vector<std::unique_ptr<char[]>> big_;
+  size_t used_ = 0;
+};
+
+// The 12-hour clock of a point in local time: "8:30pm" (hour without blank
+// or zero, as the report writes an end), or " 8:30pm" padded as the record
+// stores a start.
+void add_clock(std::string& text, const std::tm& t, bool padded) {
+  int hour = t.tm_hour % 12;
+  if (hour == 0) hour = 12;
+  if (hour >= 10) {
+    text += '1';
+    text += static_cast<char>('0' + hour - 10);
+  } else {
+    if (padded) text += ' ';
+    text += static_cast<char>('0' + hour);
+  }
+  text += ':';
+  text += static_cast<char>('0' + t.tm_min / 10);
+  text += static_cast<char>('0' + t.tm_min % 10);
+  text += t.tm_hour < 12 ? "am" : "pm";
+}
+
+std::tm local(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+bool same_day(const std::tm& a, const std::tm& b) {
+  return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday;
+}
+
+class ClashesCommand : public Command {
+ public:
+  void add_options(CLI::App& app) override {
+    app.add_option("--tuners", tuners_)
+        ->type_name("N")
+        ->check(CLI::Range(1, 1000000))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  }
+
+  int run(const Invocation& invocation) override {
+    name_ = invocation.file;
+    model::fill_month_names(dates_);
+    ScheduleInput input(name_);
+    Output out(STDOUT_FILENO);
+    Output warnings(STDERR_FILENO);
+
+    std::vector<Item> items;
+    Arena arena;
+    size_t skipped = 0;
+    std::string_view line;
+    while (input.next(line)) {
+      const model::ShowingOrReason r = model::showing_of(line, invocation.today);
+      if (!r) {
+        warnings.write(name_ + ":" + std::to_string(input.line_number()) + ": skipped: ");
+        warnings.write_shown(r.reason);
+        warnings.write("\n");
+        ++skipped;
+        continue;
+      }
+      items.push_back(Item{r.showing->start, r.showing->end, arena.keep(line),
+                           static_cast<uint32_t>(line.size()),
+                           static_cast<uint32_t>(input.line_number())});
+    }
+    warnings.flush();
+
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+      return a.start != b.start ? a.start < b.start : a.line < b.line;
+    });
+    const size_t clashes = sweep(items, out);
+    out.flush();
+
+    std::string summary = name_ + ": ";
+    if (clashes == 0) {
+      summary += "no clash among " + count(items.size(), "showing");
+    } else {
+      summary += count(clashes, "clash") + " among " + count(items.size(), "showing");
+    }
+    if (tuners_ > 1) summary += " with " + std::to_string(tuners_) + " tuners";
+    if (skipped > 0) summary += ", " + count(skipped, "line") + " skipped";
+    message(summary);
+    return clashes == 0 ? kDone : kFound;
+  }
+
+ private:
+  static std::string count(size_t n, const std::string& word) {
+    return std::to_string(n) + " " + word + (n == 1 ? "" : word.back() == 'h' ? "es" : "s");
+  }
+
+  // Walks the showings in start order; the running ones sit in a min-heap by
+  // their end. A showing that ends when another starts has left before it
+  // comes (touching showings do not clash). A clash begins when a start
+  // makes more than N run, and ends when an end leaves N.
+  size_t sweep(const std::vector<Item>& items, Output& out) {
+    std::vector<uint32_t> running;  // heap of indices, earliest end on top
+    const auto later_end = [&items](uint32_t a, uint32_t b) { return items[a].end > items[b].end; };
+    std::vector<uint32_t> group;
+    std::time_t clash_start = 0;
+    bool in_clash = false;
+    size_t clashes = 0;
+    size_t next = 0;
+    const size_t limit = static_cast<size_t>(tuners_);
+    while (next < items.size() || !running.empty()) {
+      const bool end_first =
+          !running.empty() && (next == items.size() || items[running.front()].end <= items[next].start);
+      if (end_first) {
+        const std::time_t when = items[running.front()].end;
+        std::pop_heap(running.begin(), running.end(), later_end);
+        running.pop_back();
+        if (in_clash && running.size() <= limit) {
+          print_group(items, group, clash_start, when, out);
+          ++clashes;
+          in_clash = false;
+          group.clear();
+        }
+        continue;
+      }
+      const uint32_t index = static_cast<uint32_t>(next++);
+      running.push_back(index);
+      std::push_heap(running.begin(), running.end(), later_end);
+      if (in_clash) {
+        group.push_back(index);
+      } else if (running.size() > limit) {
+        in_clash = true;
+        clash_start = items[index].start;
+        group.assign(running.begin(), running.end());
+      }
+    }
+    return clashes;
+  }
+
+  void print_group(const std::vector<Item>& items, std::vector<uint32_t>& group,
+                   std::time_t from, std::time_t to, Output& out) {
+    std::sort(group.begin(), group.end());  // items are in start order already
+    const std::tm a = local(from);
+    const std::tm b = local(to);
+    row_.clear();
+    add_date(row_, a, true);
+    row_ += ' ';
+    add_clock(row_, a, false);
+    row_ += " to ";
+    if (!same_day(a, b)) {
+      add_date(row_, b, true);
+      row_ += ' ';
+    }
+    add_clock(row_, b, false);
+    row_ += '\n';
+    out.write(row_);
+    for (size_t k = 0; k < group.size(); ++k) {
+      // The lines lie in file order, the group in time order: fetch ahead.
+      if (k + 8 < group.size()) __builtin_prefetch(items[group[k + 8]].text);
+      const Item& item = items[group[k]];
+      const std::string_view line(item.text, item.length);
+      row_.assign("  ");
+      add_date(row_, local(item.start), false);
+      row_ += ' ';
+      add_clock(row_, local(item.start), true);
+      row_ += " to ";
+      add_clock(row_, local(item.end), false);
+      row_ += "  ";
+      out.write(row_);
+      out.write_shown(line.size() > 13 ? line.substr(13, 3) : std::string_view());
+      out.write(" ");
+      out.write_shown(line.size() > 16 ? line.substr(16) : std::string_view());
+      out.write("\n");
+    }
+    out.write("\n");
+  }
+
+  // "December 24" as the report's date heading writes it, with the year
+  // when asked.
+  void add_date(std::string& text, const std::tm& t, bool with_year) const {
+    text += dates_.month_name(t.tm_mon + 1);
+    text += ' ';
+    text += static_cast<char>('0' + t.tm_mday / 10);
+    text += static_cast<char>('0' + t.tm_mday % 10);
+    if (with_year) {
+      text += ' ';
+      text += std::to_string(t.tm_year + 1900);
+    }
+  }
+
+  std::string row_;
+  int tuners_ = 1;
+  std::string name_;
+  model::Dates dates_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> make_clashes_command() { return std::make_unique<ClashesCommand>(); }
+
+}  // namespace cli

@@ -1,0 +1,13 @@
+// The command-line tools: `reelregs SUBCOMMAND [OPTIONS]`, `reelregs --help`,
+// `reelregs --version`. Entered from the program's main() when it is given
+// arguments, before anything touches the terminal.
+#pragma once
+
+namespace cli {
+
+// Parses the arguments, runs the subcommand and returns the exit status:
+// 0 done (check: clean; clashes: none), 1 problems or clashes found,
+// 2 a usage error or a file error.
+int run(int argc, char** argv);
+
+}  // namespace cli

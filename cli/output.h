@@ -1,0 +1,63 @@
+// What the subcommands write: stdout through a buffer, messages on stderr as
+// "reelregs: ...", schedule bytes made safe for a terminal, and the file
+// failures they end with.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// A failure on a named file: the dispatcher prints "reelregs: NAME: TEXT"
+// and ends with status 2. TEXT is the system's wording of the error
+// (strerror) when there is an error code.
+struct FileError {
+  std::string name;
+  std::string text;
+};
+[[noreturn]] void throw_file_error(const std::string& name, int err);
+
+// Runs `work`; a platform::RuntimeError it raises becomes a FileError on
+// `name`.
+template <class Work>
+auto on_file(const std::string& name, Work&& work) -> decltype(work());
+
+// Buffered output to a descriptor (standard output); a failed write throws
+// a FileError on "standard output".
+class Output {
+ public:
+  explicit Output(int fd);
+  ~Output();
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  void write(std::string_view text);
+  // Schedule bytes as the program shows them on its screen: 32-126 as they
+  // are, every other byte (control bytes, 127, 128-255) as its code page 437
+  // glyph in UTF-8. No byte of a schedule reaches a terminal as a control.
+  void write_shown(std::string_view bytes);
+  void flush();
+  bool is_terminal() const { return terminal_; }
+
+ private:
+  int fd_;
+  bool terminal_;
+  std::string buffer_;
+};
+
+// "reelregs: " + text and a line end, on stderr, at once.
+void message(std::string_view text);
+
+}  // namespace cli
+
+#include "platform/errors.h"
+
+template <class Work>
+auto cli::on_file(const std::string& name, Work&& work) -> decltype(work()) {
+  try {
+    return work();
+  } catch (const platform::RuntimeError& e) {
+    if (e.error_number() != 0) throw_file_error(name, e.error_number());
+    throw FileError{name, e.message()};
+  }
+}

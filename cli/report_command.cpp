@@ -1,0 +1,102 @@
+// reelregs report [-f FILE] [-o FILE]: the schedule report, the same bytes the
+// output screen writes to a file (lines ended by CR LF), to standard output
+// or crash-safely to FILE.
+#include <CLI/CLI.hpp>
+#include <optional>
+#include <unistd.h>
+
+#include "cli/command.h"
+#include "cli/output.h"
+#include "cli/schedule_input.h"
+#include "model/dates.h"
+#include "platform/paths.h"
+#include "platform/replace_writer.h"
+#include "report/schedule_report.h"
+
+namespace cli {
+
+namespace {
+
+class InputSource : public report::LineSource {
+ public:
+  explicit InputSource(ScheduleInput& input) : input_(input) {}
+  bool next(std::string_view& line) override { return input_.next(line); }
+
+ private:
+  ScheduleInput& input_;
+};
+
+// Standard output: the report's bytes, unless it is a terminal, where the
+// bytes outside 32-126 are shown as the program's screen shows them.
+class StdoutSink : public report::LineSink {
+ public:
+  explicit StdoutSink(Output& out) : out_(out) {}
+  void write_line(std::string_view line) override {
+    if (out_.is_terminal()) {
+      out_.write_shown(line);
+    } else {
+      out_.write(line);
+    }
+    out_.write("\r\n");
+  }
+
+ private:
+  Output& out_;
+};
+
+class FileSink : public report::LineSink {
+ public:
+  explicit FileSink(const std::string& name)
+      : name_(name), writer_(on_file(name, [&] { return std::make_unique<platform::ReplaceWriter>(name); })) {}
+  void write_line(std::string_view line) override {
+    on_file(name_, [&] { writer_->write_line(line); });
+  }
+  void commit() {
+    on_file(name_, [&] { writer_->commit(); });
+  }
+
+ private:
+  std::string name_;
+  std::unique_ptr<platform::ReplaceWriter> writer_;
+};
+
+class ReportCommand : public Command {
+ public:
+  void add_options(CLI::App& app) override {
+    output_option_ = app.add_option("-o,--output", output_)
+                         ->type_name("FILE")
+                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  }
+
+  int run(const Invocation& invocation) override {
+    ScheduleInput input(invocation.file);
+    InputSource source(input);
+    model::Dates dates;
+    model::fill_month_names(dates);
+    if (output_option_->count() == 0) {
+      Output out(STDOUT_FILENO);
+      StdoutSink sink(out);
+      report::write_report(source, sink, dates, invocation.date_text);
+      out.flush();
+      return kDone;
+    }
+    // The report never takes the place of the schedule it is made from.
+    if (platform::same_file(output_, invocation.file)) {
+      throw FileError{output_, "is the schedule file itself"};
+    }
+    FileSink sink(output_);
+    report::write_report(source, sink, dates, invocation.date_text);
+    sink.commit();
+    return kDone;
+  }
+
+ private:
+  std::string output_;
+  CLI::Option* output_option_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> make_report_command() { return std::make_unique<ReportCommand>(); }
+
+}  // namespace cli

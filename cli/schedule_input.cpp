@@ -1,0 +1,17 @@
+#include "cli/schedule_input.h"
+
+#include "cli/output.h"
+
+namespace cli {
+
+ScheduleInput::ScheduleInput(const std::string& name) : name_(name) {
+  reader_ = on_file(name_, [&] { return std::make_unique<platform::LineReader>(name_); });
+}
+
+bool ScheduleInput::next(std::string_view& line) {
+  const bool got = on_file(name_, [&] { return reader_->next_view(line); });
+  if (got) ++line_number_;
+  return got;
+}
+
+}  // namespace cli

@@ -1,0 +1,33 @@
+// The schedule file as the subcommands read it: the program's own line
+// reader (a byte 26 ends the content, CR LF or LF, lines of any length), its
+// failures reported on the file's name.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/line_reader.h"
+
+namespace cli {
+
+class ScheduleInput {
+ public:
+  // Opens the file; a failure throws a FileError on `name`.
+  explicit ScheduleInput(const std::string& name);
+
+  // The next line without its line end; false at the end of the content.
+  // The view holds until the next call.
+  bool next(std::string_view& line);
+  // The number of the line last returned (1 for the first).
+  size_t line_number() const { return line_number_; }
+  const std::string& name() const { return name_; }
+  platform::LineReader& reader() { return *reader_; }
+
+ private:
+  std::string name_;
+  std::unique_ptr<platform::LineReader> reader_;
+  size_t line_number_ = 0;
+};
+
+}  // namespace cli
