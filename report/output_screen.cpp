@@ -5,6 +5,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "console/field_editor.h"
 #include "console/frames.h"
@@ -33,24 +34,20 @@ class ReaderSource : public LineSource {
   platform::LineReader& reader_;
 };
 
-class FileSink : public LineSink {
+// Report lines into a platform writer: a file or the printer.
+template <typename Writer>
+class WriterSink : public LineSink {
  public:
-  explicit FileSink(const std::string& path) : writer_(path) {}
+  template <typename... Args>
+  explicit WriterSink(Args&&... args) : writer_(std::forward<Args>(args)...) {}
   void write_line(std::string_view line) override { writer_.write_line(line); }
   void close() { writer_.close(); }
 
  private:
-  platform::LineWriter writer_;
+  Writer writer_;
 };
-
-class PrinterSink : public LineSink {
- public:
-  void write_line(std::string_view line) override { printer_.write_line(line); }
-  void close() { printer_.close(); }
-
- private:
-  platform::Printer printer_;
-};
+using FileSink = WriterSink<platform::LineWriter>;
+using PrinterSink = WriterSink<platform::Printer>;
 
 // Report lines as console text in brown on black, scrolling rows 1-24. Only
 // the last rows of a long report stay visible, and nothing is shown before the

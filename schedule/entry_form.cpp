@@ -103,32 +103,29 @@ void channel(Console& con, Entry& e) {
   }
 }
 
-void day(Console& con, Entry& e) {
-  status_line(con, kForm, kDayPrompt);
+// A two-place number on `row` from 1 to `highest`; an empty field (or 0)
+// keeps `kept`, when there is one. Every other number beeps and is asked again.
+int number_or_kept(Console& con, int row, int highest, int kept) {
   for (;;) {
-    const int typed = value_of(edit_field(con, number_field(15, kFieldColumn, 2)));
-    if ((typed == 0 && e.day == 0) || typed > 31) {
+    const int typed = value_of(edit_field(con, number_field(row, kFieldColumn, 2)));
+    if ((typed == 0 && kept == 0) || typed > highest) {
       con.beep();
       continue;
     }
-    if (typed != 0) e.day = typed;
-    write_at(con, 15, kFieldColumn, two_digits(e.day));
-    return;
+    return typed != 0 ? typed : kept;
   }
+}
+
+void day(Console& con, Entry& e) {
+  status_line(con, kForm, kDayPrompt);
+  e.day = number_or_kept(con, 15, 31, e.day);
+  write_at(con, 15, kFieldColumn, two_digits(e.day));
 }
 
 void start_time(Console& con, Entry& e) {
   status_line(con, kForm, kStartPrompt);
-  for (;;) {
-    const int typed = value_of(edit_field(con, number_field(16, kFieldColumn, 2)));
-    if ((typed == 0 && e.start_hour == 0) || typed > 12) {
-      con.beep();
-      continue;
-    }
-    if (typed != 0) e.start_hour = typed;
-    write_at(con, 16, kFieldColumn, hour_text(e.start_hour));
-    break;
-  }
+  e.start_hour = number_or_kept(con, 16, 12, e.start_hour);
+  write_at(con, 16, kFieldColumn, hour_text(e.start_hour));
   for (;;) {
     // A single digit is tens of minutes; an empty field is 00.
     std::string text = edit_field(con, number_field(16, 31, 2)).text;

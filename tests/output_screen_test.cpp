@@ -156,6 +156,17 @@ TEST_F(OutputScreenTest, FileGetsTheReport) {
   EXPECT_EQ(slurp("SCHEDULE.DAT"), kExample);
 }
 
+// The header's date is the date when the report is made, not the start-up
+// date the purge goes by.
+TEST_F(OutputScreenTest, HeaderDateIsReadWhenTheReportIsMade) {
+  support::write_bytes("SCHEDULE.DAT", kExample);
+  f_.date = "03-06-1991";
+  backend.type("Fout.txt\r");
+  EXPECT_EQ(run(), model::ScreenId::OutputScreen);
+  EXPECT_NE(slurp("out.txt").find("SCHEDULE FOR 03-06-1991  *"), std::string::npos);
+  EXPECT_EQ(p.dates.today_key(), "0304");
+}
+
 TEST_F(OutputScreenTest, ScreenShowsTheLastRowsAndRepeatsThePrompt) {
   std::string many;
   for (int i = 0; i < 10; ++i) many += "0305 800pm215HBOTitle " + std::to_string(i) + "\r\n";
