@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   console::Console con(terminal);
   model::Program program(con, platform::system_date);
   program.run_command = [&con](const std::string& line) {
-    con.outside([&line] { platform::run_command(line); });
+    return con.outside([&line] { return platform::run_command(line); });
   };
   try {
     app::start_up(program);

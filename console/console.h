@@ -31,6 +31,9 @@ class Backend {
   // it back afterwards without repainting over what the child wrote.
   virtual void release(Screen& screen) = 0;
   virtual void reclaim(Screen& screen) = 0;
+  // Right after reclaim: scroll what the child wrote up until the row of
+  // the terminal's cursor and everything above it lie above row 24.
+  virtual void keep_command_output() {}
 };
 
 class Console {
@@ -57,17 +60,22 @@ class Console {
   // Present, then wait for a key at most timeout_ms.
   std::optional<std::string> wait_key_for(int timeout_ms);
 
-  // Present, hand the terminal over, run fn, take the terminal back.
+  // Present, hand the terminal over, run fn, take the terminal back; returns
+  // what fn returns.
   template <typename Fn>
-  void outside(Fn&& fn) {
+  auto outside(Fn&& fn) -> decltype(fn()) {
     backend_.present(screen_);
     backend_.release(screen_);
     struct Back {
       Console& c;
       ~Back() { c.backend_.reclaim(c.screen_); }
     } back{*this};
-    fn();
+    return fn();
   }
+
+  // After a command: what it wrote moves up, where needed, so that row 24
+  // lies below it and a status line there hides none of it.
+  void keep_command_output() { backend_.keep_command_output(); }
 
  private:
   Backend& backend_;

@@ -244,6 +244,15 @@ void TerminalBackend::reclaim(Screen& screen) {
   t.write_all(out);
 }
 
+void TerminalBackend::keep_command_output() {
+  // The cursor stands where the command stopped, its last line on the
+  // cursor's row or the row above. Two line feeds from there scroll that line
+  // above row 24 whatever the row (a line feed on the last row scrolls, one
+  // above it moves down); the presenter knows nothing of the cursor since the
+  // hand-over and places it afresh.
+  impl_->write_all("\r\n\n");
+}
+
 long long TerminalBackend::bytes_written() const { return impl_->written; }
 
 bool TerminalBackend::input_is_terminal() const { return impl_->in_tty; }

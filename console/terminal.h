@@ -28,6 +28,7 @@ class TerminalBackend : public Backend {
   std::optional<std::string> read_key(int timeout_ms) override;
   void release(Screen& screen) override;
   void reclaim(Screen& screen) override;
+  void keep_command_output() override;
 
   // Bytes written to the output so far (for benchmarks).
   long long bytes_written() const;

@@ -42,8 +42,9 @@ struct Program {
   DateSource system_date;
 
   // Hands one command line to the command interpreter and waits for it, with
-  // the terminal handed over around it. The program's entry sets the real one.
-  std::function<void(const std::string&)> run_command;
+  // the terminal handed over around it; returns the command's exit status.
+  // The program's entry sets the real one.
+  std::function<int(const std::string&)> run_command;
 };
 
 // The names of the program's files, in the current directory.

@@ -55,7 +55,7 @@ struct IgnoreInterrupts {
 
 pid_t running_child() { return g_child.load(std::memory_order_relaxed); }
 
-void run_command(const std::string& line) {
+int run_command(const std::string& line) {
   if (line.size() > kMaxLine) raise(msg::kIllegalFunctionCall);
   const std::string program = interpreter_path();
   std::string slash_c = "/C";
@@ -87,6 +87,9 @@ void run_command(const std::string& line) {
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   g_child.store(0, std::memory_order_relaxed);
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 0;
 }
 
 }  // namespace platform

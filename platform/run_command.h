@@ -7,10 +7,11 @@
 
 namespace platform {
 
-// Runs one command line and waits until it has ended; its outcome is not
-// examined. Raises "Illegal function call" for a line over 124 characters or an
-// interpreter that cannot be started ("Out of memory" when memory is short).
-void run_command(const std::string& line);
+// Runs one command line and waits until it has ended; returns its exit
+// status, or 128 plus the number of the signal that ended it. Raises "Illegal
+// function call" for a line over 124 characters or an interpreter that cannot
+// be started ("Out of memory" when memory is short).
+int run_command(const std::string& line);
 
 // The interpreter started by run_command while it runs, else 0 (read by the
 // signal handlers, which pass an ending signal on to it).

@@ -17,11 +17,22 @@ namespace {
 constexpr int kMenuColour = 2;
 
 // Runs one command line on the schedule file through the command
-// interpreter, if start-up set one. A schedule that is a FIFO or a device
-// would hang the command or lose what it writes: it is refused first.
-void run(model::Program& p, const std::string& line) {
+// interpreter, if start-up set one; returns its exit status. A schedule that
+// is a FIFO or a device would hang the command or lose what it writes: it is
+// refused first.
+int run_on_schedule(model::Program& p, const std::string& line) {
   platform::refuse_unless_regular(p.schedule_file);
-  if (p.run_command) p.run_command(line);
+  return p.run_command ? p.run_command(line) : 0;
+}
+
+// As run_on_schedule, for a command after which the next screen is drawn at
+// once: one that failed keeps its message on the screen, under a prompt on
+// the screen's status line, until a key is pressed.
+void run(model::Program& p, const Frame& frame, const std::string& line) {
+  if (run_on_schedule(p, line) == 0) return;
+  p.con.keep_command_output();
+  status_line(p.con, frame, "Press <ANY KEY> to continue...");
+  get_key(p.con);
 }
 
 }  // namespace
@@ -57,11 +68,11 @@ model::ScreenId sort_screen(model::Program& p) {
   switch (choose(con, "NRQ")) {
     case 0:
       title_box(con, frame, "Sorting NORMAL Chronological Order");
-      run(p, sort_command(p.schedule_file));
+      run(p, frame, sort_command(p.schedule_file));
       return model::ScreenId::SortScreen;
     case 1:
       title_box(con, frame, "Sorting REVERSE Chronological Order");
-      run(p, reverse_sort_command(p.schedule_file));
+      run(p, frame, reverse_sort_command(p.schedule_file));
       return model::ScreenId::SortScreen;
     default:
       return model::ScreenId::ModifyMenu;
@@ -72,7 +83,8 @@ model::ScreenId raw_file_view(model::Program& p) {
   Console& con = p.con;
   con.clear();
   con.set_colour(7, 0);
-  run(p, view_command(p.schedule_file));
+  // The view's own prompt follows, failed command or not.
+  run_on_schedule(p, view_command(p.schedule_file));
   // The prompt goes over whatever the command left on row 24.
   con.cursor_to(24, 1, CursorVisibility::Show);
   con.set_colour(7, 0);
@@ -83,9 +95,9 @@ model::ScreenId raw_file_view(model::Program& p) {
 
 model::ScreenId raw_file_edit(model::Program& p) {
   // The menu stays behind the notice until the editor draws its own screen.
-  status_line(p.con, Frame{.row = 0, .colour = kMenuColour},
-              "Loading Raw Data File ... One Moment Please ...");
-  run(p, edit_command(p.schedule_file));
+  const Frame menu{.row = 0, .colour = kMenuColour};
+  status_line(p.con, menu, "Loading Raw Data File ... One Moment Please ...");
+  run(p, menu, edit_command(p.schedule_file));
   return model::ScreenId::ModifyMenu;
 }
 

@@ -92,7 +92,10 @@ TEST(StartUp, DatesAndIntroductionPrompt) {
   support::TempDir dir("reel-start-");
   ScreenFixture f("12-07-2026");
   std::vector<std::string> commands;
-  f.p.run_command = [&](const std::string& line) { commands.push_back(line); };
+  f.p.run_command = [&](const std::string& line) {
+    commands.push_back(line);
+    return 0;
+  };
   f.p.dates = model::Dates{};
   f.backend.press_extended(console::scan::kF1 + 4);  // any key, extended too, goes on
   start_up(f.p);

@@ -18,12 +18,14 @@ using console::Screen;
 struct Fixture : support::ScreenFixture {
   std::vector<std::string> lines;
   Screen at_command;  // the screen model as it stood when the command started
+  int status = 0;     // the exit status the commands end with
 
   explicit Fixture(int movie_month = 1) {
     p.dates.movie_month = movie_month;
     p.run_command = [this](const std::string& line) {
       lines.push_back(line);
       at_command = con.screen();
+      return status;
     };
   }
   const Screen& s() const { return con.screen(); }
@@ -256,6 +258,44 @@ TEST(RawFileEdit, NoticeOverTheMenuThenEditor) {
   expect_colour(s, 24, 16, 8, 0);
   EXPECT_EQ(s.cell(24, 15).ch, ' ');
   EXPECT_EQ(f.backend.keys_taken(), 1);
+}
+
+// A command that failed leaves what it wrote under a prompt until a key is
+// pressed; the next screen is drawn only after that key. One that worked, and
+// the raw-file view (which has its own prompt), go on as before.
+TEST(FailedCommand, WaitsForAKeyBeforeTheNextScreen) {
+  struct Case {
+    const char* name;
+    model::ScreenFn screen;
+    const char* keys;
+    int status;
+    bool waits;
+  };
+  const Case cases[] = {
+      {"normal sort fails", sort_screen, "Nx", 1, true},
+      {"reverse sort fails", sort_screen, "Rx", 1, true},
+      {"sort killed by a signal", sort_screen, "Nx", 128 + 9, true},
+      {"edit fails", raw_file_edit, "x", 1, true},
+      {"sort works", sort_screen, "N", 0, false},
+      {"edit works", raw_file_edit, "", 0, false},
+      {"view fails: its own prompt", raw_file_view, "x", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.status = c.status;
+    f.backend.type(c.keys);
+    c.screen(f.p);
+    EXPECT_FALSE(f.backend.keys_left());
+    EXPECT_EQ(f.lines.size(), 1u);
+    const std::string row24 = text(f.s(), 24, 1, 80);
+    EXPECT_EQ(row24.find("Press <ANY KEY> to continue...") != std::string::npos, c.waits) << row24;
+    if (c.waits) {
+      EXPECT_EQ(text(f.s(), 24, 25, 30), "Press <ANY KEY> to continue...");
+      expect_colour(f.s(), 24, 25, 8, 0);
+      EXPECT_EQ(f.backend.beeps(), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -54,6 +56,35 @@ TEST(RunCommand, PassesSlashCAndTheLineAsTwoArgumentsWithoutAShell) {
   std::fclose(in);
   EXPECT_STREQ(buf, "/C|SORT <SCHEDULE.DAT >SCHEDULE.DAT; echo $HOME|");
   std::remove(out.c_str());
+  std::remove(script.c_str());
+  ::rmdir(dir);
+}
+
+TEST(RunCommand, ReturnsTheCommandsExitStatus) {
+  const struct {
+    const char* interpreter;
+    int status;
+  } cases[] = {
+      {"/bin/true", 0},
+      {"/bin/false", 1},
+  };
+  for (const auto& c : cases) {
+    Comspec shell(c.interpreter);
+    EXPECT_EQ(run_command("TYPE SCHEDULE.DAT"), c.status) << c.interpreter;
+  }
+  char dir[] = "/tmp/reel-run-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string script = std::string(dir) + "/interp";
+  for (const auto& [body, status] : {std::pair<std::string, int>{"exit 3", 3},
+                                     {"kill -TERM $$", 128 + SIGTERM},
+                                     {"kill -KILL $$", 128 + SIGKILL}}) {
+    FILE* f = std::fopen(script.c_str(), "w");
+    std::fprintf(f, "#!/bin/sh\n%s\n", body.c_str());
+    std::fclose(f);
+    ::chmod(script.c_str(), 0755);
+    Comspec shell(script.c_str());
+    EXPECT_EQ(run_command("SORT <SCHEDULE.DAT >SCHEDULE.DAT"), status) << body;
+  }
   std::remove(script.c_str());
   ::rmdir(dir);
 }

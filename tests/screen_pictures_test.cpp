@@ -69,7 +69,10 @@ TEST(ScreenPictures, EveryScreenLooksAsItsGoldenPicture) {
     support::write_bytes("SCHEDULE.DAT", kSchedule);
     support::ScreenFixture f;
     std::optional<console::Screen> at_command;
-    f.p.run_command = [&](const std::string&) { at_command = f.con.screen(); };
+    f.p.run_command = [&](const std::string&) {
+      at_command = f.con.screen();
+      return 0;
+    };
     f.backend.type(c.keys);
     try {
       app::run_screens(f.p, ScreenId::MainMenu);
@@ -90,6 +93,7 @@ TEST(ScreenPictures, StartUpAndThePurgeNotice) {
     support::ScreenFixture f;
     f.p.run_command = [&](const std::string&) {
       f.con.write_line("Welcome to Reel Register");
+      return 0;
     };
     EXPECT_THROW(app::start_up(f.p), console::InputEnded);
     support::expect_golden(f.screen(), "start_up");

@@ -162,5 +162,57 @@ class ModifyMenu(unittest.TestCase):
             s.wait_text("MAIN MENU")
 
 
+ANY_KEY = "Press <ANY KEY> to continue..."
+
+
+class FailedCommand(unittest.TestCase):
+    """A command that ends with a non-zero status leaves its message on the
+    screen under a prompt until a key is pressed; one that works does not."""
+
+    def test_failures_wait_for_a_key(self):
+        no_editor = {"VISUAL": "", "EDITOR": "", "PATH": "/nonexistent"}
+        cases = [  # name, files, environment, keys, the command's message
+            ("edit without an editor", {"SCHEDULE.DAT": crlf(RECORDS[:1])}, no_editor, "e",
+             "No editor could be started (set VISUAL or EDITOR)"),
+            ("sort without a schedule", {}, {}, "sn", "File not found - SCHEDULE.DAT"),
+            ("reverse sort without a schedule", {}, {}, "sr", "File not found - SCHEDULE.DAT"),
+        ]
+        for name, files, env, keys, message in cases:
+            with self.subTest(name), open_menu(files=files, env=env) as s:
+                s.send(keys)
+                s.wait_text(ANY_KEY, row=24)
+                s.wait_quiet(0.3)
+                # Still there, above the prompt, and nothing else drawn yet
+                # (the message may wrap from one row into the next).
+                shown = "".join(s.text(r) for r in range(1, 24))
+                self.assertIn(message, shown)
+                self.assertEqual(s.text(24).strip(), ANY_KEY)
+                self.assertEqual(s.cell(24, s.text(24).index("P") + 1), ("P", 8, 0))
+                s.send("x")
+                s.wait_text(SELECT, row=24)
+                s.wait_quiet(0.1)
+                self.assertNotIn(message, s.screen_text())
+                back = "SORT SCHEDULE DATA" if keys.startswith("s") else "MODIFY SCHEDULE"
+                self.assertIn(back, s.screen_text())
+
+    def test_a_command_that_works_shows_no_prompt(self):
+        with open_menu(files={"SCHEDULE.DAT": crlf(RECORDS)}, env={"EDITOR": EDITOR}) as s:
+            s.send("s")
+            s.wait_text("SORT SCHEDULE DATA")
+            s.wait_quiet(0.1)
+            since = s.bytes_written()
+            s.send("n")
+            wait_until(lambda: "Chronological" not in s.screen_text(), "the sort screen")
+            s.wait_text(SELECT, row=24)
+            s.send("q")
+            s.wait_text("MODIFY SCHEDULE")
+            with open(s.path("editor.go"), "w"):
+                pass
+            s.send("e")
+            wait_until(lambda: s.has_file("editor.log"), "the editor to start")
+            s.wait_text(SELECT, row=24)
+            s.wait_quiet(0.2)
+            self.assertNotIn(ANY_KEY.encode(), bytes(s.raw[since:]))
+
 if __name__ == "__main__":
     unittest.main()
