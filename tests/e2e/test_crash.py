@@ -138,6 +138,12 @@ class CrashTest(unittest.TestCase):
                         except ProcessLookupError:
                             pass
                         wait_until(lambda: not children(s.proc.pid), "the interpreter's end")
+                        # Killed, it failed: the program waits for a key
+                        # (unless the sort was done before the kill).
+                        wait_until(lambda: "Press <ANY KEY> to continue..." in s.text(24)
+                                   or "Chronological" not in s.screen_text(), "the key prompt or the sort screen")
+                        if "Press <ANY KEY>" in s.text(24):
+                            s.send(" ")
                         s.wait_text("SORT SCHEDULE DATA")
                         s.wait_text(SELECT, row=24)
                         s.send("q")

@@ -42,19 +42,19 @@ def report_to(s, name):
     s.send(name if len(name) >= 12 else name + "\r")
 
 
-def sort(s):
-    """Normal sort from the main menu, back at the main menu afterwards."""
+def failed_sort(s, message):
+    """Normal sort from the main menu that fails: its message stays under the
+    key prompt; a key, and back at the main menu."""
     s.send("m")
     s.wait_text("MODIFY SCHEDULE")
     s.send("s")
     s.wait_text("SORT SCHEDULE DATA")
     s.wait_quiet(0.05)
-    since = s.bytes_written()
     s.send("n")
-    deadline = time.monotonic() + 10
-    while s.bytes_written() == since and time.monotonic() < deadline:
-        time.sleep(0.01)
-    s.wait_quiet(0.2)
+    s.wait_text("Press <ANY KEY> to continue...", row=24)
+    if message not in "".join(s.text(r) for r in range(1, 24)):
+        raise AssertionError("%r not on screen; screen was:\n%s" % (message, s.screen_text()))
+    s.send(" ")
     s.wait_text("Normal sort", row=7)
     s.send("qq")
     s.wait_text("MAIN MENU")
@@ -141,8 +141,8 @@ class Faults(unittest.TestCase):
         d = self.full_disk(SCHEDULE)
         before = snapshot(d)
         with start_at_main_menu(workdir=d, date=TODAY) as s:
-            # SORT's own message is its affair: the program goes on, the file as it was.
-            sort(s)
+            # SORT's own message stays until a key; the program goes on, the file as it was.
+            failed_sort(s, "Disk full")
             self.assertEqual(snapshot(d), before)
             report_to(s, "REPORT.TXT")
             self.expect_fatal(s, "Disk full")
