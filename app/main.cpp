@@ -5,9 +5,11 @@
 #include "app/fatal_report.h"
 #include "app/main_menu.h"
 #include "cli/cli.h"
+#include "console/signals.h"
 #include "console/terminal.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/file_work.h"
 #include "platform/instance_lock.h"
 #include "platform/run_command.h"
 
@@ -25,6 +27,16 @@ int main(int argc, char** argv) {
                  model::kScheduleFileName, static_cast<long>(holder));
     return 1;
   }
+  // An ending signal waits while the schedule files are being rewritten, and
+  // a running command gets it first.
+  console::signals::set_hooks({
+      .defer_ending = [](int sig) {
+        if (!platform::in_file_work()) return false;
+        platform::hold_signal(sig);
+        return true;
+      },
+      .running_command = [] { return platform::running_child(); },
+  });
   console::TerminalBackend terminal(STDIN_FILENO, STDOUT_FILENO);
   if (!terminal.start()) return 1;
   console::Console con(terminal);

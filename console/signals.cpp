@@ -8,8 +8,7 @@
 #include <unistd.h>
 
 #include "console/presenter.h"
-#include "platform/file_work.h"
-#include "platform/run_command.h"
+#include "platform/syscalls.h"
 
 namespace console::signals {
 namespace {
@@ -29,20 +28,13 @@ int g_pipe[2] = {-1, -1};
 struct sigaction g_old[kMaxSignal];
 bool g_installed = false;
 bool g_job_control = false;
+Hooks g_hooks;
 
 volatile sig_atomic_t g_resize = 0;
 volatile sig_atomic_t g_continue = 0;
 
 void put_back_terminal() {
-  const char* p = g_restore;
-  size_t left = g_restore_len;
-  while (left > 0) {
-    ssize_t n = ::write(g_out_fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+  if (g_out_fd >= 0 && g_restore_len > 0) (void)platform::write_all(g_out_fd, std::string_view(g_restore, g_restore_len));
   if (g_tty_fd >= 0) ::tcsetattr(g_tty_fd, TCSANOW, &g_saved);
 }
 
@@ -54,13 +46,12 @@ void wake() {
 }
 
 void on_ending(int sig) {
-  if (platform::in_file_work()) {
+  if (g_hooks.defer_ending != nullptr && g_hooks.defer_ending(sig)) {
     // The schedule files are being rewritten: the program ends once they
     // are whole again.
-    platform::hold_signal(sig);
     return;
   }
-  pid_t child = platform::running_child();
+  const pid_t child = g_hooks.running_command != nullptr ? g_hooks.running_command() : 0;
   if (child > 0) {
     // The command puts back the modes it found, which are the hand-over's:
     // it goes first, so that ours are the last word (waited for a second at
@@ -139,6 +130,27 @@ void install(int out_fd, int tty_fd, const termios& saved) {
   g_job_control = g_old[SIGTSTP].sa_handler != SIG_IGN;
   if (!g_job_control) ::sigaction(SIGTSTP, &g_old[SIGTSTP], nullptr);
   g_installed = true;
+}
+
+void set_hooks(const Hooks& hooks) { g_hooks = hooks; }
+
+namespace {
+
+int g_wait_fd = -1;
+termios g_wait_saved{};
+
+void end_waiting(int sig) {
+  ::tcsetattr(g_wait_fd, TCSANOW, &g_wait_saved);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+}  // namespace
+
+void restore_modes_on_ending(int tty_fd, const termios& saved) {
+  g_wait_fd = tty_fd;
+  g_wait_saved = saved;
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) ::signal(sig, end_waiting);
 }
 
 void uninstall() {

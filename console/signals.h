@@ -6,9 +6,23 @@
 // through a pipe. Everything a handler uses is prepared before it can run.
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 namespace console::signals {
+
+// What the handlers ask of the program around them; app/main.cpp wires these
+// to the platform. Both are called inside a signal handler and must be
+// async-signal-safe. A hook left empty does nothing.
+struct Hooks {
+  // An ending signal arrived: true when the program defers it (work on the
+  // files is under way, which delivers it again once the files are whole).
+  bool (*defer_ending)(int sig) = nullptr;
+  // The command running in the foreground, which gets an ending signal
+  // first; 0 when none runs.
+  pid_t (*running_command)() = nullptr;
+};
+void set_hooks(const Hooks& hooks);
 
 // Installs the handlers. out_fd receives the restore sequence; tty_fd (or -1
 // when input is no terminal) gets the saved modes back.
@@ -31,5 +45,10 @@ void drain();
 // since the last call.
 bool take_resize();
 bool take_continue();
+
+// For a wait on a terminal in modes of its own after install() is undone
+// (the fatal error report's key): SIGTERM, SIGHUP and SIGQUIT put the saved
+// modes of tty_fd back and end the program by the same signal.
+void restore_modes_on_ending(int tty_fd, const termios& saved);
 
 }  // namespace console::signals

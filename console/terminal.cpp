@@ -11,6 +11,8 @@
 #include "console/key_decoder.h"
 #include "console/presenter.h"
 #include "console/signals.h"
+#include "platform/syscalls.h"
+#include "platform/terminal_modes.h"
 
 namespace console {
 namespace {
@@ -25,14 +27,11 @@ long long now_ms() {
 // key), Enter as CR, no flow control, and the bytes sent go out as they are
 // (no LF to CR LF). Commands get the saved modes back.
 termios raw_modes(const termios& cooked) {
-  termios raw = cooked;
-  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
+  termios raw = platform::single_key_modes(
+      cooked, BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON, IEXTEN);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
   return raw;
 }
 
@@ -43,8 +42,7 @@ struct TerminalBackend::Impl {
   int out_fd;
   bool in_tty;
   bool out_tty;
-  bool have_modes = false;
-  termios saved{};
+  platform::TerminalModes modes;  // the terminal's own, put back on every way out
   termios raw{};
   bool active = false;  // started and not yet restored
   bool input_ended = false;
@@ -57,29 +55,14 @@ struct TerminalBackend::Impl {
   Impl(int in, int out)
       : in_fd(in), out_fd(out), in_tty(::isatty(in) == 1), out_tty(::isatty(out) == 1) {}
 
-  // The whole of data in one write where the kernel takes it; false when the
-  // output is gone.
+  // The whole of data; false when the output is gone.
   bool write_all(std::string_view data) {
-    while (!data.empty()) {
-      ssize_t n = ::write(out_fd, data.data(), data.size());
-      if (n > 0) {
-        written += n;
-        data.remove_prefix(static_cast<size_t>(n));
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd p{out_fd, POLLOUT, 0};
-        ::poll(&p, 1, -1);
-      } else {
-        return false;
-      }
-    }
+    if (platform::write_all(out_fd, data) != 0) return false;
+    written += static_cast<long long>(data.size());
     return true;
   }
 
-  void set_modes(const termios& modes) {
-    if (have_modes) ::tcsetattr(in_fd, TCSANOW, &modes);
-  }
+  void set_modes(const termios& to) { modes.set(to); }
 
   // Rows and columns of the output terminal; 0 when unknown.
   bool size(int& rows, int& cols) const {
@@ -142,17 +125,14 @@ bool TerminalBackend::start() {
     return false;
   }
   t.presenter.set_size(rows, cols);
-  if (t.in_tty && ::tcgetattr(t.in_fd, &t.saved) == 0) {
-    t.have_modes = true;
-    t.raw = raw_modes(t.saved);
-  }
-  signals::install(t.out_fd, t.have_modes ? t.in_fd : -1, t.saved);
+  if (t.in_tty && t.modes.save(t.in_fd)) t.raw = raw_modes(t.modes.original());
+  signals::install(t.out_fd, t.modes.saved() ? t.in_fd : -1, t.modes.original());
   // Raw mode turns the terminal's signals off, so its suspend character
   // (Ctrl-Z) arrives as a key: the program stops on it as the terminal would
   // have stopped it, where there is job control. A character the decoder
   // makes into another key (Enter, Backspace, Escape) stays that key.
-  if (t.have_modes && signals::job_control()) {
-    const cc_t susp = t.saved.c_cc[VSUSP];
+  if (t.modes.saved() && signals::job_control()) {
+    const cc_t susp = t.modes.original().c_cc[VSUSP];
     if (susp != _POSIX_VDISABLE && susp < 0x20 && susp != '\b' && susp != '\n' && susp != '\r' && susp != 0x1b)
       t.suspend_key = susp;
   }
@@ -168,7 +148,7 @@ void TerminalBackend::restore() {
   if (!t.active) return;
   t.active = false;
   t.write_all(restore_sequence());
-  t.set_modes(t.saved);
+  t.modes.end();
   signals::uninstall();
 }
 
@@ -230,7 +210,7 @@ void TerminalBackend::release(Screen& screen) {
   t.write_all(out);
   // The command gets the terminal's own modes, less the echo: keys typed
   // while it runs wait for the program instead of landing on the screen.
-  termios handed = t.saved;
+  termios handed = t.modes.original();
   handed.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
   t.set_modes(handed);
 }

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "platform/end_of_file.h"
+
 namespace interpreter {
 namespace {
-
-constexpr char kEndOfFile = 26;
 
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -61,7 +61,7 @@ bool type_command(const Args& args, Input&, Output& out) {
   while (true) {
     size_t n = source.read_some(chunk.data(), chunk.size());
     if (n == 0) break;
-    const void* end = std::memchr(chunk.data(), kEndOfFile, n);
+    const void* end = std::memchr(chunk.data(), platform::kEndOfFile, n);
     if (end != nullptr) {
       out.write(std::string_view(chunk.data(), static_cast<const char*>(end) - chunk.data()));
       break;

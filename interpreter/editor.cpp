@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "interpreter/builtins.h"
+#include "platform/spawn.h"
+#include "platform/terminal_modes.h"
 
 extern char** environ;
 
@@ -26,17 +28,8 @@ bool start(const std::vector<std::string>& words, const std::string& file, pid_t
   argv.push_back(const_cast<char*>(file.c_str()));
   argv.push_back(nullptr);
 
-  posix_spawnattr_t attr;
-  if (posix_spawnattr_init(&attr) != 0) return false;
-  sigset_t defaults, empty;
-  sigemptyset(&defaults);
-  for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
-  sigemptyset(&empty);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &empty);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  int rc = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
+  const platform::SpawnAttributes attr({SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP});
+  int rc = posix_spawnp(&pid, argv[0], nullptr, attr.get(), argv.data(), environ);
   return rc == 0;
 }
 
@@ -78,19 +71,12 @@ bool ed_command(const Args& args, Input&, Output&) {
   // The program hands its commands a terminal that does not echo, so keys
   // typed ahead stay off its screen; an editor that works line by line gets
   // the usual echo for as long as it runs.
-  struct Echo {
-    termios before{};
-    bool have = ::tcgetattr(STDIN_FILENO, &before) == 0;
-    Echo() {
-      if (!have) return;
-      termios on = before;
-      on.c_lflag |= ECHO | ECHOE | ECHOK;
-      ::tcsetattr(STDIN_FILENO, TCSANOW, &on);
-    }
-    ~Echo() {
-      if (have) ::tcsetattr(STDIN_FILENO, TCSANOW, &before);
-    }
-  } echo;
+  const platform::TerminalModes modes(STDIN_FILENO);
+  if (modes.saved()) {
+    termios on = modes.original();
+    on.c_lflag |= ECHO | ECHOE | ECHOK;
+    modes.set(on);
+  }
 
   std::vector<std::string> words;
   for (const auto& setting : settings) {

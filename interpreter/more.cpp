@@ -4,17 +4,21 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <span>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "charset/cp437.h"
 #include "interpreter/builtins.h"
+#include "platform/end_of_file.h"
+#include "platform/fd.h"
+#include "platform/syscalls.h"
+#include "platform/terminal_modes.h"
 
 namespace interpreter {
 namespace {
 
-constexpr unsigned char kEndOfFile = 26;
 constexpr unsigned char kCtrlC = 3;
 constexpr unsigned char kEscape = 27;
 constexpr char kPrompt[] = "-- More --";
@@ -26,7 +30,7 @@ bool copy_input(Input& in, Output& out) {
   while (true) {
     size_t n = in.read_some(chunk.data(), chunk.size());
     if (n == 0) return true;
-    const void* end = std::memchr(chunk.data(), kEndOfFile, n);
+    const void* end = std::memchr(chunk.data(), platform::kEndOfFile, n);
     if (end != nullptr) {
       out.write(std::string_view(chunk.data(), static_cast<const char*>(end) - chunk.data()));
       return true;
@@ -37,20 +41,15 @@ bool copy_input(Input& in, Output& out) {
 
 class Terminal {
  public:
-  Terminal() { fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); }
-  ~Terminal() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
+  Terminal() : fd_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
 
-  bool open() const { return fd_ >= 0; }
+  bool open() const { return static_cast<bool>(fd_); }
 
   void size(int& rows, int& columns) const {
     rows = 25;
     columns = 80;
     struct winsize ws {};
-    if ((::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) ||
+    if ((::ioctl(fd_.get(), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) ||
         (::ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)) {
       rows = ws.ws_row;
       columns = ws.ws_col;
@@ -61,16 +60,10 @@ class Terminal {
   // before it returns. The rest of an escape sequence goes with its Escape.
   // -1 when the terminal is gone.
   int read_key() {
-    struct termios saved {};
-    bool have_modes = ::tcgetattr(fd_, &saved) == 0;
-    if (have_modes) {
-      struct termios raw = saved;
-      raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
-      raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
-      raw.c_cc[VMIN] = 1;
-      raw.c_cc[VTIME] = 0;
-      remember_terminal(fd_, &saved);
-      ::tcsetattr(fd_, TCSANOW, &raw);
+    platform::TerminalModes modes(fd_.get());
+    if (modes.saved()) {
+      remember_terminal(fd_.get(), &modes.original());
+      modes.set(platform::single_key_modes(modes.original(), IXON | ICRNL, IEXTEN));
     }
     int key = read_byte();
     if (key == kEscape) {
@@ -78,13 +71,13 @@ class Terminal {
       // stream of bytes cannot keep the pager here.
       unsigned char sink[64];
       for (int i = 0; i < 16; ++i) {
-        struct pollfd p {fd_, POLLIN, 0};
+        struct pollfd p {fd_.get(), POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0) break;
-        if (::read(fd_, sink, sizeof sink) <= 0) break;
+        if (::read(fd_.get(), sink, sizeof sink) <= 0) break;
       }
     }
-    if (have_modes) {
-      ::tcsetattr(fd_, TCSANOW, &saved);
+    if (modes.saved()) {
+      modes.end();
       forget_terminal();
     }
     return key;
@@ -92,16 +85,13 @@ class Terminal {
 
  private:
   int read_byte() {
-    while (true) {
-      unsigned char b;
-      ssize_t n = ::read(fd_, &b, 1);
-      if (n == 1) return b;
-      if (n < 0 && errno == EINTR) continue;
-      return -1;
-    }
+    char b = 0;
+    size_t n = 0;
+    if (platform::read_some(fd_.get(), std::span<char>(&b, 1), n) != 0 || n != 1) return -1;
+    return static_cast<unsigned char>(b);
   }
 
-  int fd_ = -1;
+  platform::Fd fd_;
 };
 
 // Lays the text out as the terminal will show it, counting rows, and stops
@@ -197,7 +187,7 @@ bool more_command(const Args& args, Input& in, Output& out) {
     size_t n = in.read_some(chunk.data(), chunk.size());
     if (n == 0) break;
     std::string_view part(chunk.data(), n);
-    auto eof = part.find(static_cast<char>(kEndOfFile));
+    auto eof = part.find(platform::kEndOfFile);
     if (eof != std::string_view::npos) part = part.substr(0, eof);
     if (!pager.feed(part)) return false;
     if (eof != std::string_view::npos) break;

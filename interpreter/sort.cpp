@@ -14,11 +14,10 @@
 #include <vector>
 
 #include "interpreter/builtins.h"
+#include "platform/end_of_file.h"
 
 namespace interpreter {
 namespace {
-
-constexpr char kEndOfFile = 26;
 
 struct Fold {
   unsigned char table[256];
@@ -183,7 +182,7 @@ bool sort_command(const Args& args, Input& in, Output& out) {
     }
   }
   std::string data = in.read_all();
-  auto eof = data.find(kEndOfFile);
+  auto eof = data.find(platform::kEndOfFile);
   if (eof != std::string::npos) data.resize(eof);
   if (data.size() <= std::numeric_limits<uint32_t>::max()) {
     sort_and_write<uint32_t>(data, column, reverse, out);

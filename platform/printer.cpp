@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/spawn.h"
+#include "platform/syscalls.h"
 
 extern char** environ;
 
@@ -56,38 +58,26 @@ Printer::Printer() {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
 
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGHUP, SIGTERM, SIGCHLD}) sigaddset(&defaults, sig);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  const SpawnAttributes attr({SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGHUP, SIGTERM, SIGCHLD});
 
   std::string name = "lp";
   char* argv[] = {name.data(), nullptr};
   pid_t pid = -1;
-  const int err = ::posix_spawnp(&pid, name.c_str(), &actions, &attr, argv, environ);
-  posix_spawnattr_destroy(&attr);
+  const int err = ::posix_spawnp(&pid, name.c_str(), &actions, attr.get(), argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[0]);
-  if (err != 0) {
-    ::close(fds[1]);
-    raise(printer_message_for_spawn(err));
-  }
+  Fd input(fds[1]);
+  if (err != 0) raise(printer_message_for_spawn(err));
   pid_ = pid;
-  fd_ = fds[1];
+  fd_ = std::move(input);
   buffer_.reserve(kChunk + 256);
 }
 
 Printer::~Printer() {
   // An abandoned job (the report failed part way) is cancelled rather than
   // printed in part: the spooler is told to stop before its input ends.
-  if (pid_ > 0 && fd_ >= 0) ::kill(pid_, SIGTERM);
-  if (pid_ > 0 || fd_ >= 0) finish();
+  if (pid_ > 0 && fd_) ::kill(pid_, SIGTERM);
+  if (pid_ > 0 || fd_) finish();
 }
 
 void Printer::write(std::string_view bytes) {
@@ -102,7 +92,7 @@ void Printer::write_line(std::string_view line) {
 }
 
 void Printer::flush() {
-  if (buffer_.empty() || fd_ < 0) {
+  if (buffer_.empty() || !fd_) {
     buffer_.clear();
     return;
   }
@@ -117,17 +107,7 @@ void Printer::flush() {
   sigpending(&pending);
   const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
 
-  int err = 0;
-  size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+  const int err = write_all(fd_.get(), buffer_);
 
   if (err == EPIPE && !was_pending) {
     const timespec zero{0, 0};
@@ -147,10 +127,7 @@ void Printer::flush() {
 }
 
 int Printer::finish() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  fd_.reset();
   int status = 0;
   if (pid_ > 0) {
     while (::waitpid(pid_, &status, 0) < 0) {

@@ -25,6 +25,8 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "platform/fd.h"
+
 namespace platform {
 
 // The message for a printer job that ended with a wait() status.
@@ -55,7 +57,7 @@ class Printer {
   int finish();  // closes the pipe, waits; returns the wait status
 
   pid_t pid_ = -1;
-  int fd_ = -1;
+  Fd fd_;  // the spooler's input
   bool broken_ = false;  // the spooler stopped reading
   std::string buffer_;
 };

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/spawn.h"
 
 extern char** environ;
 
@@ -62,24 +63,11 @@ int run_command(const std::string& line) {
   std::string tail = line;
   char* argv[] = {const_cast<char*>(program.c_str()), slash_c.data(), tail.data(), nullptr};
 
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGTSTP);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  const SpawnAttributes attr({SIGINT, SIGQUIT, SIGPIPE, SIGTSTP});
 
   IgnoreInterrupts quiet;
   pid_t pid = 0;
-  int err = ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv, environ);
-  posix_spawnattr_destroy(&attr);
+  int err = ::posix_spawn(&pid, program.c_str(), nullptr, attr.get(), argv, environ);
   if (err != 0) raise(err == ENOMEM || err == EAGAIN ? msg::kOutOfMemory : msg::kIllegalFunctionCall);
 
   g_child.store(pid, std::memory_order_relaxed);
