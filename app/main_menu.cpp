@@ -16,7 +16,7 @@ using model::ScreenFn;
 
 void start_up(Program& p) {
   Console& con = p.con;
-  con.set_colour(7, 0);
+  con.set_colour(colour::kLightGrey, colour::kBlack);
   con.clear();
   p.schedule_file = model::kScheduleFileName;
   p.old_file = model::kOldFileName;
@@ -29,7 +29,7 @@ void start_up(Program& p) {
   platform::remove_stray_temporaries(p.schedule_file);
   model::fill_month_names(p.dates);
   model::set_today(p.dates, p.system_date());
-  con.set_colour(7, 0);
+  con.set_colour(colour::kLightGrey, colour::kBlack);
   con.clear();
   if (p.run_command) p.run_command("TYPE REELREGS.SCR");
   // Before the first screen there is no frame colour: the prompt leaves black.
@@ -39,7 +39,7 @@ void start_up(Program& p) {
 
 ScreenId main_menu(Program& p) {
   Console& con = p.con;
-  Frame frame = begin_screen(con, 2, 1);
+  Frame frame = begin_screen(con, 2, colour::kBlue);
   title_box(con, frame, "Reel Register v1.01");
   menu_box(con, frame, 9, {"MAIN MENU"});
   menu_box(con, frame, 1, {"Purge Schedule ", "Modify Schedule", "Output Schedule", "Quit to MS-DOS "});
@@ -51,7 +51,7 @@ ScreenId main_menu(Program& p) {
 
 ScreenId quit_confirmation(Program& p) {
   Console& con = p.con;
-  Frame frame = begin_screen(con, 2, 4);
+  Frame frame = begin_screen(con, 2, colour::kRed);
   title_box(con, frame, "QUIT TO MS-DOS");
   title_box(con, frame, "Are you sure?");
   menu_box(con, frame, 1, {"Yes", "No "});

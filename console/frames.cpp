@@ -5,8 +5,8 @@ namespace {
 
 int length_of(std::string_view s) { return static_cast<int>(s.size()); }
 
-void border(Console& con, const Frame& f) { con.set_colour(f.colour + 8, f.colour); }
-void shadow(Console& con, const Frame& f) { con.set_colour(f.colour, 0); }
+void border(Console& con, const Frame& f) { con.set_colour(f.colour + colour::kBright, f.colour); }
+void shadow(Console& con, const Frame& f) { con.set_colour(f.colour, colour::kBlack); }
 
 // "╒═══╕" or "╘═══╛" around a text of `length` characters.
 void rule(Console& con, char left, char right, int length) {
@@ -38,9 +38,9 @@ void box_line(Console& con, const Frame& f, int row, int col, int highlight, std
   border(con, f);
   con.cursor_to(row, col);
   con.write(std::string{glyph::kVertical, ' '});
-  con.set_colour(14, f.colour);
+  con.set_colour(colour::kYellow, f.colour);
   con.write(text.substr(0, h));
-  con.set_colour(15, f.colour);
+  con.set_colour(colour::kWhite, f.colour);
   if (text.size() > h) con.write(text.substr(h));
   border(con, f);
   con.write(std::string{' ', glyph::kVertical});
@@ -102,7 +102,7 @@ void menu_box(Console& con, Frame& frame, int highlight, const std::vector<std::
 }
 
 void status_line(Console& con, const Frame& frame, std::string_view text) {
-  con.set_colour(8, 0);
+  con.set_colour(colour::kDarkGrey, colour::kBlack);
   con.cursor_to(24, 1, CursorVisibility::Hide);
   con.write(std::string(79, ' '));
   con.cursor_to(24, status_column(length_of(text)), CursorVisibility::Hide);

@@ -21,6 +21,11 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string base_name_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string temporary_name(const std::string& target) {
   static std::atomic<unsigned> counter{0};
   struct timespec ts {};
@@ -39,10 +44,21 @@ bool file_exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+bool file_missing(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 bool same_file(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool names_same_file(const std::string& a, const std::string& b) {
+  if (file_exists(b)) return same_file(a, b);
+  if (base_name_of(a) != base_name_of(b)) return false;
+  return same_file(directory_of(a), directory_of(b));
 }
 
 void rename_file(const std::string& from, const std::string& to) {
@@ -67,6 +83,8 @@ int rename_no_replace(const std::string& from, const std::string& to) noexcept {
 void delete_file(const std::string& path) {
   if (::unlink(path.c_str()) != 0) raise_for_path(errno, path);
 }
+
+void remove_if_there(const std::string& path) noexcept { ::unlink(path.c_str()); }
 
 void sync_directory_of(const std::string& path) {
   Fd dir(::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -1,10 +1,7 @@
 #include "report/output_screen.h"
 
 #include <array>
-#include <cerrno>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 #include "console/field_editor.h"
@@ -22,7 +19,7 @@ using namespace console;
 namespace {
 
 // The output screen's colour.
-constexpr int kColour = 6;
+constexpr int kColour = colour::kBrown;
 constexpr const char* kContinuePrompt = "Press <RETURN> to Continue ...";
 
 class ReaderSource : public LineSource {
@@ -62,7 +59,7 @@ class ScreenSink : public LineSink {
     ++count_;
   }
   void close() {
-    con_.set_colour(kColour, 0);
+    con_.set_colour(kColour, colour::kBlack);
     const size_t first = count_ > kKept ? count_ - kKept : 0;
     for (size_t i = first; i < count_; ++i) con_.write_line(lines_[i % kKept]);
     count_ = 0;
@@ -75,31 +72,14 @@ class ScreenSink : public LineSink {
   size_t count_ = 0;
 };
 
-std::string directory_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string base_name(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
 // The file-name entry below the menu: the typed name, empty when the user
 // cancelled.
 std::string file_name_entry(Console& con, Frame& frame) {
   status_line(con, frame, "Enter Filename or Press RETURN to Cancel");
   title_box(con, frame, "Filename:             ");
-  con.set_colour(15, kColour);
+  con.set_colour(colour::kWhite, kColour);
   const std::string name = edit_field(con, {.row = 20, .column = 39, .width = 12}).text;
-  con.set_colour(kColour, 0);
+  con.set_colour(kColour, colour::kBlack);
   return name;
 }
 
@@ -131,9 +111,7 @@ Destination destination_of(std::string_view name) {
 }
 
 bool names_schedule_file(const std::string& destination, const std::string& schedule_file) {
-  if (exists(schedule_file)) return platform::same_file(destination, schedule_file);
-  if (base_name(destination) != base_name(schedule_file)) return false;
-  return platform::same_file(directory_of(destination), directory_of(schedule_file));
+  return platform::names_same_file(destination, schedule_file);
 }
 
 void write_schedule_report(model::Program& p, const std::string& destination) {
@@ -145,9 +123,7 @@ void write_schedule_report(model::Program& p, const std::string& destination) {
   // The schedule file is opened first and closed last. Before the first entry
   // there is none: that is an empty schedule, and nothing is created.
   std::optional<platform::LineReader> reader;
-  struct stat st {};
-  const bool missing = ::stat(p.schedule_file.c_str(), &st) != 0 && errno == ENOENT;
-  if (!missing) reader.emplace(p.schedule_file);
+  if (!platform::file_missing(p.schedule_file)) reader.emplace(p.schedule_file);
   EmptySource empty;
   std::optional<ReaderSource> from_file;
   if (reader) from_file.emplace(*reader);
@@ -177,7 +153,7 @@ void write_schedule_report(model::Program& p, const std::string& destination) {
     // has just created it: take it away again.
     if (!schedule_existed && platform::same_file(destination, p.schedule_file)) {
       sink.reset();
-      ::unlink(p.schedule_file.c_str());
+      platform::remove_if_there(p.schedule_file);
       platform::raise(platform::msg::kFileAlreadyOpen);
     }
     write_report(source, *sink, p.dates, date);

@@ -44,7 +44,7 @@ struct Entry {
 };
 
 // The form's colour: every prompt on the status line leaves it on black.
-constexpr Frame kForm{.row = 2, .colour = 7};
+constexpr Frame kForm{.row = 2, .colour = colour::kLightGrey};
 
 // A numeric field of the form on `row` from `column`, `width` places.
 Field number_field(int row, int column, int width) {

@@ -61,7 +61,7 @@ model::ScreenId modify_menu(model::Program& p) {
 
 model::ScreenId sort_screen(model::Program& p) {
   Console& con = p.con;
-  Frame frame = begin_screen(con, 1, 6);
+  Frame frame = begin_screen(con, 1, colour::kBrown);
   title_box(con, frame, "SORT SCHEDULE DATA");
   menu_box(con, frame, 1, {"Normal sort ", "Reverse sort", "Quit Sorting"});
   status_line(con, frame, "Press the Key of your Selection");
@@ -82,12 +82,12 @@ model::ScreenId sort_screen(model::Program& p) {
 model::ScreenId raw_file_view(model::Program& p) {
   Console& con = p.con;
   con.clear();
-  con.set_colour(7, 0);
+  con.set_colour(colour::kLightGrey, colour::kBlack);
   // The view's own prompt follows, failed command or not.
   run_on_schedule(p, view_command(p.schedule_file));
   // The prompt goes over whatever the command left on row 24.
   con.cursor_to(24, 1, CursorVisibility::Show);
-  con.set_colour(7, 0);
+  con.set_colour(colour::kLightGrey, colour::kBlack);
   con.write("Press Any Key to Continue ... ");
   get_key(con);
   return model::ScreenId::ModifyMenu;

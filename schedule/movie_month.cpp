@@ -28,7 +28,7 @@ int on_the_list(int month) { return (month >= 1 && month <= 12) ? month : 1; }
 
 model::ScreenId change_movie_month(model::Program& p) {
   Console& con = p.con;
-  Frame frame = begin_screen(con, 1, 4);
+  Frame frame = begin_screen(con, 1, colour::kRed);
   title_box(con, frame, "CHANGE MOVIE MONTH");
   // Each line: the marker's place (drawn in yellow) and the name padded to 9.
   std::vector<std::string> lines;
@@ -39,7 +39,7 @@ model::ScreenId change_movie_month(model::Program& p) {
   }
   menu_box(con, frame, 5, lines);
   status_line(con, frame, "Use A and Z to Select, <ESC> for Default, <RETURN> when Done");
-  con.set_colour(14, 4);
+  con.set_colour(colour::kYellow, colour::kRed);
   int selected = on_the_list(p.dates.movie_month);
   for (;;) {
     con.cursor_to(month_row(selected), kMarkerColumn);
@@ -55,7 +55,7 @@ model::ScreenId change_movie_month(model::Program& p) {
       selected = on_the_list(p.dates.movie_month);
     } else if (key.code == kEnter) {
       p.dates.movie_month = selected;
-      con.set_colour(4, 0);
+      con.set_colour(colour::kRed, colour::kBlack);
       return model::ScreenId::ModifyMenu;
     }
   }

@@ -91,7 +91,7 @@ void recover_schedule(const std::string& schedule_file, const std::string& old_f
 model::ScreenId purge_confirmation(model::Program& p) {
   using namespace console;
   Console& con = p.con;
-  Frame frame = begin_screen(con, 2, 4);
+  Frame frame = begin_screen(con, 2, colour::kRed);
   title_box(con, frame, "PURGE SCHEDULE");
   title_box(con, frame, "Purge ALL entries prior to " + p.dates.month_name(p.dates.today_month) + " " +
                             p.dates.today_day_text + " (Today)");
