@@ -1,0 +1,429 @@
+"""`reelregs` with arguments: the command-line tools report, check and clashes,
+--help and --version, through the real binary. Each run checks the status,
+stdout and stderr, and that the schedule file is byte for byte as before."""
+
+import os
+import pty
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import FAKETIME_LIB, SOURCE_DIR, bin_path, crlf, snapshot, start_at_main_menu
+
+HINT = "reelregs: try 'reelregs --help' for more information\n"
+
+
+def run(args, files=None, date="2026-12-24", tz="UTC", cwd=None, env=None):
+    """Runs reelregs ARGS in a fresh directory holding `files`; returns
+    (status, stdout bytes, stderr text, directory). The directory's files are
+    checked unchanged by the caller through `unchanged`."""
+    directory = cwd or tempfile.mkdtemp(prefix="reel-cli-")
+    for name, data in (files or {}).items():
+        with open(os.path.join(directory, name), "wb") as f:
+            f.write(data)
+    full_env = dict(os.environ)
+    full_env.pop("TZ", None)
+    if tz is not None:
+        full_env["TZ"] = tz
+    if date is not None:
+        full_env.update({"LD_PRELOAD": FAKETIME_LIB, "FAKETIME": "@%s 10:00:00" % date,
+                         "FAKETIME_DONT_RESET": "1"})
+    full_env.update(env or {})
+    p = subprocess.run([bin_path("reelregs"), *args], cwd=directory, env=full_env,
+                       capture_output=True, timeout=60, stdin=subprocess.DEVNULL)
+    return p.returncode, p.stdout, p.stderr.decode("utf-8"), directory
+
+
+class CliCase(unittest.TestCase):
+    def tool(self, args, files=None, written=(), **kwargs):
+        """Runs the tool; the files given are checked unchanged afterwards,
+        except those `written`; the rest of the directory is self.left."""
+        status, out, err, directory = run(args, files, **kwargs)
+        self.addCleanup(shutil.rmtree, directory, True)
+        self.directory = directory
+        # Nothing read is ever changed, and nothing is left beside it.
+        after = snapshot(directory)
+        for name, data in (files or {}).items():
+            if name not in written:
+                self.assertEqual(after.pop(name), data, "%s changed" % name)
+        self.left = after
+        return status, out, err
+
+
+def manual_page():
+    with open(os.path.join(SOURCE_DIR, "docs", "reelregs.1")) as f:
+        return f.read()
+
+
+def roff_to_text(line):
+    """A SYNOPSIS line of the manual page as plain words."""
+    line = re.sub(r"^\.(B|I|BR|RB|IR|RI)\s+", "", line)
+    line = line.replace("\\-", "-").replace('"', "")
+    return " ".join(line.split())
+
+
+class HelpTest(CliCase):
+    def test_help_lists_every_form_of_the_manual_page(self):
+        status, out, err = self.tool(["--help"])
+        self.assertEqual((status, err), (0, ""))
+        text = out.decode()
+        page = manual_page()
+        synopsis = page.split(".SH SYNOPSIS", 1)[1].split(".SH", 1)[0]
+        # Compared without blanks: roff sets "[" "-f" "FILE" "]" from separate words.
+        forms = ["".join(roff_to_text(l) for l in block.strip().splitlines()).replace(" ", "")
+                 for block in re.split(r"^\.br\s*$", synopsis, flags=re.M) if block.strip()]
+        usage = [l.replace("Usage:", "").replace(" ", "") for l in text.split("\n\n")[0].splitlines()]
+        self.assertEqual(forms, usage)
+        # Every option of the help is in the manual page's OPTIONS section.
+        options = page.split(".SH OPTIONS", 1)[1].split(".SH", 1)[0].replace("\\-", "-")
+        for option in re.findall(r"^\s+(-[\w-]+(?:, --[\w-]+)?)", text, flags=re.M):
+            for spelling in option.split(", "):
+                self.assertIn(spelling, options)
+        # A subcommand's --help is the same text.
+        self.assertEqual(self.tool(["check", "--help"])[1], out)
+
+    def test_version_comes_from_the_project(self):
+        with open(os.path.join(SOURCE_DIR, "CMakeLists.txt")) as f:
+            version = re.search(r"project\(reelregs VERSION (\S+)", f.read()).group(1)
+        self.assertEqual(self.tool(["--version"]), (0, ("reelregs %s\n" % version).encode(), ""))
+
+    def test_usage_errors_are_one_line_and_a_hint(self):
+        cases = [
+            (["bogus"], "reelregs: unknown subcommand 'bogus'\n"),
+            (["check", "--bogus"], "reelregs: the following argument was not expected: --bogus\n"),
+            (["check", "extra"], "reelregs: the following argument was not expected: extra\n"),
+            (["check", "-f"], "reelregs: --file: 1 required FILE missing\n"),
+            (["report", "-o"], "reelregs: --output: 1 required FILE missing\n"),
+            (["clashes", "--tuners", "0"], "reelregs: --tuners: Value 0 not in range 1 to 1000000\n"),
+            (["clashes", "--tuners", "two"], "reelregs: --tuners: Value two not in range 1 to 1000000\n"),
+            (["-f", "X.DAT", "check"], "reelregs: unknown option '-f' (the options follow the subcommand)\n"),
+        ]
+        for args, first in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.tool(args, {"SCHEDULE.DAT": b"x\r\n"}), (2, b"", first + HINT))
+
+    def test_file_errors_name_the_file_in_the_systems_words(self):
+        for args, err in [
+            (["check"], "reelregs: SCHEDULE.DAT: No such file or directory\n"),
+            (["report"], "reelregs: SCHEDULE.DAT: No such file or directory\n"),
+            (["clashes", "-f", "none/S.DAT"], "reelregs: none/S.DAT: No such file or directory\n"),
+            (["check", "--file", "."], "reelregs: .: Is a directory\n"),
+        ]:
+            with self.subTest(args=args):
+                self.assertEqual(self.tool(args), (2, b"", err))
+
+
+REPORT_LINES = [
+    b"0305 800pm215HBONight Harbor",
+    b"0306 1130am1454  The Long Road",
+    b"03061200pm13056 Blue Hills",
+    b"0307 900pm100MAXCaf\x82 \x01\x1b[31m",  # CP437 e-acute, a control byte, an escape sequence
+    b"",
+    b"1299 1am",
+]
+
+
+class ReportTest(CliCase):
+    def screen_report(self, schedule):
+        """The report the output screen writes to a file, on 4 March 1991."""
+        with start_at_main_menu(files={"SCHEDULE.DAT": schedule}, date="1991-03-04") as s:
+            s.send("o")
+            s.wait_text("Select Output Device or Quit for Main Menu", row=24)
+            s.send("F")
+            s.wait_text("Enter Filename", row=24)
+            s.wait_quiet(0.1)
+            s.send("REPORT.TXT\r")
+            deadline = time.monotonic() + 10
+            while not s.has_file("REPORT.TXT") and time.monotonic() < deadline:
+                time.sleep(0.02)
+            s.wait_text("Select Output Device or Quit for Main Menu", row=24)
+            s.wait_quiet(0.2)
+            return s.read_file("REPORT.TXT")
+
+    def test_report_is_the_output_screens_file_byte_for_byte(self):
+        schedule = crlf(REPORT_LINES) + b"\x1aafter the end mark"
+        expected = self.screen_report(schedule)
+        self.assertIn(b"Title -----> Caf\x82 \x01\x1b[31m\r\n", expected)
+        self.assertEqual(self.tool(["report"], {"SCHEDULE.DAT": schedule}, date="1991-03-04"),
+                         (0, expected, ""))
+        status, out, err = self.tool(["report", "-o", "REPORT.TXT"], {"SCHEDULE.DAT": schedule},
+                                     date="1991-03-04")
+        self.assertEqual((status, out, err), (0, b"", ""))
+        self.assertEqual(self.left, {"REPORT.TXT": expected})  # no temporary file left
+        # -f names another schedule; LF line ends read the same.
+        self.assertEqual(self.tool(["report", "-f", "OTHER.DAT"],
+                                   {"OTHER.DAT": schedule.replace(b"\r\n", b"\n")},
+                                   date="1991-03-04"), (0, expected, ""))
+
+    def test_report_over_an_existing_file_and_never_over_the_schedule(self):
+        schedule = crlf(REPORT_LINES[:3])
+        status, out, err = self.tool(["report", "-o", "OUT.TXT"],
+                                     {"SCHEDULE.DAT": schedule, "OUT.TXT": b"old contents"},
+                                     written=("OUT.TXT",))
+        self.assertEqual(status, 0)
+        self.assertTrue(self.left["OUT.TXT"].startswith(b"-" * 75 + b"\r\n"))
+        for name in ["SCHEDULE.DAT", "./SCHEDULE.DAT"]:
+            with self.subTest(name=name):
+                self.assertEqual(self.tool(["report", "-o", name], {"SCHEDULE.DAT": schedule}),
+                                 (2, b"", "reelregs: %s: is the schedule file itself\n" % name))
+        self.assertEqual(self.tool(["report", "-o", "nodir/OUT.TXT"], {"SCHEDULE.DAT": schedule}),
+                         (2, b"", "reelregs: nodir/OUT.TXT: No such file or directory\n"))
+
+    def test_report_to_a_terminal_shows_bytes_as_the_screen_does(self):
+        directory = tempfile.mkdtemp(prefix="reel-cli-")
+        self.addCleanup(shutil.rmtree, directory, True)
+        schedule = crlf(REPORT_LINES[3:4])
+        with open(os.path.join(directory, "SCHEDULE.DAT"), "wb") as f:
+            f.write(schedule)
+        master, slave = pty.openpty()
+        env = dict(os.environ, TZ="UTC")
+        p = subprocess.Popen([bin_path("reelregs"), "report"], cwd=directory, env=env,
+                             stdin=subprocess.DEVNULL, stdout=slave, stderr=subprocess.PIPE)
+        os.close(slave)
+        raw = b""
+        while True:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            raw += chunk
+        os.close(master)
+        self.assertEqual(p.wait(timeout=30), 0)
+        with p.stderr:
+            self.assertEqual(p.stderr.read(), b"")
+        self.assertIn("Title -----> Café ☺←[31m".encode(), raw)
+        self.assertNotIn(b"\x1b", raw)
+        with open(os.path.join(directory, "SCHEDULE.DAT"), "rb") as f:
+            self.assertEqual(f.read(), schedule)
+
+
+class CheckTest(CliCase):
+    def check(self, data, name="SCHEDULE.DAT"):
+        return self.tool(["check", "-f", name] if name != "SCHEDULE.DAT" else ["check"], {name: data})
+
+    def test_a_clean_file(self):
+        lines = [b"0605 830pm159HBOSample Title", b"0229 100am045MAXLeap day",
+                 b"12311130pm200SHOA title of exactly 32 characters"]
+        self.assertEqual(self.check(crlf(lines)),
+                         (0, b"", "reelregs: SCHEDULE.DAT: 3 lines, no problem\n"))
+        # LF line ends and a final byte 26 with nothing after it are fine.
+        self.assertEqual(self.check(b"".join(l + b"\n" for l in lines) + b"\x1a")[0], 0)
+        self.assertEqual(self.check(b""), (0, b"", "reelregs: SCHEDULE.DAT: 0 lines, no problem\n"))
+
+    def test_every_problem_with_its_line_and_field(self):
+        cases = [
+            (b"0605 830pm159HBO", "line: 16 characters, shorter than 17"),
+            (b"0605 830pm159HBO" + b"x" * 33, "line: 49 characters, longer than 48"),
+            (b"1305 830pm159HBOT", 'month: "13" is outside 1-12'),
+            (b"x605 830pm159HBOT", 'month: "x6" is not two digits'),
+            (b"0600 830pm159HBOT", 'day: "00" is outside 1-31'),
+            (b"0632 830pm159HBOT", 'day: "32" is outside 1-31'),
+            (b"0605 030pm159HBOT", 'start hour: " 0" is outside 1-12'),
+            (b"06051330pm159HBOT", 'start hour: "13" is outside 1-12'),
+            (b"06050830pm159HBOT", 'start hour: "08" has a leading zero (the form writes a blank)'),
+            (b"0605 x30pm159HBOT", 'start hour: " x" is not a number'),
+            (b"0605 875pm159HBOT", 'start minutes: "75" is outside 0-59'),
+            (b"0605 8a0pm159HBOT", 'start minutes: "a0" is not two digits'),
+            (b"0605 830PM159HBOT", 'half of day: "PM" is not am or pm'),
+            (b"0605 830pmA59HBOT", 'length hours: "A" is not a digit'),
+            (b"0605 830pm199HBOT", 'length minutes: "99" is outside 0-59'),
+            (b"0605 830pm1x9HBOT", 'length minutes: "x9" is not two digits'),
+            (b"0605 830pm000HBOT", "playing time: 0:00 (the form refuses a showing of no length)"),
+            (b"0605 830pm159   T", "channel: empty"),
+            (b"0605 830pm159HbOT", 'channel: "HbO" has lower-case letters (the form stores capitals)'),
+            (b"0605 830pm159HBOT\tab", "title: byte 0x09 at column 18 is outside 32-126"),
+            (b"0605 830pm159HBOCaf\x82", "title: byte 0x82 at column 20 is outside 32-126"),
+            (b"", "line: empty"),
+            (b"0431 830pm159HBOT",
+             "date: 31 April does not exist (the purge and the report take the line as it stands)"),
+            (b"0230 830pm159HBOT",
+             "date: 30 February does not exist (the purge and the report take the line as it stands)"),
+        ]
+        good = b"0101 100am100HBOFirst"
+        for line, problem in cases:
+            with self.subTest(line=line):
+                status, out, err = self.check(crlf([good, line]))
+                self.assertEqual(status, 1)
+                self.assertEqual(out.decode(), "SCHEDULE.DAT:2: %s\n" % problem)
+                self.assertEqual(err, "reelregs: SCHEDULE.DAT: 1 problem in 1 of 2 lines\n")
+
+    def test_problems_of_the_file_as_a_whole(self):
+        good = [b"0101 100am100HBOFirst", b"0102 100am100HBOSecond"]
+        cases = [
+            # A last line with no line end.
+            (crlf(good) + b"0103 100am100HBOThird",
+             ["SCHEDULE.DAT:3: line: no line end after the last line"]),
+            # Bytes after a byte 26, invisible to every reader.
+            (crlf(good) + b"\x1a" + crlf([b"0104 100am100HBOHidden"]),
+             ["SCHEDULE.DAT:3: line: 24 bytes after the end mark (byte 26), invisible to every reader"]),
+            # A byte 26 inside a line cuts it there.
+            (crlf(good[:1]) + b"0102 100am100HBOSec\x1aond\r\n",
+             ["SCHEDULE.DAT:2: line: no line end after the last line",
+              "SCHEDULE.DAT:2: line: 5 bytes after the end mark (byte 26), invisible to every reader"]),
+            # A line that repeats an earlier one exactly.
+            (crlf(good + [good[0]]), ["SCHEDULE.DAT:3: line: repeats line 1 exactly (a duplicate showing)"]),
+        ]
+        for data, expected in cases:
+            with self.subTest(data=data):
+                status, out, err = self.check(data)
+                self.assertEqual((status, out.decode().splitlines()), (1, expected))
+
+    def test_several_problems_and_bytes_shown_through_the_code_page(self):
+        data = crlf([b"1399 830am000hbo", b"\x82\x01" + b"05 830pm159HBOT" + b"\x1b[2J",
+                     b"0605 830pm159HBOFine", b"0605 830pm159HBOFine"])
+        status, out, err = self.check(data, "my schedule.dat")
+        self.assertEqual(status, 1)
+        self.assertEqual(out.decode("utf-8").splitlines(), [
+            "my schedule.dat:1: line: 16 characters, shorter than 17",
+            'my schedule.dat:1: month: "13" is outside 1-12',
+            'my schedule.dat:1: day: "99" is outside 1-31',
+            "my schedule.dat:1: playing time: 0:00 (the form refuses a showing of no length)",
+            'my schedule.dat:1: channel: "hbo" has lower-case letters (the form stores capitals)',
+            'my schedule.dat:2: month: "é☺" is not two digits',
+            "my schedule.dat:2: month: byte 0x82 at column 1 is outside 32-126 (and 2 more)",
+            "my schedule.dat:4: line: repeats line 3 exactly (a duplicate showing)",
+        ])
+        self.assertNotIn(b"\x1b", out)
+        self.assertEqual(err, "reelregs: my schedule.dat: 8 problems in 3 of 4 lines\n")
+
+    def test_a_long_line_across_the_read_buffer(self):
+        line = b"0605 830pm159HBO" + b"y" * 300000
+        status, out, err = self.check(crlf([line, line]))
+        self.assertEqual(out.decode().splitlines(), [
+            "SCHEDULE.DAT:1: line: 300016 characters, longer than 48",
+            "SCHEDULE.DAT:2: line: 300016 characters, longer than 48",
+            "SCHEDULE.DAT:2: line: repeats line 1 exactly (a duplicate showing)"])
+
+
+def clash_line(month, day, start, length, channel, title):
+    """A record as the entry form writes it: start "8:30pm", length "1:45"."""
+    hour, rest = start.split(":")
+    minutes, half = rest[:2], rest[2:]
+    lh, lm = length.split(":")
+    return ("%02d%02d%2d%s%s%s%s%-3s%s" % (month, day, int(hour), minutes, half, lh, lm,
+                                             channel, title)).encode()
+
+
+class ClashesTest(CliCase):
+    CASES = [
+        # (name, today, TZ, tuners, lines, expected stdout)
+        ("no overlap", "2026-12-24", "UTC", 1,
+         [(12, 24, "8:00pm", "1:00", "HBO", "A"), (12, 24, "9:30pm", "1:00", "MAX", "B")], ""),
+        ("touching", "2026-12-24", "UTC", 1,
+         [(12, 24, "8:00pm", "2:15", "HBO", "A"), (12, 24, "10:15pm", "1:00", "MAX", "B")], ""),
+        ("overlap", "2026-12-24", "UTC", 1,
+         [(12, 24, "8:00pm", "2:15", "HBO", "Night Harbor"), (12, 24, "9:30pm", "1:00", "4", "The Long Road")],
+         "December 24 2026 9:30pm to 10:15pm\n"
+         "  December 24  8:00pm to 10:15pm  HBO Night Harbor\n"
+         "  December 24  9:30pm to 10:30pm  4   The Long Road\n\n"),
+        ("three at once, one tuner", "2026-12-24", "UTC", 1,
+         [(12, 24, "8:00pm", "3:00", "HBO", "A"), (12, 24, "9:00pm", "1:00", "MAX", "B"),
+          (12, 24, "9:30pm", "1:00", "SHO", "C"), (12, 24, "11:30pm", "0:30", "TMC", "D")],
+         "December 24 2026 9:00pm to 10:30pm\n"
+         "  December 24  8:00pm to 11:00pm  HBO A\n"
+         "  December 24  9:00pm to 10:00pm  MAX B\n"
+         "  December 24  9:30pm to 10:30pm  SHO C\n\n"),
+        ("three at once, two tuners", "2026-12-24", "UTC", 2,
+         [(12, 24, "8:00pm", "3:00", "HBO", "A"), (12, 24, "9:00pm", "1:00", "MAX", "B"),
+          (12, 24, "9:30pm", "1:00", "SHO", "C"), (12, 24, "11:30pm", "0:30", "TMC", "D")],
+         "December 24 2026 9:30pm to 10:00pm\n"
+         "  December 24  8:00pm to 11:00pm  HBO A\n"
+         "  December 24  9:00pm to 10:00pm  MAX B\n"
+         "  December 24  9:30pm to 10:30pm  SHO C\n\n"),
+        ("across midnight, with an after-midnight X entry", "2026-12-24", "UTC", 1,
+         # X on day 25 at 1:00 is stored as day 26, 1:00am.
+         [(12, 25, "11:00pm", "2:30", "HBO", "Late"), (12, 26, "1:00am", "1:00", "MAX", "After midnight")],
+         "December 26 2026 1:00am to 1:30am\n"
+         "  December 25 11:00pm to 1:30am  HBO Late\n"
+         "  December 26  1:00am to 2:00am  MAX After midnight\n\n"),
+        ("across 31 December", "2026-12-24", "UTC", 1,
+         [(1, 1, "12:15am", "1:00", "MAX", "New Year"), (12, 31, "11:30pm", "1:00", "HBO", "Old Year")],
+         "January 01 2027 12:15am to 12:30am\n"
+         "  December 31 11:30pm to 12:30am  HBO Old Year\n"
+         "  January 01 12:15am to 1:15am  MAX New Year\n\n"),
+        ("the nearest year, seen on 2 January", "2027-01-02", "UTC", 1,
+         [(12, 31, "11:00pm", "2:00", "HBO", "Last year's"), (1, 1, "12:30am", "0:15", "MAX", "This year's")],
+         "January 01 2027 12:30am to 12:45am\n"
+         "  December 31 11:00pm to 1:00am  HBO Last year's\n"
+         "  January 01 12:30am to 12:45am  MAX This year's\n\n"),
+        ("noon and midnight", "2026-12-24", "UTC", 1,
+         [(12, 24, "11:30am", "1:00", "HBO", "Morning"), (12, 24, "12:00pm", "1:00", "MAX", "Noon"),
+          (12, 24, "12:00am", "1:00", "SHO", "Midnight"), (12, 24, "11:30pm", "0:30", "TMC", "Night")],
+         "December 24 2026 12:00pm to 12:30pm\n"
+         "  December 24 11:30am to 12:30pm  HBO Morning\n"
+         "  December 24 12:00pm to 1:00pm  MAX Noon\n\n"),
+        ("a daylight-saving change in Berlin", "2027-03-20", "Europe/Berlin", 1,
+         # At 2:00 the clocks go to 3:00: a 2:00 showing from 1:00 ends at 4:00.
+         [(3, 28, "1:00am", "2:00", "HBO", "Spring"), (3, 28, "3:30am", "0:15", "MAX", "Early")],
+         "March 28 2027 3:30am to 3:45am\n"
+         "  March 28  1:00am to 4:00am  HBO Spring\n"
+         "  March 28  3:30am to 3:45am  MAX Early\n\n"),
+        ("a daylight-saving change in New York", "2026-10-20", "America/New_York", 1,
+         # At 2:00 the clocks go back to 1:00: three real hours from midnight end at 2:00.
+         [(11, 1, "12:00am", "3:00", "HBO", "Fall back"), (11, 1, "2:15am", "0:30", "MAX", "After")],
+         ""),
+        ("the same movie on two channels", "2026-12-24", "UTC", 1,
+         [(12, 24, "8:00pm", "1:45", "HBO", "Same Movie"), (12, 24, "8:00pm", "1:45", "MAX", "Same Movie")],
+         "December 24 2026 8:00pm to 9:45pm\n"
+         "  December 24  8:00pm to 9:45pm  HBO Same Movie\n"
+         "  December 24  8:00pm to 9:45pm  MAX Same Movie\n\n"),
+        ("two stretches, a showing in both", "2026-12-24", "UTC", 1,
+         [(12, 24, "8:00pm", "1:00", "HBO", "A"), (12, 24, "8:30pm", "1:00", "MAX", "B"),
+          (12, 24, "9:00pm", "1:00", "SHO", "C")],
+         "December 24 2026 8:30pm to 9:00pm\n"
+         "  December 24  8:00pm to 9:00pm  HBO A\n"
+         "  December 24  8:30pm to 9:30pm  MAX B\n\n"
+         "December 24 2026 9:00pm to 9:30pm\n"
+         "  December 24  8:30pm to 9:30pm  MAX B\n"
+         "  December 24  9:00pm to 10:00pm  SHO C\n\n"),
+    ]
+
+    def test_table_of_cases(self):
+        for name, today, tz, tuners, records, expected in self.CASES:
+            with self.subTest(name):
+                data = crlf([clash_line(*r) for r in records])
+                args = ["clashes"] + (["--tuners", str(tuners)] if tuners != 1 else [])
+                status, out, err = self.tool(args, {"SCHEDULE.DAT": data}, date=today, tz=tz)
+                self.assertEqual(out.decode(), expected)
+                self.assertEqual(status, 1 if expected else 0)
+                groups = expected.count("\n\n")
+                self.assertEqual(err, "reelregs: SCHEDULE.DAT: %s among %d showings%s\n" % (
+                    "%d clash%s" % (groups, "" if groups == 1 else "es") if groups else "no clash",
+                    len(records), " with %d tuners" % tuners if tuners > 1 else ""))
+
+    def test_bad_dates_and_times_are_skipped_with_a_warning(self):
+        data = crlf([clash_line(12, 24, "8:00pm", "2:00", "HBO", "Kept"),
+                     b"1324 830pm100MAXBad month", b"0229 900pm100SHOLeap day",
+                     b"", b"0431 900pm100SHONo such day", b"1224 900pm000TMCNo length",
+                     clash_line(12, 24, "9:00pm", "1:00", "hbo", "Lower-case channel, still a showing")])
+        status, out, err = self.tool(["clashes"], {"SCHEDULE.DAT": data})
+        self.assertEqual(status, 1)
+        self.assertEqual(err.splitlines(), [
+            'SCHEDULE.DAT:2: skipped: month: "13" is outside 1-12',
+            "SCHEDULE.DAT:3: skipped: date: 29 February falls in no year next to 2026",
+            "SCHEDULE.DAT:4: skipped: line: empty",
+            "SCHEDULE.DAT:5: skipped: date: 31 April does not exist (the purge and the report take the line as it stands)",
+            "SCHEDULE.DAT:6: skipped: playing time: 0:00 (the form refuses a showing of no length)",
+            "reelregs: SCHEDULE.DAT: 1 clash among 2 showings, 5 lines skipped"])
+        self.assertEqual(out.decode(), "December 24 2026 9:00pm to 10:00pm\n"
+                                       "  December 24  8:00pm to 10:00pm  HBO Kept\n"
+                                       "  December 24  9:00pm to 10:00pm  hbo Lower-case channel, still a showing\n\n")
+        # Seen in 2027, the leap day of 2028 is near enough.
+        status, out, err = self.tool(["clashes"], {"SCHEDULE.DAT": crlf([b"0229 900pm100SHOLeap day"])},
+                                     date="2027-12-24")
+        self.assertEqual((status, out, err), (0, b"", "reelregs: SCHEDULE.DAT: no clash among 1 showing\n"))
+
+    def test_the_system_zone_when_tz_is_unset(self):
+        data = crlf([clash_line(12, 24, "8:00pm", "2:00", "HBO", "A"), clash_line(12, 24, "9:00pm", "2:00", "MAX", "B")])
+        status, out, err = self.tool(["clashes"], {"SCHEDULE.DAT": data}, tz=None)
+        self.assertEqual(status, 1)
+        self.assertEqual(out.decode().splitlines()[0], "December 24 2026 9:00pm to 10:00pm")
+
+
+if __name__ == "__main__":
+    unittest.main()
