@@ -45,40 +45,29 @@ pid_t flock_holder(const struct stat& st) {
 }
 
 // Locks one directory; the descriptor goes into *fd when taken.
-Outcome lock_directory(const std::string& dir, int* fd, pid_t* holder) {
-  int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+Outcome lock_directory(const std::string& dir, Fd* fd, pid_t* holder) {
+  Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   // A directory that cannot be opened holds no schedule this program can
   // use either: the operation on the file itself reports that.
-  if (d < 0) return Outcome::kNoLocks;
+  if (!d) return Outcome::kNoLocks;
   // The holder may end between the refusal and the look-up; then the lock is
   // free and the next attempt takes it.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    if (::flock(d, LOCK_EX | LOCK_NB) == 0) {
-      *fd = d;
+    if (::flock(d.get(), LOCK_EX | LOCK_NB) == 0) {
+      *fd = std::move(d);
       return Outcome::kTaken;
     }
     const int err = errno;
     if (err == EINTR) continue;
-    if (err != EWOULDBLOCK) {
-      ::close(d);
-      return Outcome::kNoLocks;
-    }
+    if (err != EWOULDBLOCK) return Outcome::kNoLocks;
     struct stat st {};
-    pid_t pid = ::fstat(d, &st) == 0 ? flock_holder(st) : 0;
+    pid_t pid = ::fstat(d.get(), &st) == 0 ? flock_holder(st) : 0;
     if (pid != 0 || attempt == 99) {
-      ::close(d);
       if (holder) *holder = pid;
       return Outcome::kHeld;
     }
   }
-  ::close(d);
   return Outcome::kNoLocks;
-}
-
-bool same_directory(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
@@ -88,31 +77,11 @@ std::optional<InstanceLock> InstanceLock::take(const std::string& schedule_path,
   const std::string here = directory_of(schedule_path);
   const std::string there = directory_of(link_target(schedule_path));
   std::string dirs[2] = {here, there};
-  const int count = same_directory(here, there) ? 1 : 2;
+  const int count = same_file(here, there) ? 1 : 2;
   for (int i = 0; i < count; ++i) {
     if (lock_directory(dirs[i], &lock.fds_[i], holder) == Outcome::kHeld) return std::nullopt;
   }
   return lock;
-}
-
-InstanceLock::InstanceLock(InstanceLock&& other) noexcept {
-  std::swap(fds_, other.fds_);
-}
-
-InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
-  if (this != &other) {
-    release();
-    std::swap(fds_, other.fds_);
-  }
-  return *this;
-}
-
-InstanceLock::~InstanceLock() { release(); }
-
-void InstanceLock::release() {
-  for (int& fd : fds_) {
-    if (fd >= 0) ::close(std::exchange(fd, -1));
-  }
 }
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <string>
 #include <sys/types.h>
 
+#include "platform/fd.h"
+
 namespace platform {
 
 // A lock held by the kernel on the directory that holds the schedule file
@@ -23,17 +25,13 @@ class InstanceLock {
   // that holds nothing: the program works there as before.
   static std::optional<InstanceLock> take(const std::string& schedule_path, pid_t* holder);
 
-  InstanceLock(InstanceLock&& other) noexcept;
-  InstanceLock& operator=(InstanceLock&& other) noexcept;
-  InstanceLock(const InstanceLock&) = delete;
-  InstanceLock& operator=(const InstanceLock&) = delete;
-  ~InstanceLock();
+  InstanceLock(InstanceLock&&) = default;
+  InstanceLock& operator=(InstanceLock&&) = default;
 
  private:
   InstanceLock() = default;
-  void release();
 
-  int fds_[2] = {-1, -1};
+  Fd fds_[2];  // the locked directories
 };
 
 }  // namespace platform
