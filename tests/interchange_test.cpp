@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "interchange/export.h"
+#include "interchange/ics_writer.h"
 #include "interchange/text.h"
 #include "interchange/xmltv_reader.h"
 #include "interchange/xmltv_time.h"
@@ -250,6 +253,36 @@ TEST_F(ImportTest, AMalformedFileGivesTheParsersLineAndColumn) {
       EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
     }
   }
+}
+
+struct Lines : LineSink {
+  std::vector<std::string> lines;
+  void line(std::string_view text) override { lines.emplace_back(text); }
+};
+
+TEST_F(ImportTest, EqualLinesExportWithTheirOccurrenceNumberInTheUid) {
+  const std::string schedule = (dir_ / "SCHEDULE.DAT").string();
+  std::ofstream(schedule, std::ios::binary)
+      << "1224 800pm145HBOSame\r\n1331 800pm145HBOBad month\r\n1224 800pm145HBOSame\r\n"
+         "1225 800pm145HBOOther\r\n";
+  Lines out;
+  std::vector<std::string> skipped;
+  const ExportCounts counts = export_schedule(
+      schedule, Format::ics, model::CivilDate{2026, 12, 24}, options_.now, out,
+      [&](long number, const std::string& reason) { skipped.push_back(std::to_string(number) + " " + reason); });
+  EXPECT_EQ(counts.exported, 3);
+  EXPECT_EQ(skipped, (std::vector<std::string>{"2 month: \"13\" is outside 1-12"}));
+  std::vector<std::string> uids;
+  for (const std::string& l : out.lines)
+    if (l.rfind("UID:", 0) == 0) uids.push_back(l.substr(4));
+  EXPECT_EQ(uids, (std::vector<std::string>{showing_uid("1224 800pm145HBOSame", 0),
+                                            showing_uid("1224 800pm145HBOSame", 1),
+                                            showing_uid("1225 800pm145HBOOther", 0)}));
+  EXPECT_NE(uids[0], uids[1]);
+  EXPECT_EQ(out.lines.front(), "BEGIN:VCALENDAR");
+  EXPECT_EQ(out.lines.back(), "END:VCALENDAR");
+  EXPECT_EQ(std::count(out.lines.begin(), out.lines.end(), "BEGIN:VEVENT"), 3);
+  EXPECT_NE(std::find(out.lines.begin(), out.lines.end(), "DTSTART:20261224T190000Z"), out.lines.end());
 }
 
 TEST(XmltvTime, ReadsAndWritesTheZoneOffsetOfTheInstant) {

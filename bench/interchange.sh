@@ -1,0 +1,83 @@
+#!/bin/sh
+# Export and import against their yardsticks, in interleaved rounds (median
+# and range of each):
+#  - `reelregs export --format ics` and `--format xmltv` of COUNT records
+#    (default 1,000,000) into a file, against `cat` of the file it wrote;
+#  - `reelregs import` of a generated listings file of SIZE megabytes
+#    (default 100) into an empty schedule, against `xmllint --stream --noout`
+#    of the same file and against a bare expat parse that only counts the
+#    programmes (bench/expat_count.cpp).
+# Peak memory (maximum resident set) of every run from GNU time.
+# Usage: bench/interchange.sh [BUILD_DIR] [COUNT] [SIZE_MB] [ROUNDS]
+set -eu
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/lib.sh"
+use_build_dir "${1:-}"
+COUNT=${2:-1000000}
+SIZE=${3:-100}
+ROUNDS=${4:-5}
+need_in_build -x reelregs
+make_work_dir
+build_bench expat_count
+
+# one LABEL COMMAND...: one timed run; appends "seconds kilobytes" to
+# $WORK/LABEL.times.
+one() {
+  label=$1; shift
+  start=$(date +%s%N)
+  /usr/bin/time -f "%M" -o "$WORK/time" "$@" > "$WORK/out" 2> "$WORK/err" || {
+    cat "$WORK/err" >&2; exit 1; }
+  end=$(date +%s%N)
+  echo "$((end - start)) $(tail -n 1 "$WORK/time")" >> "$WORK/$label.times"
+}
+
+# report LABEL: median and range of the times, the largest peak memory.
+report() {
+  sort -n "$WORK/$1.times" | awk -v label="$1" '
+    { t[NR] = $1 / 1e9; if ($2 > kb) kb = $2 }
+    END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
+          printf "%-34s median %7.3f s  range %7.3f - %7.3f s  peak %8d KB\n", label, m, t[1], t[NR], kb }'
+}
+
+median() {
+  sort -n "$WORK/$1.times" | awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
+}
+
+make_schedule "$WORK/SCHEDULE.DAT" "$COUNT"
+echo "export: $COUNT records, $(wc -c < "$WORK/SCHEDULE.DAT") bytes, $ROUNDS interleaved rounds"
+for format in ics xmltv; do
+  "$BUILD/reelregs" -f "$WORK/SCHEDULE.DAT" export --format $format > "$WORK/out.$format"
+done
+echo "  ics file $(wc -c < "$WORK/out.ics") bytes, xmltv file $(wc -c < "$WORK/out.xmltv") bytes"
+round=0
+while [ $round -lt "$ROUNDS" ]; do
+  for format in ics xmltv; do
+    one "export-$format" sh -c "exec '$BUILD/reelregs' -f '$WORK/SCHEDULE.DAT' export --format $format > '$WORK/result.$format'"
+    one "cat-$format" sh -c "exec cat '$WORK/out.$format' > '$WORK/copy.$format'"
+  done
+  round=$((round + 1))
+done
+for format in ics xmltv; do
+  report "export-$format"
+  report "cat-$format"
+  echo "  export $format / cat: $(awk -v a="$(median export-$format)" -v b="$(median cat-$format)" 'BEGIN { printf "%.1fx", a / b }')"
+done
+rm -f "$WORK"/out.* "$WORK"/result.* "$WORK"/copy.* "$WORK/SCHEDULE.DAT"
+
+/usr/bin/python3 "$HERE/make_listings.py" "$WORK/listings.xml" "$SIZE" "$(date -u +%Y%m%d)"
+echo
+echo "import: $(wc -c < "$WORK/listings.xml") bytes of listings, $("$WORK/expat_count" "$WORK/listings.xml"), $ROUNDS interleaved rounds"
+"$BUILD/reelregs" -f "$WORK/SCHEDULE.DAT" import "$WORK/listings.xml" 2>&1 | sed 's/^/  /'
+round=0
+while [ $round -lt "$ROUNDS" ]; do
+  rm -f "$WORK/SCHEDULE.DAT"
+  one import "$BUILD/reelregs" -f "$WORK/SCHEDULE.DAT" import "$WORK/listings.xml"
+  one "xmllint --stream" xmllint --stream --noout "$WORK/listings.xml"
+  one "bare expat count" "$WORK/expat_count" "$WORK/listings.xml"
+  round=$((round + 1))
+done
+report import
+report "xmllint --stream"
+report "bare expat count"
+echo "  import / xmllint: $(awk -v a="$(median import)" -v b="$(median "xmllint --stream")" 'BEGIN { printf "%.2fx", a / b }')"
+echo "  import / bare expat: $(awk -v a="$(median import)" -v b="$(median "bare expat count")" 'BEGIN { printf "%.2fx", a / b }')"
