@@ -53,5 +53,6 @@ std::span<const CommandInfo> commands();
 std::unique_ptr<Command> make_report_command();
 std::unique_ptr<Command> make_check_command();
 std::unique_ptr<Command> make_clashes_command();
+std::unique_ptr<Command> make_export_command();
 
 }  // namespace cli

@@ -30,6 +30,11 @@ const CommandInfo kCommands[] = {
      "showings that overlap in time, whatever their channels",
      "  --tuners N         clashes: more than N showings at once (default 1)\n",
      make_clashes_command},
+    {"export", "[-f FILE] --format ics|xmltv [-o FILE]",
+     "the whole schedule as an iCalendar or XMLTV file",
+     "  --format ics|xmltv export: iCalendar (RFC 5545) or XMLTV listings\n"
+     "  -o, --output FILE  export: write it to FILE (a new file renamed into place)\n",
+     make_export_command},
 };
 
 }  // namespace

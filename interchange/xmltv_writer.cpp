@@ -9,6 +9,7 @@ namespace interchange {
 namespace {
 std::string_view trimmed_channel(std::string_view channel) {
   while (!channel.empty() && channel.back() == ' ') channel.remove_suffix(1);
+  while (!channel.empty() && channel.front() == ' ') channel.remove_prefix(1);
   return channel;
 }
 }  // namespace
