@@ -2,7 +2,8 @@
 # Every benchmark in turn, each printing its own figures: idle CPU at the main
 # menu and in a field, bytes per screen, key-to-screen latency through a
 # pseudo-terminal, reading records, the purge, SORT and the report at 10,000,
-# 100,000 and 1,000,000 records. Builds the program first (Release) when the
+# 100,000 and 1,000,000 records, and the command-line tools check and
+# clashes on 1,000,000 records. Builds the program first (Release) when the
 # build directory is new; an existing one is brought up to date. Data is
 # generated into temporary directories that each script deletes afterwards.
 # Takes a minute or two. Usage: bench/run_all.sh [BUILD_DIR]   (default: build-bench)
@@ -57,5 +58,7 @@ if [ -x "$HERE/report.sh" ]; then
 else
   echo "bench/report.sh is not there yet: no figures for the report"
 fi
+section "reelregs check and clashes against LC_ALL=C sort --parallel=1 (goals: check well under 1 s; clashes within 2x of sort, memory under 3x the file)"
+"$HERE/cli.sh" "$BUILD"
 echo
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -9,6 +9,7 @@
 #   report         the output screen
 #   app            start-up, main menu, quit confirmation, the screen loop
 #   interpreter    reelcmd's commands; shares only charset and platform
+#   cli            reelregs SUBCOMMAND: report, check, clashes (no screen)
 #
 # reel_layer(NAME DIRS dir... | FILES file...  [EXCLUDE name...]
 #            [USES layer...] [LIBS library...])
