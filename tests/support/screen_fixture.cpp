@@ -6,8 +6,8 @@ namespace support {
 
 ScreenFixture::ScreenFixture(const std::string& today)
     : date(today), p(con, [this] { return date; }) {
-  p.schedule_file = "SCHEDULE.DAT";
-  p.old_file = "OLD.DAT";
+  p.schedule_file = model::kScheduleFileName;
+  p.old_file = model::kOldFileName;
   model::fill_month_names(p.dates);
   model::set_today(p.dates, date);
 }
