@@ -67,6 +67,9 @@ bool type_command(const Args& args, Input&, Output& out) {
       break;
     }
     out.write(std::string_view(chunk.data(), n));
+    // A short read: the source (a FIFO, a terminal) has no more for now, so
+    // what came goes on to the next stage instead of waiting in the buffer.
+    if (n < chunk.size()) out.flush();
   }
   return true;
 }

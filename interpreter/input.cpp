@@ -20,12 +20,6 @@ Input Input::from_stdin() {
   return in;
 }
 
-Input Input::from_text(std::string text) {
-  Input in;
-  in.text_ = std::move(text);
-  return in;
-}
-
 Input Input::from_file(const std::string& name) {
   platform::Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) fail_for_file(errno, name);
@@ -42,13 +36,14 @@ Input Input::from_file(const std::string& name) {
   return in;
 }
 
+Input Input::from_pipe(platform::Fd fd) {
+  Input in;
+  in.file_ = std::move(fd);
+  in.name_ = "pipe";
+  return in;
+}
+
 size_t Input::read_some(char* buffer, size_t size) {
-  if (fd() < 0) {
-    size_t n = std::min(size, text_.size() - text_pos_);
-    std::memcpy(buffer, text_.data() + text_pos_, n);
-    text_pos_ += n;
-    return n;
-  }
   if (limited_ && remaining_ < size) size = static_cast<size_t>(remaining_);
   if (size == 0) return 0;
   size_t n = 0;
@@ -58,10 +53,6 @@ size_t Input::read_some(char* buffer, size_t size) {
 }
 
 std::string Input::read_all() {
-  if (fd() < 0) {
-    if (text_pos_ == 0) return std::move(text_);
-    return text_.substr(text_pos_);
-  }
   std::string data;
   size_t used = 0;
   if (limited_) {

@@ -1,5 +1,5 @@
 // The input of one command: a file, the interpreter's standard input, or the
-// text the stage before it in a pipe wrote.
+// pipe from the stage before it.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +12,10 @@ namespace interpreter {
 class Input {
  public:
   static Input from_stdin();
-  static Input from_text(std::string text);
   // Fails with "File not found - NAME" and the like.
   static Input from_file(const std::string& name);
+  // The read end of the pipe from the stage before.
+  static Input from_pipe(platform::Fd fd);
 
   Input(Input&&) = default;
   Input& operator=(Input&&) = delete;
@@ -34,8 +35,6 @@ class Input {
   bool stdin_ = false;
   bool limited_ = false;
   unsigned long long remaining_ = 0;  // bytes left of a regular file
-  std::string text_;
-  size_t text_pos_ = 0;
   std::string name_;
 };
 

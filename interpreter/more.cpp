@@ -56,15 +56,19 @@ class Terminal {
     }
   }
 
-  // One key, read raw and without echo; the terminal's modes are put back
-  // before it returns. The rest of an escape sequence goes with its Escape.
-  // -1 when the terminal is gone.
-  int read_key() {
-    platform::TerminalModes modes(fd_.get());
-    if (modes.saved()) {
-      remember_terminal(fd_.get(), &modes.original());
-      modes.set(platform::single_key_modes(modes.original(), IXON | ICRNL, IEXTEN));
+  // Raw modes without echo, set before the prompt goes out: a key typed as
+  // soon as the prompt shows (Ctrl-C among them) is read as a key.
+  void raw() {
+    if (modes_.save(fd_.get())) {
+      remember_terminal(fd_.get(), &modes_.original());
+      modes_.set(platform::single_key_modes(modes_.original(), IXON | ICRNL, IEXTEN));
     }
+  }
+
+  // One key, after raw(); the terminal's modes are put back before it
+  // returns. The rest of an escape sequence goes with its Escape. -1 when
+  // the terminal is gone.
+  int read_key() {
     int key = read_byte();
     if (key == kEscape) {
       // A sequence arrives at once; a gap of 50 ms ends it. Bounded, so a
@@ -76,8 +80,8 @@ class Terminal {
         if (::read(fd_.get(), sink, sizeof sink) <= 0) break;
       }
     }
-    if (modes.saved()) {
-      modes.end();
+    if (modes_.saved()) {
+      modes_.end();
       forget_terminal();
     }
     return key;
@@ -92,6 +96,7 @@ class Terminal {
   }
 
   platform::Fd fd_;
+  platform::TerminalModes modes_;
 };
 
 // Lays the text out as the terminal will show it, counting rows, and stops
@@ -145,6 +150,7 @@ class Pager {
   bool make_room() {
     if (row_ < page_) return true;
     if (column_ != 0) return true;
+    tty_.raw();
     out_.write_raw(kPrompt);
     out_.flush();
     int key = tty_.read_key();
@@ -184,6 +190,8 @@ bool more_command(const Args& args, Input& in, Output& out) {
   Pager pager(tty, out, rows, columns);
   std::string chunk(1 << 16, '\0');
   while (true) {
+    // What is laid out so far is shown before the wait for more input.
+    out.flush();
     size_t n = in.read_some(chunk.data(), chunk.size());
     if (n == 0) break;
     std::string_view part(chunk.data(), n);

@@ -25,10 +25,12 @@ Output Output::to_stdout() {
   return out;
 }
 
-Output Output::to_text(std::string* text) {
+Output Output::to_pipe(platform::Fd fd) {
   Output out;
-  out.kind_ = Kind::kText;
-  out.text_ = text;
+  out.kind_ = Kind::kPipe;
+  out.file_ = std::move(fd);
+  out.limit_ = kPipeBufferSize;
+  out.name_ = "pipe";
   return out;
 }
 
@@ -108,19 +110,18 @@ int Output::fd() const {
   switch (kind_) {
     case Kind::kStdout:
       return 1;
-    case Kind::kText:
-      return -1;
     case Kind::kFile:
       return new_ ? new_->fd() : -1;
     case Kind::kAppend:
     case Kind::kDevice:
+    case Kind::kPipe:
       break;
   }
   return file_.get();
 }
 
 void Output::write_raw(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() <= kBufferSize) {
+  if (buffer_.size() + bytes.size() <= limit_) {
     buffer_.append(bytes);
   } else {
     write_large(bytes);
@@ -129,16 +130,12 @@ void Output::write_raw(std::string_view bytes) {
 
 void Output::write_for_terminal(std::string_view bytes) {
   append_for_terminal(buffer_, bytes);
-  if (buffer_.size() >= kBufferSize) flush();
+  if (buffer_.size() >= limit_) flush();
 }
 
 void Output::write_large(std::string_view bytes) {
-  if (kind_ == Kind::kText) {
-    buffer_.append(bytes);
-    return;
-  }
   flush();
-  if (bytes.size() < kBufferSize) {
+  if (bytes.size() < limit_) {
     buffer_.append(bytes);
   } else {
     emit(bytes.data(), bytes.size());
@@ -148,7 +145,10 @@ void Output::write_large(std::string_view bytes) {
 void Output::emit(const char* data, size_t size) {
   const std::span<const char> bytes(data, size);
   if (kind_ != Kind::kAppend) {
-    if (int err = platform::write_all(fd(), bytes)) fail_for_file(err, name_);
+    if (int err = platform::write_all(fd(), bytes)) {
+      if (kind_ == Kind::kPipe && err == EPIPE) throw PipeClosed{};
+      fail_for_file(err, name_);
+    }
     return;
   }
   if (int err = platform::pwrite_all(fd(), bytes, append_pos_)) fail_for_file(err, name_);
@@ -156,24 +156,19 @@ void Output::emit(const char* data, size_t size) {
 }
 
 void Output::flush() {
-  if (kind_ == Kind::kText || buffer_.empty()) return;
+  if (buffer_.empty()) return;
   emit(buffer_.data(), buffer_.size());
   buffer_.clear();
 }
 
 void Output::finish() {
   if (done_) return;
-  if (kind_ == Kind::kText) {
-    *text_ = std::move(buffer_);
-    done_ = true;
-    return;
-  }
   flush();
   switch (kind_) {
     case Kind::kStdout:
-    case Kind::kText:
       break;
     case Kind::kDevice:
+    case Kind::kPipe:
       file_.reset();
       break;
     case Kind::kAppend:
@@ -193,9 +188,9 @@ void Output::discard() {
   buffer_.clear();
   switch (kind_) {
     case Kind::kStdout:
-    case Kind::kText:
       break;
     case Kind::kDevice:
+    case Kind::kPipe:
       file_.reset();
       break;
     case Kind::kAppend:

@@ -1,5 +1,5 @@
 // The output of one command: the interpreter's standard output, a file named
-// by ">" or ">>", or the text that goes on to the next stage of a pipe.
+// by ">" or ">>", or the pipe to the next stage of a pipe.
 #pragma once
 
 #include <cstddef>
@@ -12,10 +12,16 @@
 
 namespace interpreter {
 
+// The stage after this one in a pipe has stopped reading (it ended, or failed
+// with a message of its own): the stage writing to it ends quietly.
+struct PipeClosed {};
+
 class Output {
  public:
   static Output to_stdout();
-  static Output to_text(std::string* text);
+  // The write end of the pipe to the next stage; a write the next stage no
+  // longer reads throws PipeClosed.
+  static Output to_pipe(platform::Fd fd);
   // ">NAME" writes a new file in NAME's directory that takes NAME's place on
   // finish() (platform::ReplaceFile, the rewrite the program uses too);
   // ">>NAME" appends in place, writing over a trailing byte 26. A device or
@@ -36,7 +42,7 @@ class Output {
   void write(std::string_view bytes) {
     if (terminal_) {
       write_for_terminal(bytes);
-    } else if (buffer_.size() + bytes.size() <= kBufferSize) {
+    } else if (buffer_.size() + bytes.size() <= limit_) {
       buffer_.append(bytes);
     } else {
       write_large(bytes);
@@ -52,29 +58,31 @@ class Output {
 
  private:
   static constexpr size_t kBufferSize = 1 << 20;
+  // A pipe's buffer: what the next stage gets at once.
+  static constexpr size_t kPipeBufferSize = 1 << 16;
 
   Output() = default;
-  // The descriptor written to; -1 for text and once finished.
+  // The descriptor written to; -1 once finished.
   int fd() const;
   void write_for_terminal(std::string_view bytes);
   void write_large(std::string_view bytes);
   void emit(const char* data, size_t size);
   void discard();
 
-  enum class Kind { kStdout, kText, kFile, kAppend, kDevice };
+  enum class Kind { kStdout, kFile, kAppend, kDevice, kPipe };
   Kind kind_ = Kind::kStdout;
-  platform::Fd file_;                            // kAppend, kDevice
+  platform::Fd file_;                            // kAppend, kDevice, kPipe
   std::unique_ptr<platform::ReplaceFile> new_;   // kFile
   bool terminal_ = false;
   // Set once finished or discarded; an Output moved from has none of the
   // above to discard.
   bool done_ = false;
-  std::string* text_ = nullptr;
   long long append_start_ = 0;   // where ">>" began writing
   long long append_pos_ = 0;     // where it writes next
   long long original_size_ = 0;  // the appended file's size before
   bool had_end_marker_ = false;  // it ended in a byte 26
   std::string buffer_;
+  size_t limit_ = kBufferSize;  // what buffer_ holds before it is written
   std::string name_;  // as the command line gave it
 };
 

@@ -1,14 +1,99 @@
 #include "interpreter/run_line.h"
 
+#include <fcntl.h>
+#include <future>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "interpreter/builtins.h"
 #include "interpreter/command_line.h"
 #include "interpreter/io.h"
+#include "platform/errors.h"
+#include "platform/fd.h"
 #include "platform/syscalls.h"
 
 namespace interpreter {
+
+namespace {
+
+constexpr const char* kInsufficientMemory = "Insufficient memory";
+
+// One stage of a line and what connects it to its neighbours.
+struct StageRun {
+  const Stage* stage = nullptr;
+  Command command = nullptr;
+  bool first = false;
+  bool last = false;
+  platform::Fd from_before;  // read end of the pipe from the stage before
+  platform::Fd to_next;      // write end of the pipe to the next stage
+  // Whether the stages before this one all worked; empty for the first.
+  std::shared_future<bool> before_worked;
+};
+
+// Runs one stage and returns whether it and every stage before it worked.
+// Its output is completed (a ">" file put in place) only when all of them
+// did; otherwise it is discarded and any file it names stays as it was. The
+// stage before is waited for only once this stage has stopped reading, and
+// after the pipe from it is closed, so a stage that stops early never keeps
+// the one before it writing into a full pipe.
+bool run_stage(StageRun& run) {
+  const Stage& stage = *run.stage;
+  bool worked = false;
+  std::optional<Output> out;
+  {
+    std::optional<Input> in;
+    try {
+      if (stage.input) {
+        in.emplace(Input::from_file(*stage.input));
+      } else if (run.first) {
+        in.emplace(Input::from_stdin());
+      } else {
+        in.emplace(Input::from_pipe(std::move(run.from_before)));
+      }
+      run.from_before.reset();
+      if (stage.output) {
+        out.emplace(Output::to_file(*stage.output, stage.append));
+      } else if (run.last) {
+        out.emplace(Output::to_stdout());
+      } else {
+        out.emplace(Output::to_pipe(std::move(run.to_next)));
+      }
+      // A stage whose output goes to a file sends nothing on: the next
+      // stage sees the end of its input at once.
+      run.to_next.reset();
+      worked = run.command(stage.args, *in, *out);
+    } catch (const CommandFailure& failure) {
+      report(failure.message);
+    } catch (const PipeClosed&) {
+      // The next stage stopped reading; it speaks for the line.
+    } catch (const std::bad_alloc&) {
+      report(kInsufficientMemory);
+    }
+  }
+  run.from_before.reset();
+  run.to_next.reset();
+  const bool before = run.before_worked.valid() ? run.before_worked.get() : true;
+  if (worked && before && out) {
+    try {
+      out->finish();
+    } catch (const CommandFailure& failure) {
+      report(failure.message);
+      worked = false;
+    } catch (const PipeClosed&) {
+      worked = false;
+    }
+  }
+  // An output not finished is discarded here; a pipe's write end closes,
+  // and the next stage sees the end of its input.
+  out.reset();
+  return worked && before;
+}
+
+}  // namespace
 
 void report(const std::string& message) {
   bool terminal = ::isatty(2) == 1;
@@ -23,41 +108,58 @@ int run_line(std::string_view line) {
     report(parsed.error);
     return 1;
   }
-  std::vector<Command> commands;
-  for (const auto& stage : parsed.stages) {
-    Command command = find_command(stage.name);
-    if (command == nullptr) {
+  const size_t count = parsed.stages.size();
+  std::vector<StageRun> runs(count);
+  for (size_t i = 0; i < count; ++i) {
+    runs[i].stage = &parsed.stages[i];
+    runs[i].command = find_command(parsed.stages[i].name);
+    if (runs[i].command == nullptr) {
       report(kBadCommand);
       return 1;
     }
-    commands.push_back(command);
+    runs[i].first = i == 0;
+    runs[i].last = i + 1 == count;
   }
-
-  std::string carried;  // what the previous stage wrote into the pipe
-  for (size_t i = 0; i < parsed.stages.size(); ++i) {
-    const Stage& stage = parsed.stages[i];
-    bool last = i + 1 == parsed.stages.size();
-    try {
-      Input in = stage.input ? Input::from_file(*stage.input)
-                 : i == 0    ? Input::from_stdin()
-                             : Input::from_text(std::move(carried));
-      carried.clear();
-      std::string piped;
-      Output out = stage.output ? Output::to_file(*stage.output, stage.append)
-                   : last       ? Output::to_stdout()
-                                : Output::to_text(&piped);
-      if (!commands[i](stage.args, in, out)) return 1;
-      out.finish();
-      carried = std::move(piped);
-    } catch (const CommandFailure& failure) {
-      report(failure.message);
-      return 1;
-    } catch (const std::bad_alloc&) {
-      report("Insufficient memory");
+  // The stages of a pipe run side by side, each stage's output flowing into
+  // the next one's input through a pipe as it is written: the next stage
+  // starts on the first bytes, and no stage's whole output is held anywhere.
+  for (size_t i = 0; i + 1 < count; ++i) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+      report(platform::message_for_errno(errno));
       return 1;
     }
+    runs[i].to_next.reset(ends[1]);
+    runs[i + 1].from_before.reset(ends[0]);
   }
-  return 0;
+  std::vector<std::promise<bool>> results(count);
+  for (size_t i = 1; i < count; ++i) runs[i].before_worked = results[i - 1].get_future().share();
+
+  // Every stage but the last in a thread of its own; the last (the pager,
+  // as a rule) in this one.
+  std::vector<std::thread> threads;
+  threads.reserve(count);
+  size_t started = 0;
+  try {
+    for (; started + 1 < count; ++started) {
+      threads.emplace_back([&runs, &results, started] {
+        results[started].set_value(run_stage(runs[started]));
+      });
+    }
+  } catch (const std::system_error&) {
+    // No thread for stage `started`: it and the stages after it never run.
+    // Closing their pipes ends the stages already running.
+    for (size_t i = started; i < count; ++i) {
+      runs[i].from_before.reset();
+      runs[i].to_next.reset();
+    }
+    for (auto& t : threads) t.join();
+    report(kInsufficientMemory);
+    return 1;
+  }
+  const bool worked = run_stage(runs[count - 1]);
+  for (auto& t : threads) t.join();
+  return worked ? 0 : 1;
 }
 
 }  // namespace interpreter

@@ -451,6 +451,89 @@ TEST_F(Reelcmd, MorePagesAScreenfulLessOneRow) {
   EXPECT_EQ(s.output().find("-- More --", s.output().find("line 17")), std::string::npos);
 }
 
+// The stages of a pipe run side by side: MORE shows its first page while
+// TYPE is still reading (here from a FIFO whose writer has not finished).
+TEST_F(Reelcmd, MoreShowsThePageBeforeTypeHasReadEverything) {
+  ASSERT_EQ(::mkfifo(file("P").c_str(), 0600), 0);
+  PtySession s(dir_, "TYPE P | MORE", 6, 40);
+  // Opened read-write, so the open does not wait for TYPE.
+  int writer = ::open(file("P").c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  std::string lines;
+  for (int i = 1; i <= 8; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  ASSERT_EQ(::write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  EXPECT_TRUE(s.read_until("-- More --"));
+  EXPECT_NE(s.output().find("line 5"), std::string::npos);
+  s.type(" ");
+  EXPECT_TRUE(s.read_until("line 8"));
+  ::close(writer);
+  EXPECT_EQ(s.finish(), 0);
+}
+
+// A stage that stops reading (MORE ended by Ctrl-C, SORT refusing its switch)
+// ends the line at once; the stage before it stops without a message of its own.
+TEST_F(Reelcmd, AStageThatStopsReadingEndsTheStageBeforeIt) {
+  std::string big;
+  for (int i = 0; big.size() < (8u << 20); ++i) big += "0105 800pm130HBOTitle number " + std::to_string(i) + "\r\n";
+  write_file(file("BIG"), big);
+  write_file(file("OUT"), "kept\r\n");
+  Result r = run("TYPE BIG | SORT /Q >OUT");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Invalid switch - /Q\n");
+  EXPECT_EQ(read_file(file("OUT")), "kept\r\n");
+  EXPECT_EQ(names(), (std::vector<std::string>{"BIG", "OUT"}));
+
+  PtySession s(dir_, "TYPE BIG | MORE", 6, 40);
+  ASSERT_TRUE(s.read_until("-- More --"));
+  s.type("\x03");
+  EXPECT_EQ(s.finish(), 1);
+  EXPECT_EQ(s.output().find("pipe"), std::string::npos) << s.output().substr(s.output().size() - 200);
+}
+
+// TYPE's output goes through the pipe as it comes: the interpreter's memory
+// stays far below the size of the file. Its high-water mark is read while it
+// still runs, blocked on the last few megabytes that nobody reads yet.
+TEST_F(Reelcmd, TypeIntoMoreHoldsLittleOfTheFile) {
+  const size_t size = 64u << 20;
+  {
+    std::ofstream out(file("BIG"), std::ios::binary);
+    const std::string line = std::string(62, 'x') + "\r\n";
+    for (size_t written = 0; written < size; written += line.size()) out << line;
+  }
+  const size_t total = fs::file_size(file("BIG"));
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipe_fds[1], 1);
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, 0);
+    exec_child("TYPE BIG | MORE", {});
+  }
+  ::close(pipe_fds[1]);
+  std::vector<char> buffer(1 << 16);
+  size_t got = 0;
+  long peak_kib = -1;
+  for (;;) {
+    if (peak_kib < 0 && got + (8u << 20) >= total) {
+      std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+      for (std::string field; status >> field;) {
+        if (field == "VmHWM:") status >> peak_kib;
+      }
+    }
+    ssize_t n = ::read(pipe_fds[0], buffer.data(), buffer.size());
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(pipe_fds[0]);
+  EXPECT_EQ(exit_status(pid), 0);
+  EXPECT_EQ(got, total);
+  EXPECT_GT(peak_kib, 0);
+  EXPECT_LT(peak_kib, 16 * 1024) << "peak resident set in KiB";
+}
+
 TEST_F(Reelcmd, MoreCountsWrappedRowsAndEndsOnCtrlC) {
   // 45 characters in 20 columns take three rows; a tab goes to column 8.
   std::string input = std::string(45, 'x') + "\r\n" + "a\tb\r\n";
