@@ -75,9 +75,14 @@ Outcome lock_directory(const std::string& dir, Fd* fd, pid_t* holder) {
 std::optional<InstanceLock> InstanceLock::take(const std::string& schedule_path, pid_t* holder) {
   InstanceLock lock;
   const std::string here = directory_of(schedule_path);
-  const std::string there = directory_of(link_target(schedule_path));
+  const std::string target = link_target(schedule_path);
+  const std::string there = directory_of(target);
   std::string dirs[2] = {here, there};
-  const int count = same_file(here, there) ? 1 : 2;
+  // A link to a device or a FIFO leads to no schedule (every use of it is
+  // refused), and locking /dev would make unrelated runs refuse each other.
+  struct stat st {};
+  const bool leads_to_schedule = ::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+  const int count = (!leads_to_schedule || same_file(here, there)) ? 1 : 2;
   for (int i = 0; i < count; ++i) {
     if (lock_directory(dirs[i], &lock.fds_[i], holder) == Outcome::kHeld) return std::nullopt;
   }
