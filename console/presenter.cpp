@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "charset/cp437.h"
+#include "console/escapes.h"
 
 namespace console {
 namespace {
@@ -29,11 +30,20 @@ int sgr_foreground(int pc) {
 
 int sgr_background(int pc) { return 40 + kAnsi[std::clamp(pc, 0, 7)]; }
 
-std::string_view start_sequence() { return "\x1b[?1049h\x1b[?7l\x1b[?25l"; }
+std::string_view start_sequence() {
+  static const std::string sequence =
+      std::string(esc::kAlternateScreenEnter) + std::string(esc::kAutowrapOff) + std::string(esc::kCursorHide);
+  return sequence;
+}
 
 // The colours are reset once more after leaving the alternate screen: a
 // terminal that restores the cursor saved on entry restores its colours too.
-std::string_view restore_sequence() { return "\x1b[0m\x1b[r\x1b[?7h\x1b[?1049l\x1b[0m\x1b[?25h"; }
+std::string_view restore_sequence() {
+  static const std::string sequence = std::string(esc::kAttributesReset) + std::string(esc::kScrollRegionReset) +
+                                      std::string(esc::kAutowrapOn) + std::string(esc::kAlternateScreenLeave) +
+                                      std::string(esc::kAttributesReset) + std::string(esc::kCursorShow);
+  return sequence;
+}
 
 Presenter::Presenter() { forget_front(); }
 
@@ -62,9 +72,9 @@ void Presenter::move_to(int row, int col, std::string& out) {
     if (col == 1) {
       out += '\r';
     } else {
-      out += "\x1b[";
+      out += esc::kCsi;
       append_number(out, col);
-      out += 'G';
+      out += esc::kCursorColumnFinal;
     }
   };
   const size_t full_move = 3 + digits(row) + (col == 1 ? 0 : 1 + digits(col));
@@ -77,13 +87,13 @@ void Presenter::move_to(int row, int col, std::string& out) {
     out += "\r\n";
     if (col != 1) to_column();
   } else {
-    out += "\x1b[";
+    out += esc::kCsi;
     append_number(out, row);
     if (col != 1) {
       out += ';';
       append_number(out, col);
     }
-    out += 'H';
+    out += esc::kCursorPositionFinal;
   }
   cur_row_ = row;
   cur_col_ = col;
@@ -97,11 +107,11 @@ void Presenter::set_colours(const Cell& cell, std::string& out) {
   if (colours_fit(cell)) return;
   bool fg = sgr_fg_ != cell.fg && (!blank(cell.ch) || sgr_fg_ < 0);
   bool bg = sgr_bg_ != cell.bg;
-  out += "\x1b[";
+  out += esc::kCsi;
   if (fg) append_number(out, sgr_foreground(cell.fg));
   if (fg && bg) out += ';';
   if (bg) append_number(out, sgr_background(cell.bg));
-  out += 'm';
+  out += esc::kGraphicsFinal;
   if (fg) sgr_fg_ = cell.fg;
   if (bg) sgr_bg_ = cell.bg;
 }
@@ -140,19 +150,22 @@ void Presenter::clear(const Screen& screen, std::string& out) {
   if (reenter_) {
     // After a stop the restore has left the alternate screen: enter it as at
     // the start, saving the cursor of the shell.
-    out += "\x1b[?1049h";
+    out += esc::kAlternateScreenEnter;
     reenter_ = false;
   } else if (reassert_) {
     // A child may have left the alternate screen (an editor's own
     // ESC [ ? 1049 l). Mode 1047 goes back to it without saving the cursor,
     // and does nothing on the alternate screen: the cursor saved on entry,
     // with the shell's colours, stays the one restored at the end.
-    out += "\x1b[?1047h";
+    out += esc::kAlternateScreenBack;
   }
   if (reassert_) {
     // A child may also have left autowrap, bracketed paste, application
     // cursor keys or the application keypad on.
-    out += "\x1b[?7l\x1b[?2004l\x1b[?1l\x1b>";
+    out += esc::kAutowrapOff;
+    out += esc::kBracketedPasteOff;
+    out += esc::kCursorKeysNormal;
+    out += esc::kKeypadNormal;
     reassert_ = false;
   }
   // The clear fills with the current background: make it black first.
@@ -160,14 +173,14 @@ void Presenter::clear(const Screen& screen, std::string& out) {
     Cell black{'x', static_cast<uint8_t>(sgr_fg_ >= 0 ? sgr_fg_ : screen.fg()), 0};
     set_colours(black, out);
   }
-  out += "\x1b[2J";
+  out += esc::kClearScreen;
   front_.fill(Cell{' ', static_cast<uint8_t>(sgr_fg_), 0});
   known_.fill(true);
 }
 
 void Presenter::scroll(const Screen& screen, int lines, std::string& out) {
   if (!region_set_) {
-    out += "\x1b[1;24r";
+    out += esc::kScrollRows1To24;
     region_set_ = true;
     cur_row_ = cur_col_ = 0;  // setting the region homes the cursor
   }
@@ -181,7 +194,7 @@ void Presenter::scroll(const Screen& screen, int lines, std::string& out) {
   set_colours(Cell{' ', fill.fg, fill.bg}, out);
   for (int r = kScrollRows - lines + 1; r <= kScrollRows; ++r) {
     move_to(r, 1, out);
-    out += "\x1b[2K";
+    out += esc::kClearLine;
     for (int c = 1; c <= kCols; ++c) {
       front_[index(r, c)] = Cell{' ', static_cast<uint8_t>(sgr_fg_), static_cast<uint8_t>(sgr_bg_)};
       known_[index(r, c)] = true;
@@ -192,11 +205,11 @@ void Presenter::scroll(const Screen& screen, int lines, std::string& out) {
 void Presenter::place_cursor(const Screen& screen, std::string& out) {
   if (screen.cursor_visible()) {
     move_to(std::min(screen.cursor_row(), rows_), std::min(screen.cursor_col(), cols_), out);
-    if (cursor_shown_ != 1) out += "\x1b[?25h";
+    if (cursor_shown_ != 1) out += esc::kCursorShow;
     cursor_shown_ = 1;
   } else {
     // A hidden cursor may stay wherever the drawing left it.
-    if (cursor_shown_ != 0) out += "\x1b[?25l";
+    if (cursor_shown_ != 0) out += esc::kCursorHide;
     cursor_shown_ = 0;
   }
 }
@@ -229,7 +242,7 @@ void Presenter::present(Screen& screen, std::string& out) {
     }
   }
   place_cursor(screen, out);
-  out.append(static_cast<size_t>(bells_), '\a');
+  out.append(static_cast<size_t>(bells_), esc::kBell);
   bells_ = 0;
   screen.mark_presented();
 }
@@ -237,19 +250,22 @@ void Presenter::present(Screen& screen, std::string& out) {
 void Presenter::release(const Screen& screen, std::string& out) {
   // The child writes in the colours the program has set (start-up sets 7 on
   // 0 for the introduction), never in the terminal's default colours.
-  out += "\x1b[r\x1b[0;" + std::to_string(sgr_foreground(screen.fg())) + ";" +
-         std::to_string(sgr_background(screen.bg())) + "m\x1b[?7h";
+  out += esc::kScrollRegionReset;
+  out += esc::kCsi;
+  out += "0;" + std::to_string(sgr_foreground(screen.fg())) + ";" + std::to_string(sgr_background(screen.bg()));
+  out += esc::kGraphicsFinal;
+  out += esc::kAutowrapOn;
   forget_terminal_state();
   move_to(std::min(screen.cursor_row(), rows_), std::min(screen.cursor_col(), cols_), out);
-  if (cursor_shown_ != 1) out += "\x1b[?25h";
+  if (cursor_shown_ != 1) out += esc::kCursorShow;
   cursor_shown_ = 1;
   forget_front();
   cur_row_ = cur_col_ = 0;
 }
 
 void Presenter::reclaim(const Screen& screen, std::string& out) {
-  out += "\x1b[?7l";
-  out += screen.cursor_visible() ? "\x1b[?25h" : "\x1b[?25l";
+  out += esc::kAutowrapOff;
+  out += screen.cursor_visible() ? esc::kCursorShow : esc::kCursorHide;
   cursor_shown_ = screen.cursor_visible() ? 1 : 0;
   forget_front();
   forget_terminal_state();
