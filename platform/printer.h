@@ -58,7 +58,6 @@ class Printer {
 
   pid_t pid_ = -1;
   Fd fd_;  // the spooler's input
-  bool broken_ = false;  // the spooler stopped reading
   std::string buffer_;
 };
 
