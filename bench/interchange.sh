@@ -46,13 +46,14 @@ median() {
 make_schedule "$WORK/SCHEDULE.DAT" "$COUNT"
 echo "export: $COUNT records, $(wc -c < "$WORK/SCHEDULE.DAT") bytes, $ROUNDS interleaved rounds"
 for format in ics xmltv; do
-  "$BUILD/reelregs" -f "$WORK/SCHEDULE.DAT" export --format $format > "$WORK/out.$format"
+  "$BUILD/reelregs" export -f "$WORK/SCHEDULE.DAT" --format $format > "$WORK/out.$format" 2> "$WORK/skipped"
 done
+echo "  $(wc -l < "$WORK/skipped") lines without a showing (playing time 0:00) skipped"
 echo "  ics file $(wc -c < "$WORK/out.ics") bytes, xmltv file $(wc -c < "$WORK/out.xmltv") bytes"
 round=0
 while [ $round -lt "$ROUNDS" ]; do
   for format in ics xmltv; do
-    one "export-$format" sh -c "exec '$BUILD/reelregs' -f '$WORK/SCHEDULE.DAT' export --format $format > '$WORK/result.$format'"
+    one "export-$format" sh -c "exec '$BUILD/reelregs' export -f '$WORK/SCHEDULE.DAT' --format $format > '$WORK/result.$format'"
     one "cat-$format" sh -c "exec cat '$WORK/out.$format' > '$WORK/copy.$format'"
   done
   round=$((round + 1))
@@ -67,11 +68,11 @@ rm -f "$WORK"/out.* "$WORK"/result.* "$WORK"/copy.* "$WORK/SCHEDULE.DAT"
 /usr/bin/python3 "$HERE/make_listings.py" "$WORK/listings.xml" "$SIZE" "$(date -u +%Y%m%d)"
 echo
 echo "import: $(wc -c < "$WORK/listings.xml") bytes of listings, $("$WORK/expat_count" "$WORK/listings.xml"), $ROUNDS interleaved rounds"
-"$BUILD/reelregs" -f "$WORK/SCHEDULE.DAT" import "$WORK/listings.xml" 2>&1 | sed 's/^/  /'
+"$BUILD/reelregs" import -f "$WORK/SCHEDULE.DAT" "$WORK/listings.xml" 2>&1 | sed 's/^/  /'
 round=0
 while [ $round -lt "$ROUNDS" ]; do
   rm -f "$WORK/SCHEDULE.DAT"
-  one import "$BUILD/reelregs" -f "$WORK/SCHEDULE.DAT" import "$WORK/listings.xml"
+  one import "$BUILD/reelregs" import -f "$WORK/SCHEDULE.DAT" "$WORK/listings.xml"
   one "xmllint --stream" xmllint --stream --noout "$WORK/listings.xml"
   one "bare expat count" "$WORK/expat_count" "$WORK/listings.xml"
   round=$((round + 1))

@@ -1,6 +1,5 @@
 #include "interchange/xmltv_time.h"
 
-#include <cstdio>
 
 #include "model/showing_time.h"
 
@@ -57,18 +56,35 @@ std::optional<time_t> parse_xmltv_time(std::string_view text) {
   return static_cast<time_t>(days * 86400L + hour * 3600L + minute * 60L + second - offset);
 }
 
+namespace {
+// Writes n as `width` digits at out, leading zeros included.
+char* put_digits(char* out, long n, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  return out + width;
+}
+}  // namespace
+
 std::string format_xmltv_time(time_t t) {
   struct tm local {};
   localtime_r(&t, &local);
   long offset = local.tm_gmtoff / 60;
   const char sign = offset < 0 ? '-' : '+';
   if (offset < 0) offset = -offset;
-  offset %= 24 * 60;
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d %c%02ld%02ld", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, sign,
-                offset / 60, offset % 60);
-  return text;
+  char text[20];
+  char* p = put_digits(text, local.tm_year + 1900L, 4);
+  p = put_digits(p, local.tm_mon + 1, 2);
+  p = put_digits(p, local.tm_mday, 2);
+  p = put_digits(p, local.tm_hour, 2);
+  p = put_digits(p, local.tm_min, 2);
+  p = put_digits(p, local.tm_sec, 2);
+  *p++ = ' ';
+  *p++ = sign;
+  p = put_digits(p, offset / 60 % 100, 2);
+  p = put_digits(p, offset % 60, 2);
+  return std::string(text, static_cast<size_t>(p - text));
 }
 
 }  // namespace interchange
