@@ -3,22 +3,9 @@
 #include <cstring>
 
 #include "platform/end_of_file.h"
+#include "platform/paths.h"
 
 namespace interpreter {
-namespace {
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::string too_many_parameters(const std::string& arg) {
   return "Too many parameters - " + arg;
@@ -38,7 +25,7 @@ Command find_command(std::string_view name) {
       {"ED", ed_command},
   };
   for (const auto& e : kCommands) {
-    if (same_name(name, e.name)) return e.command;
+    if (platform::same_name_any_case(name, e.name)) return e.command;
   }
   return nullptr;
 }

@@ -3,8 +3,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform {
+
+// Names as the old platform compares them: the same letters in any case
+// (a-z and A-Z alike; every other byte as it is).
+bool same_name_any_case(std::string_view a, std::string_view b);
 
 bool file_exists(const std::string& path);
 // Nothing is there under that name (the system says ENOENT); a name that

@@ -66,6 +66,23 @@ ReplaceFile::~ReplaceFile() {
   }
 }
 
+// A new file under a temporary name beside the target. The name is noted as
+// the file appears, so that no moment passes in which a signal would leave
+// the file behind.
+int ReplaceFile::create_named(Fd& fd) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = temporary_name(target_);
+    const EndingSignalsBlocked blocked;
+    fd.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd) {
+      set_temporary(std::move(name));
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
 int ReplaceFile::open(const std::string& target, int mode) {
   target_ = target;
   // An unnamed file in the target's directory: a crash while it is written
@@ -74,18 +91,7 @@ int ReplaceFile::open(const std::string& target, int mode) {
   if (!fd_ && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     // The file system has no unnamed files: a named one, removed again when
     // the rewrite does not complete.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name = temporary_name(target);
-      // The name is noted as the file appears, so that no moment passes in
-      // which a signal would leave the file behind.
-      const EndingSignalsBlocked blocked;
-      fd_.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-      if (fd_) {
-        set_temporary(std::move(name));
-        break;
-      }
-      if (errno != EEXIST) break;
-    }
+    if (int err = create_named(fd_)) return err;
   }
   if (!fd_) return errno;
   if (mode >= 0) (void)::fchmod(fd_.get(), static_cast<mode_t>(mode) & 07777);
@@ -118,18 +124,7 @@ int ReplaceFile::give_name() {
 
   // Without /proc the unnamed file cannot be linked: copy it into a named one.
   Fd fd;
-  for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
-    std::string name = temporary_name(target_);
-    const EndingSignalsBlocked blocked;
-    fd.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd) {
-      set_temporary(std::move(name));
-      break;
-    }
-    err = errno;
-    if (err != EEXIST) return err;
-  }
-  if (!fd) return EEXIST;
+  if (int cerr = create_named(fd)) return cerr;
   struct stat st {};
   if (::fstat(fd_.get(), &st) == 0) {
     (void)::fchmod(fd.get(), st.st_mode & 07777);

@@ -42,6 +42,7 @@ class ReplaceFile {
   [[nodiscard]] int commit();
 
  private:
+  [[nodiscard]] int create_named(Fd& fd);
   [[nodiscard]] int give_name();
   void set_temporary(std::string name);
   void drop_temporary();

@@ -88,22 +88,11 @@ void continue_prompt(Console& con) {
   while (get_key(con).code != kEnter) con.write_line(kContinuePrompt);
 }
 
-bool same_letters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 Destination destination_of(std::string_view name) {
-  if (same_letters(name, kPrinter)) return Destination::Printer;
-  if (same_letters(name, kScreen)) return Destination::Screen;
+  if (platform::same_name_any_case(name, kPrinter)) return Destination::Printer;
+  if (platform::same_name_any_case(name, kScreen)) return Destination::Screen;
   if (!name.empty() && name.find_first_not_of(' ') == std::string_view::npos) {
     platform::raise(platform::msg::kBadFileName);
   }
