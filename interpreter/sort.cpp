@@ -182,13 +182,22 @@ bool sort_command(const Args& args, Input& in, Output& out) {
     }
   }
   std::string data = in.read_all();
+  // The lines end at the first byte 26; the mark and what follows it are
+  // not sorted but written unchanged after the sorted lines (to anything
+  // but a terminal), so that a sort in place loses nothing of the file.
+  std::string tail;
   auto eof = data.find(platform::kEndOfFile);
-  if (eof != std::string::npos) data.resize(eof);
+  if (eof != std::string::npos) {
+    tail = data.substr(eof);
+    data.resize(eof);
+  }
   if (data.size() <= std::numeric_limits<uint32_t>::max()) {
     sort_and_write<uint32_t>(data, column, reverse, out);
   } else {
     sort_and_write<uint64_t>(data, column, reverse, out);
   }
+  // A terminal is a reader: it stops at the mark.
+  if (!tail.empty() && !out.terminal()) out.write(tail);
   return true;
 }
 

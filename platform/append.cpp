@@ -14,79 +14,154 @@
 #include "platform/fd.h"
 #include "platform/file_work.h"
 #include "platform/line_buffer.h"
+#include "platform/link_target.h"
 #include "platform/paths.h"
 #include "platform/regular_file.h"
+#include "platform/replace_writer.h"
 #include "platform/syscalls.h"
 
 namespace platform {
 
-void append_line(const std::string& path, std::string_view line) {
+namespace {
+
+// Where the first byte 26 of the file stands (its size when there is none),
+// the byte before it, and whether only bytes 26 follow it.
+struct EndMark {
+  off_t position = 0;
+  char before = '\n';
+  bool padding_only = true;
+};
+
+EndMark find_end_mark(int fd, off_t size) {
+  EndMark mark;
+  std::unique_ptr<char[]> chunk(new char[kReadBuffer]);
+  off_t at = 0;
+  bool found = false;
+  while (at < size) {
+    const size_t want = static_cast<size_t>(std::min<off_t>(size - at, kReadBuffer));
+    size_t got = 0;
+    if (int err = pread_all(fd, std::span<char>(chunk.get(), want), at, got)) raise_errno(err);
+    if (got == 0) break;
+    size_t from = 0;
+    if (!found) {
+      const void* hit = std::memchr(chunk.get(), kEndOfFile, got);
+      if (!hit) {
+        mark.before = chunk[got - 1];
+        at += static_cast<off_t>(got);
+        mark.position = at;
+        continue;
+      }
+      from = static_cast<size_t>(static_cast<const char*>(hit) - chunk.get());
+      if (from > 0) mark.before = chunk[from - 1];
+      mark.position = at + static_cast<off_t>(from);
+      found = true;
+    }
+    for (size_t i = from; i < got; ++i) {
+      if (chunk[i] != kEndOfFile) {
+        mark.padding_only = false;
+        return mark;
+      }
+    }
+    at += static_cast<off_t>(got);
+  }
+  return mark;
+}
+
+// The rare case of data behind the first mark: a new file with the head, the
+// records, then the mark and all that follows it, renamed into place.
+void rewrite_around_mark(const std::string& real, int fd, off_t size, off_t position,
+                         const std::string& records) {
+  ReplaceWriter writer(real);
+  std::unique_ptr<char[]> chunk(new char[kReadBuffer]);
+  auto copy = [&](off_t from, off_t to) {
+    while (from < to) {
+      const size_t want = static_cast<size_t>(std::min<off_t>(to - from, kReadBuffer));
+      size_t got = 0;
+      if (int err = pread_all(fd, std::span<char>(chunk.get(), want), from, got)) raise_errno(err);
+      if (got == 0) raise_errno(EIO);  // the file shrank under us
+      writer.write_bytes(std::string_view(chunk.get(), got));
+      from += static_cast<off_t>(got);
+    }
+  };
+  copy(0, position);
+  writer.write_bytes(records);
+  copy(position, size);
+  writer.commit();
+}
+
+}  // namespace
+
+void append_lines(const std::string& path, std::span<const std::string> lines) {
+  if (lines.empty()) return;
   const FileWork work;
+  // Through a link, the file it leads to (created there when missing).
+  const std::string real = link_target(path);
   bool created = false;
-  Fd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  Fd fd(::open(real.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
   for (int attempt = 0; !fd && errno == ENOENT && attempt < 3; ++attempt) {
-    fd.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    fd.reset(::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd) {
       created = true;
     } else if (errno == EEXIST) {
-      fd.reset(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+      fd.reset(::open(real.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     }
   }
   if (!fd) raise_for_path(errno, path);
-
-  // A FIFO or a device would take the record and keep nothing of it.
+  // A FIFO or a device would take the records and keep nothing of them.
   refuse_unless_regular_fd(fd.get());
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) raise_errno(errno);
 
-  std::string data;
-  data.reserve(line.size() + 4);
-  // Writing starts at the first byte 26 of the file, where the content every
-  // reader sees ends, or else at the end. (The old rule looked for the mark in
-  // the last 128 bytes only: a record written behind an earlier mark would
-  // never be read, and the next purge would drop it.) The byte before the
-  // writing position decides the mend.
   const off_t size = st.st_size;
-  off_t position = 0;
-  char before = '\n';
-  {
-    std::unique_ptr<char[]> chunk(new char[kReadBuffer]);
-    for (;;) {
-      const size_t want = static_cast<size_t>(std::min<off_t>(size - position, kReadBuffer));
-      size_t got = 0;
-      if (want) {
-        if (int err = pread_all(fd.get(), std::span<char>(chunk.get(), want), position, got)) raise_errno(err);
-      }
-      if (got == 0) break;
-      if (const void* mark = std::memchr(chunk.get(), kEndOfFile, got)) {
-        const size_t at = static_cast<size_t>(static_cast<const char*>(mark) - chunk.get());
-        if (at > 0) before = chunk[at - 1];
-        position += static_cast<off_t>(at);
-        break;
-      }
-      before = chunk[got - 1];
-      position += static_cast<off_t>(got);
-    }
+  const EndMark mark = find_end_mark(fd.get(), size);
+  std::string data;
+  if (mark.position > 0 && mark.before != '\n') data += "\r\n";
+  for (const std::string& line : lines) {
+    data.append(line);
+    data += "\r\n";
   }
-  if (position > 0 && before != '\n') data += "\r\n";
-  data.append(line);
-  data += "\r\n";
+  if (!mark.padding_only) {
+    rewrite_around_mark(real, fd.get(), size, mark.position, data);
+    return;
+  }
 
-  if (position < size && ::ftruncate(fd.get(), position) != 0) raise_for_path(errno, path);
-  if (int err = pwrite_all(fd.get(), data, position)) {
-    // No half record stays behind: the content is as before the call, and
-    // a file this call created is gone again.
+  // A second descriptor of the file, for putting it back when the close
+  // itself fails (a late write error shows only there).
+  Fd keep(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+  if (!keep) raise_errno(errno);
+  // Puts the file back as it was before the call: its old length, the
+  // padding it had, synced; a file this call created goes.
+  auto undo = [&]() {
     if (created) {
-      ::unlink(path.c_str());
-    } else {
-      (void)!::ftruncate(fd.get(), position);
-      (void)sync_fd(fd.get());
+      ::unlink(real.c_str());
+      return;
     }
+    (void)!::ftruncate(keep.get(), mark.position);
+    if (size > mark.position) {
+      const std::string padding(static_cast<size_t>(size - mark.position), kEndOfFile);
+      (void)pwrite_all(keep.get(), padding, mark.position);
+    }
+    (void)sync_fd(keep.get());
+  };
+  auto fail = [&](int err) {
+    undo();
     raise_for_path(err, path);
+  };
+
+  if (mark.position < size && ::ftruncate(fd.get(), mark.position) != 0) fail(errno);
+  if (int err = pwrite_all(fd.get(), data, mark.position)) fail(err);
+  if (int err = sync_fd(fd.get())) fail(err);
+  if (int err = fd.close()) fail(err);
+  if (created) {
+    Fd dir(::open(directory_of(real).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) fail(errno);
+    if (int err = sync_fd(dir.get())) fail(err);
   }
-  if (int err = sync_fd(fd.get())) raise_for_path(err, path);
-  if (int err = fd.close()) raise_for_path(err, path);
-  if (created) sync_directory_of(path);
+}
+
+void append_line(const std::string& path, std::string_view line) {
+  const std::string one(line);
+  append_lines(path, std::span<const std::string>(&one, 1));
 }
 
 }  // namespace platform

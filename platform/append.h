@@ -1,18 +1,31 @@
-// Adding one record to the end of a text file, durably.
+// Adding records to the end of a text file, durably.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// Appends one record with CR LF, durably: the file is created when missing;
+// Appends the records, each with CR LF, in one durable append: the file is
+// created when missing (through a symbolic link, the file it leads to);
 // writing starts at the first byte 26 of the file, where the content every
 // reader sees ends, or else at the end; when the byte before the writing
-// position is not an LF, a CR LF goes first so the record never merges with
-// a hand-edited last line. The record is on disk when the call returns (and
-// the directory entry too when the file was created). On a failed write the
-// file keeps its former content. Failures raise platform::RuntimeError.
+// position is not an LF, a CR LF goes first so the records never merge with a
+// hand-edited last line.
+// - When only more bytes 26 follow the first one (the end padding editors
+//   leave), the records take the place of the padding.
+// - When other bytes follow it, they are the user's all the same: the file is
+//   rewritten crash-safely with the records before the mark, and the mark and
+//   everything after it unchanged behind them.
+// The records are on disk when the call returns (and the directory entry too
+// when the file was created). Any failure, the sync's and the close's
+// included, first puts the file back as it was (a file this call created is
+// removed again), then raises platform::RuntimeError. A FIFO, device or
+// socket in the file's place is refused before anything is written.
+void append_lines(const std::string& path, std::span<const std::string> lines);
+
+// One record: append_lines with one line.
 void append_line(const std::string& path, std::string_view line);
 
 }  // namespace platform

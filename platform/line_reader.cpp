@@ -50,6 +50,7 @@ bool LineReader::fill() {
   if (const void* mark = std::memchr(buffer_.get(), kEndOfFile, end_)) {
     end_ = static_cast<size_t>(static_cast<const char*>(mark) - buffer_.get());
     end_mark_offset_ = read_so_far_ - static_cast<off_t>(n) + static_cast<off_t>(end_);
+    tail_at_ = end_mark_offset_;
     at_end_ = true;
     return end_ > 0;
   }
@@ -86,6 +87,20 @@ bool LineReader::next_view(std::string_view& line) {
     begin_ = end_;
     carried = true;
   }
+}
+
+bool LineReader::next_tail(std::string_view& chunk) {
+  if (tail_at_ < 0 || !fd_) return false;
+  begin_ = end_ = 0;  // the lines are all given: the buffer is free
+  size_t got = 0;
+  if (int err = pread_all(fd_.get(), std::span<char>(buffer_.get(), kReadBuffer), tail_at_, got)) raise_errno(err);
+  if (got == 0) {
+    tail_at_ = -1;
+    return false;
+  }
+  tail_at_ += static_cast<off_t>(got);
+  chunk = std::string_view(buffer_.get(), got);
+  return true;
 }
 
 bool LineReader::next(std::string& line) {

@@ -25,6 +25,11 @@ class LineReader {
   bool next(std::string& line);
   // As next, without a copy: the view holds until the next call.
   bool next_view(std::string_view& line);
+  // What lies behind the end of the content: once next() has returned
+  // false, the bytes from the first byte 26 to the end of the file, unchanged,
+  // one chunk per call (the view holds until the next call); false when they
+  // are all given, or when the file has no byte 26.
+  bool next_tail(std::string_view& chunk);
   void close();
   // The permission bits of the open file (for a rewrite that keeps them).
   mode_t mode() const { return mode_; }
@@ -52,6 +57,7 @@ class LineReader {
   off_t read_so_far_ = 0;  // file offset just after the buffer's bytes
   off_t end_mark_offset_ = -1;
   off_t size_at_open_ = 0;
+  off_t tail_at_ = -1;  // where the next chunk behind the end mark starts
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include "platform/errors.h"
+#include "platform/syscalls.h"
 
 namespace platform {
 
@@ -35,6 +36,13 @@ void ReplaceWriter::write_line(std::string_view line) {
   if (file_.fd() < 0) raise_errno(EBADF);
   if (!buffer_.fits(line)) flush();
   if (int err = buffer_.add(file_.fd(), line)) raise_for_path(err, target_);
+}
+
+void ReplaceWriter::write_bytes(std::string_view bytes) {
+  if (file_.fd() < 0) raise_errno(EBADF);
+  flush();
+  if (int err = write_all(file_.fd(), bytes)) raise_for_path(err, target_);
+  written_ += static_cast<off_t>(bytes.size());
 }
 
 void ReplaceWriter::commit() {

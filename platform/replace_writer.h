@@ -24,6 +24,8 @@ class ReplaceWriter {
   ReplaceWriter& operator=(const ReplaceWriter&) = delete;
 
   void write_line(std::string_view line);
+  // Bytes as they are, no line end added.
+  void write_bytes(std::string_view bytes);
   void commit();
 
  private:

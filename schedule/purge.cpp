@@ -31,6 +31,10 @@ void copy_kept_lines(const std::string& from, const std::string& to, const std::
   while (reader.next_view(line)) {
     if (purge_keeps(line, today_key)) writer.write_line(line);
   }
+  // Readers stop at the first byte 26; what lies behind it is the user's
+  // all the same and goes along unchanged.
+  std::string_view tail;
+  while (reader.next_tail(tail)) writer.write_bytes(tail);
   reader.close();
   writer.commit();
 }

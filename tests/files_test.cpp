@@ -153,19 +153,25 @@ TEST_F(FilesTest, AppendStartsAtTheEndMarkAndNeverMergesLines) {
       {"ends in LF", true, "A\n", "A\nREC\r\n"},
       {"end mark last", true, "A\r\n\x1a", "A\r\nREC\r\n"},
       {"several end marks", true, "A\r\n\x1a\x1a\x1a", "A\r\nREC\r\n"},
-      {"end mark earlier", true, "A\r\n\x1aJUNK\r\n", "A\r\nREC\r\n"},
-      // A record behind an early mark would never be read: it goes at the mark.
-      {"end mark beyond 128 bytes", true, "A\r\n\x1a" + bs + "\r\n", "A\r\nREC\r\n"},
+      // Bytes behind the first mark that are not all marks are the user's:
+      // the record goes before the mark, the rest stays behind it.
+      {"end mark earlier", true, "A\r\n\x1aJUNK\r\n", "A\r\nREC\r\n\x1aJUNK\r\n"},
+      {"end mark beyond 128 bytes", true, "A\r\n\x1a" + bs + "\r\n", "A\r\nREC\r\n\x1a" + bs + "\r\n"},
       {"no final line end", true, "A", "A\r\nREC\r\n"},
       {"no line end, end mark", true, "A\x1a", "A\r\nREC\r\n"},
       {"only an end mark", true, "\x1a", "REC\r\n"},
+      {"only marks, then data", true, "\x1a\x1aZ", "REC\r\n\x1a\x1aZ"},
       {"lone CR last", true, "A\r", "A\r\r\nREC\r\n"},
       // The byte before the first mark decides the mend.
-      {"mark after 200 bytes", true, xs + "\x1a" + ys, xs + "\r\nREC\r\n"},
-      {"mark after a line end", true, xs + "\n\x1a" + ys, xs + "\nREC\r\n"},
-      {"mark far from the end", true, "X\n\x1a" + y128, "X\nREC\r\n"},
+      {"mark after 200 bytes", true, xs + "\x1a" + ys, xs + "\r\nREC\r\n\x1a" + ys},
+      {"mark after a line end", true, xs + "\n\x1a" + ys, xs + "\nREC\r\n\x1a" + ys},
+      {"mark far from the end", true, "X\n\x1a" + y128, "X\nREC\r\n\x1a" + y128},
       {"mark past one read", true, std::string(300000, 'L') + "\x1a" + y128,
-       std::string(300000, 'L') + "\r\nREC\r\n"},
+       std::string(300000, 'L') + "\r\nREC\r\n\x1a" + y128},
+      // Padding longer than one read is still padding; one byte after it is not.
+      {"long padding", true, "A\r\n" + std::string(300000, '\x1a'), "A\r\nREC\r\n"},
+      {"data after long padding", true, "A\r\n" + std::string(300000, '\x1a') + "Z",
+       "A\r\nREC\r\n" + std::string(300000, '\x1a') + "Z"},
   };
   for (const Case& c : cases) {
     if (c.exists) put("S", c.before);
@@ -173,6 +179,15 @@ TEST_F(FilesTest, AppendStartsAtTheEndMarkAndNeverMergesLines) {
     append_line(path("S"), "REC");
     EXPECT_EQ(get("S"), c.after) << c.what;
   }
+}
+
+TEST_F(FilesTest, SeveralRecordsInOneAppend) {
+  put("S", "0101 9:05am130HBOFirst\x1a\x1a");
+  const std::vector<std::string> records = {"0102 9:05am130HBOSecond", "0103 9:05am130HBOThird"};
+  append_lines(path("S"), records);
+  EXPECT_EQ(get("S"), "0101 9:05am130HBOFirst\r\n0102 9:05am130HBOSecond\r\n0103 9:05am130HBOThird\r\n");
+  append_lines(path("S"), std::vector<std::string>{});
+  EXPECT_EQ(get("S"), "0101 9:05am130HBOFirst\r\n0102 9:05am130HBOSecond\r\n0103 9:05am130HBOThird\r\n");
 }
 
 TEST_F(FilesTest, AppendedRecordsReadBackInOrder) {
@@ -205,8 +220,8 @@ TEST_F(FilesTest, WriteFailuresCarryTheReportMessages) {
             "Disk full");
 }
 
-// A write that runs out of room leaves the file as it was, end mark aside:
-// no half record that the next append would glue onto.
+// A write that runs out of room leaves the file exactly as it was, its end
+// mark too: no half record that the next append would glue onto.
 TEST_F(FilesTest, FailedAppendLeavesNoHalfRecord) {
   const std::string before = "0101 9:05am130HBOFirst\r\n\x1a";
   put("S", before);
@@ -224,7 +239,7 @@ TEST_F(FilesTest, FailedAppendLeavesNoHalfRecord) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(get("S"), "0101 9:05am130HBOFirst\r\n");
+  EXPECT_EQ(get("S"), before);
 }
 
 TEST_F(FilesTest, LineWriterEmptiesAndEndsLinesWithCrLf) {

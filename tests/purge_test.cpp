@@ -165,7 +165,9 @@ TEST_F(PurgeTest, YKeepsTodayAndLaterByteForByte) {
             "0306 9:05am045HBOTomorrow with LF\r\n"
             "Hand edited line \r\n"
             "031\r\n" +
-                nul + "\r\n" + "1231 830pm159HBOLast, no line end\r\n");
+                nul + "\r\n" + "1231 830pm159HBOLast, no line end\r\n" +
+                // behind the end mark: the user's, kept as it was
+                "\x1a" "0401 after the end mark\r\n");
   EXPECT_EQ(names(), Lines{"SCHEDULE.DAT"});  // no OLD.DAT, no stray file
   struct stat st {};
   ASSERT_EQ(::stat("SCHEDULE.DAT", &st), 0);

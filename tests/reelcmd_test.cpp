@@ -163,8 +163,10 @@ TEST_F(Reelcmd, SortGivesTheOldOrder) {
       {"SORT <F >G", "b\r\nA\r\nc\r\n", "A\r\nb\r\nc\r\n"},
       {"SORT <F >G", "b\nA\nc", "A\r\nb\r\nc\r\n"},  // LF only, last line without an end
       {"SORT <F >G", "b\r\na\nc\r", "a\r\nb\r\nc\r\n"},
-      {"SORT <F >G", "zz\r\nab\r\x1a" "aa\r\n", "ab\r\nzz\r\n"},  // a byte 26 ends the input
-      {"SORT <F >G", "\x1a" "b\r\na\r\n", ""},
+      // A byte 26 ends the lines; it and what follows come after them unchanged.
+      {"SORT <F >G", "zz\r\nab\r\x1a" "aa\r\n", "ab\r\nzz\r\n\x1a" "aa\r\n"},
+      {"SORT <F >G", "\x1a" "b\r\na\r\n", "\x1a" "b\r\na\r\n"},
+      {"SORT /R <F >G", "a\r\nb\r\n\x1a\x1a", "b\r\na\r\n\x1a\x1a"},
       {"SORT <F >G", "", ""},
       {"SORT <F >G", "\r\nb\r\n\r\n", "\r\n\r\nb\r\n"},
       {"SORT <F >G", "ABC\r\nAB\r\nABCDEFGHIJ\r\nABCDEFGHI\r\n",
