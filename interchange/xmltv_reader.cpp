@@ -6,7 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <system_error>
+
+#include "platform/fd.h"
+#include "platform/syscalls.h"
 
 namespace interchange {
 
@@ -144,24 +148,11 @@ class Parser {
   XML_Parser parser_;
 };
 
-class File {
- public:
-  explicit File(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (fd_ < 0) throw std::system_error(errno, std::generic_category());
-  }
-  ~File() { ::close(fd_); }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 void read_xmltv(const std::string& path, XmltvHandler& handler) {
-  File file(path);
+  const platform::Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) throw std::system_error(errno, std::generic_category());
   Parser parser;
   Reader reader;
   reader.parser = parser.get();
@@ -177,11 +168,10 @@ void read_xmltv(const std::string& path, XmltvHandler& handler) {
   for (;;) {
     void* buffer = XML_GetBuffer(parser.get(), kBlock);
     if (buffer == nullptr) throw std::bad_alloc();
-    ssize_t got;
-    do {
-      got = ::read(file.fd(), buffer, kBlock);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) throw std::system_error(errno, std::generic_category());
+    size_t got = 0;
+    if (int err = platform::read_some(file.get(), std::span<char>(static_cast<char*>(buffer), static_cast<size_t>(kBlock)), got)) {
+      throw std::system_error(err, std::generic_category());
+    }
     if (XML_ParseBuffer(parser.get(), static_cast<int>(got), got == 0) != XML_STATUS_OK) {
       if (!reader.error.empty())
         throw XmltvError(reader.error, reader.error_line, reader.error_column);

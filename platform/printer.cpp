@@ -51,10 +51,12 @@ const char* printer_message_for_status(int wait_status) {
 Printer::Printer() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) raise(printer_message_for_spawn(errno));
+  Fd spooler_end(fds[0]);
+  Fd input(fds[1]);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, spooler_end.get(), STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
 
@@ -65,8 +67,7 @@ Printer::Printer() {
   pid_t pid = -1;
   const int err = ::posix_spawnp(&pid, name.c_str(), &actions, attr.get(), argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[0]);
-  Fd input(fds[1]);
+  spooler_end.reset();  // the spooler has its own copy
   if (err != 0) raise(printer_message_for_spawn(err));
   pid_ = pid;
   fd_ = std::move(input);
