@@ -157,14 +157,25 @@ class Session:
         self.proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave,
                                      cwd=self.dir, env=full_env, preexec_fn=child_setup,
                                      close_fds=True)
+        self.read_fd = os.dup(self.master)
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
 
     # -- output -----------------------------------------------------------
     def _read(self):
+        # The reader's own descriptor: once close() has closed the master,
+        # its number may belong to the next session's terminal, which this
+        # thread must never read from.
+        fd = self.read_fd
+        try:
+            self._read_from(fd)
+        finally:
+            os.close(fd)
+
+    def _read_from(self, fd):
         while True:
             try:
-                data = os.read(self.master, 65536)
+                data = os.read(fd, 65536)
             except OSError:
                 return
             if not data:
