@@ -16,9 +16,12 @@ inline constexpr char kGraphicsFinal = 'm';        // CSI n ; n m (SGR)
 inline constexpr std::string_view kAttributesReset = "\x1b[0m";
 inline constexpr std::string_view kClearScreen = "\x1b[2J";
 inline constexpr std::string_view kClearLine = "\x1b[2K";
+inline constexpr std::string_view kCursorHome = "\x1b[H";
 // Rows 1-24 scroll; row 25 stays.
 inline constexpr std::string_view kScrollRows1To24 = "\x1b[1;24r";
 inline constexpr std::string_view kScrollRegionReset = "\x1b[r";
+// Rows 1-25 scroll: a command on a taller terminal writes as on 80x25.
+inline constexpr std::string_view kScrollRows1To25 = "\x1b[1;25r";
 
 inline constexpr std::string_view kCursorShow = "\x1b[?25h";
 inline constexpr std::string_view kCursorHide = "\x1b[?25l";

@@ -48,8 +48,36 @@ std::string_view restore_sequence() {
 Presenter::Presenter() { forget_front(); }
 
 void Presenter::set_size(int rows, int cols) {
-  rows_ = rows > 0 ? std::min(rows, kRows) : kRows;
-  cols_ = cols > 0 ? std::min(cols, kCols) : kCols;
+  term_rows_ = rows > 0 ? rows : kRows;
+  term_cols_ = cols > 0 ? cols : kCols;
+  rows_ = std::min(term_rows_, kRows);
+  cols_ = std::min(term_cols_, kCols);
+  const bool small = term_rows_ < kRows || term_cols_ < kCols;
+  // Into the notice or out of it: the next present starts from a clear.
+  if (small || too_small_) repaint_all_ = true;
+  too_small_ = small;
+}
+
+void Presenter::notice(std::string& out) {
+  // One line on a black screen, cut at the terminal's width; the screen
+  // itself stays unknown to the terminal until it is drawn whole again.
+  if (sgr_bg_ != 0 || sgr_fg_ != 7) {
+    out += esc::kCsi;
+    out += "0;" + std::to_string(sgr_foreground(7)) + ";" + std::to_string(sgr_background(0));
+    out += esc::kGraphicsFinal;
+    sgr_fg_ = 7;
+    sgr_bg_ = 0;
+  }
+  out += esc::kClearScreen;
+  out += esc::kCursorHome;
+  std::string text = "Reel Register needs at least 80x25; the terminal is " + std::to_string(term_cols_) +
+                     "x" + std::to_string(term_rows_);
+  if (text.size() > static_cast<size_t>(term_cols_)) text.resize(static_cast<size_t>(term_cols_));
+  out += text;
+  cur_row_ = cur_col_ = 0;
+  if (cursor_shown_ != 0) out += esc::kCursorHide;
+  cursor_shown_ = 0;
+  forget_front();
 }
 
 void Presenter::started() {
@@ -215,6 +243,19 @@ void Presenter::place_cursor(const Screen& screen, std::string& out) {
 }
 
 void Presenter::present(Screen& screen, std::string& out) {
+  if (too_small_) {
+    if (repaint_all_) {
+      notice(out);
+      repaint_all_ = false;
+      command_output_ = false;
+    }
+    // Whatever the screens draw meanwhile comes with the whole screen once
+    // the terminal is large enough (set_size asks for it).
+    out.append(static_cast<size_t>(bells_), '\a');
+    bells_ = 0;
+    screen.mark_presented();
+    return;
+  }
   if (screen.cleared_since_present() || repaint_all_) {
     clear(screen, out);
     repaint_all_ = false;
@@ -250,7 +291,7 @@ void Presenter::present(Screen& screen, std::string& out) {
 void Presenter::release(const Screen& screen, std::string& out) {
   // The child writes in the colours the program has set (start-up sets 7 on
   // 0 for the introduction), never in the terminal's default colours.
-  out += esc::kScrollRegionReset;
+  out += term_rows_ > kRows ? esc::kScrollRows1To25 : esc::kScrollRegionReset;
   out += esc::kCsi;
   out += "0;" + std::to_string(sgr_foreground(screen.fg())) + ";" + std::to_string(sgr_background(screen.bg()));
   out += esc::kGraphicsFinal;

@@ -32,9 +32,14 @@ class Presenter {
   void present(Screen& screen, std::string& out);
   void queue_bell() { ++bells_; }
 
-  // The terminal's size; cells beyond it are not sent. A size of 0 counts as
-  // 80x25 (unknown).
+  // The terminal's size. A size of 0 counts as 80x25 (unknown). A terminal
+  // smaller than 80x25 shows a one-line notice instead of the screen; once
+  // it is large enough again the next present draws the whole screen.
   void set_size(int rows, int cols);
+  bool too_small() const { return too_small_; }
+  // The console a command gets: 80x25, or less when the terminal is smaller.
+  int command_rows() const { return rows_; }
+  int command_cols() const { return cols_; }
 
   // The next present clears the terminal and draws every cell of the model.
   void repaint_all() { repaint_all_ = true; }
@@ -48,7 +53,9 @@ class Presenter {
   // is known except that the cursor is hidden.
   void started();
 
-  // Before a child gets the terminal: scroll region reset, colours reset,
+  // Before a child gets the terminal: scroll region reset (on a terminal of
+  // more than 25 rows, set to rows 1-25, so that what the command writes
+  // scrolls as on 80x25), colours reset,
   // autowrap on, the cursor where the model has it, shown. Afterwards the
   // front is unknown: the child writes on the screen.
   void release(const Screen& screen, std::string& out);
@@ -72,11 +79,15 @@ class Presenter {
   void put(int row, int col, const Cell& cell, std::string& out);
   bool gap_reusable(int row, int from, int to, const Screen& screen, size_t limit) const;
   void place_cursor(const Screen& screen, std::string& out);
+  void notice(std::string& out);
 
   std::array<Cell, kRows * kCols> front_{};
   std::array<bool, kRows * kCols> known_{};
-  int rows_ = kRows;
+  int rows_ = kRows;  // the terminal's size, at most 80x25
   int cols_ = kCols;
+  int term_rows_ = kRows;  // the terminal's whole size
+  int term_cols_ = kCols;
+  bool too_small_ = false;
   int sgr_fg_ = -1;  // -1: unknown
   int sgr_bg_ = -1;
   int cur_row_ = 0;  // 0: unknown

@@ -1,6 +1,7 @@
 #include "console/terminal.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <poll.h>
 #include <string>
@@ -94,10 +95,12 @@ struct TerminalBackend::Impl {
     if (signals::take_resize()) {
       int rows = 0, cols = 0;
       size(rows, cols);
+      const bool was_small = presenter.too_small();
       presenter.set_size(rows, cols);
       // What a command left on the screen (the pager's last page under the
-      // raw-file view's prompt) stays until the next screen clears it.
-      if (!presenter.command_output_shown()) {
+      // raw-file view's prompt) stays until the next screen clears it, as
+      // long as the terminal can show the screen.
+      if (presenter.too_small() || was_small || !presenter.command_output_shown()) {
         presenter.repaint_all();
         repaint = true;
       }
@@ -169,6 +172,12 @@ std::optional<std::string> TerminalBackend::read_key(int timeout_ms) {
         signals::suspend();
         continue;
       }
+      if (t.presenter.too_small()) {
+        // The screen is not shown: no key may act on it unseen.
+        t.presenter.queue_bell();
+        if (t.screen) t.present(*t.screen);
+        continue;
+      }
       return key;
     }
     if (t.input_ended) throw InputEnded{};
@@ -208,6 +217,12 @@ void TerminalBackend::release(Screen& screen) {
   t.presenter.present(screen, out);
   t.presenter.release(screen, out);
   t.write_all(out);
+  if (t.out_tty) {
+    // The command's console is 80x25, however large the terminal: pagers
+    // and editors take their size from these.
+    ::setenv("LINES", std::to_string(t.presenter.command_rows()).c_str(), 1);
+    ::setenv("COLUMNS", std::to_string(t.presenter.command_cols()).c_str(), 1);
+  }
   // The command gets the terminal's own modes, less the echo: keys typed
   // while it runs wait for the program instead of landing on the screen.
   termios handed = t.modes.original();

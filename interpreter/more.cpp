@@ -1,6 +1,8 @@
 // MORE: its input one screenful at a time. The keys come from the terminal
 // itself, since the input is usually a pipe.
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -39,12 +41,24 @@ bool copy_input(Input& in, Output& out) {
   }
 }
 
+// A positive number from the environment, else fallback.
+int from_environment(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return fallback;
+  char* end = nullptr;
+  long n = std::strtol(text, &end, 10);
+  if (*end != '\0' || n <= 0 || n > 10000) return fallback;
+  return static_cast<int>(n);
+}
+
 class Terminal {
  public:
   Terminal() : fd_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
 
   bool open() const { return static_cast<bool>(fd_); }
 
+  // The terminal's size, less where LINES or COLUMNS say so (the program
+  // that started us gives its commands an 80x25 console that way).
   void size(int& rows, int& columns) const {
     rows = 25;
     columns = 80;
@@ -54,6 +68,8 @@ class Terminal {
       rows = ws.ws_row;
       columns = ws.ws_col;
     }
+    rows = std::min(rows, from_environment("LINES", rows));
+    columns = std::min(columns, from_environment("COLUMNS", columns));
   }
 
   // Raw modes without echo, set before the prompt goes out: a key typed as

@@ -30,6 +30,16 @@ class RefTerminal {
     feed(std::string(start_sequence()));
   }
 
+  // The characters of one row as UTF-8, trailing blanks dropped.
+  std::string row_text(int row) const {
+    std::string text;
+    for (int c = 1; c <= cols_; ++c) {
+      char32_t cp = at(row, c).cp;
+      text += cp < 0x80 ? static_cast<char>(cp) : '?';
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
   void feed(const std::string& bytes) {
     size_t i = 0;
     while (i < bytes.size()) {
@@ -486,9 +496,10 @@ TEST(Presenter, AnyDrawingIsShownExactly) {
   }
 }
 
-TEST(Presenter, ASmallTerminalGetsWhatFits) {
+TEST(Presenter, ASmallTerminalGetsANoticeAndTheWholeScreenOnceLargeEnough) {
   Presenter p;
   p.set_size(20, 60);
+  EXPECT_TRUE(p.too_small());
   Screen s;
   s.set_colour(7, 1);
   s.clear();
@@ -496,9 +507,21 @@ TEST(Presenter, ASmallTerminalGetsWhatFits) {
     s.cursor_to(r, 1);
     s.write(std::string(80, static_cast<char>('A' + r)));
   }
-  RefTerminal t(20, 60);
-  t.feed(present(p, s));
-  expect_shows(t, s, 20, 60);
+  RefTerminal small(20, 60);
+  small.feed(present(p, s));
+  EXPECT_EQ(small.row_text(1), "Reel Register needs at least 80x25; the terminal is 60x20");
+  for (int r = 2; r <= 20; ++r) EXPECT_EQ(small.row_text(r), "") << r;
+  // Drawing meanwhile sends nothing but the bells.
+  s.cursor_to(5, 1);
+  s.write("changed");
+  p.queue_bell();
+  EXPECT_EQ(present(p, s), "\a");
+  p.set_size(25, 80);
+  EXPECT_FALSE(p.too_small());
+  RefTerminal large;
+  large.feed("\x1b[37;40m");  // the colours set for the notice stay through the resize
+  large.feed(present(p, s));
+  expect_shows(large, s);
 }
 
 TEST(Presenter, TheStatusLineAfterTheIntroductionAndTheMainMenu) {

@@ -50,6 +50,91 @@ class ColoursAtTheEnd(unittest.TestCase):
                     self.assertEqual(raw.count(b"\x1b[?1049h"), 1)
 
 
+# Two pages and a half on an 80x25 console, one line wider than 80 columns.
+LONG_SCHEDULE = crlf([b"06%02d 830pm130HBOMOVIE NUMBER %02d" % (n % 28 + 1, n) for n in range(60)]
+                     + [b"0630 830pm130HBO" + b"W" * 90 + b" END"])
+NOTICE = "Reel Register needs at least 80x25; the terminal is %dx%d"
+
+
+def rows_of(s, first, last):
+    return [s.text(r).rstrip() for r in range(first, last + 1)]
+
+
+def look(s):
+    """Every character of rows 1-25 with its colours (a blank's colours as
+    the emulator keeps them depend on how it was cleared: left out)."""
+    cells = [s.cell(r, c) for r in range(1, 26) for c in range(1, 81)]
+    return [cell if cell[0] != " " else " " for cell in cells]
+
+
+class Sizes(unittest.TestCase):
+    def raw_file_view(self, cols, rows):
+        """The screens of the raw-file view, page by page, rows 1-25, and
+        whether every row below 25 stayed blank throughout."""
+        pages = []
+        below_blank = True
+        with start_at_main_menu(files={"SCHEDULE.DAT": LONG_SCHEDULE}, date=TODAY,
+                                cols=cols, rows=rows) as s:
+            s.send("m")
+            s.wait_text("MODIFY SCHEDULE")
+            key = "t"
+            while True:
+                before = s.bytes_written()
+                s.send(key)
+                key = " "
+                wait_until(lambda: s.bytes_written() > before, "the next page")
+                s.wait_quiet(0.2)
+                pages.append(rows_of(s, 1, 25))
+                below_blank = below_blank and all(not t for t in rows_of(s, 26, rows))
+                if VIEW_PROMPT in s.text(24):
+                    break
+                self.assertIn("-- More --", s.screen_text())
+            s.send(" ")
+            s.wait_text("MODIFY SCHEDULE")
+            s.send("qqy")
+            self.assertEqual(s.wait_exit(), 0)
+            self.assertTrue(s.restored())
+        return pages, below_blank
+
+    def test_raw_file_view_pages_as_on_80x25(self):
+        reference, _ = self.raw_file_view(80, 25)
+        self.assertEqual(len(reference), 3)
+        self.assertEqual(reference[0][24], "-- More --")
+        for cols, rows in [(80, 40), (120, 25), (132, 50)]:
+            with self.subTest(size="%dx%d" % (cols, rows)):
+                pages, below_blank = self.raw_file_view(cols, rows)
+                self.assertEqual(pages, reference)
+                self.assertTrue(below_blank)
+
+    # Sizes below 80x25 that the terminal shrinks to while the program runs.
+    SMALL = [(60, 20), (79, 25), (80, 24), (40, 10)]
+
+    def test_too_small_shows_a_notice_until_it_grows(self):
+        for cols, rows in self.SMALL:
+            with self.subTest(size="%dx%d" % (cols, rows)):
+                with start_at_main_menu(date=TODAY) as s:
+                    whole = look(s)
+                    s.resize(rows, cols)
+                    notice = (NOTICE % (cols, rows))[:cols]
+                    s.wait_text(notice, row=1)
+                    s.wait_quiet(0.1)
+                    self.assertEqual(s.screen_text().strip(), notice.strip())
+                    # Keys typed meanwhile are refused with a beep: nothing
+                    # acts on a screen the user cannot see.
+                    bells = s.bells
+                    s.send("q")
+                    wait_until(lambda: s.bells == bells + 1, "a beep")
+                    s.resize(25, 80)
+                    s.wait_text(SELECT, row=24)
+                    s.wait_quiet(0.1)
+                    self.assertEqual(look(s), whole)
+                    s.send("q")
+                    s.wait_text("Are you sure?")
+                    s.send("y")
+                    self.assertEqual(s.wait_exit(), 0)
+                    self.assertTrue(s.restored())
+
+
 def ignore_tstp():
     signal.signal(signal.SIGTSTP, signal.SIG_IGN)
 
