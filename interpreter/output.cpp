@@ -164,51 +164,27 @@ void Output::flush() {
 void Output::finish() {
   if (done_) return;
   flush();
-  switch (kind_) {
-    case Kind::kStdout:
-      break;
-    case Kind::kDevice:
-    case Kind::kPipe:
-      file_.reset();
-      break;
-    case Kind::kAppend:
-      if (::fsync(file_.get()) != 0) fail_for_file(errno, name_);
-      file_.reset();
-      break;
-    case Kind::kFile:
-      if (int err = new_->commit()) fail_for_file(err, name_);
-      new_.reset();
-      break;
+  if (kind_ == Kind::kAppend && ::fsync(file_.get()) != 0) fail_for_file(errno, name_);
+  if (kind_ == Kind::kFile) {
+    if (int err = new_->commit()) fail_for_file(err, name_);
   }
+  file_.reset();
+  new_.reset();
   done_ = true;
 }
 
 void Output::discard() {
   done_ = true;
   buffer_.clear();
-  switch (kind_) {
-    case Kind::kStdout:
-      break;
-    case Kind::kDevice:
-    case Kind::kPipe:
-      file_.reset();
-      break;
-    case Kind::kAppend:
-      if (file_) {
-        // Whatever a failed command had appended goes again.
-        if (append_pos_ != append_start_) {
-          if (::ftruncate(file_.get(), original_size_) == 0 && had_end_marker_) {
-            (void)!::pwrite(file_.get(), &platform::kEndOfFile, 1, original_size_ - 1);
-          }
-        }
-        file_.reset();
-      }
-      break;
-    case Kind::kFile:
-      // An unfinished new file goes with it.
-      new_.reset();
-      break;
+  if (kind_ == Kind::kAppend && file_ && append_pos_ != append_start_) {
+    // Whatever a failed command had appended goes again.
+    if (::ftruncate(file_.get(), original_size_) == 0 && had_end_marker_) {
+      (void)!::pwrite(file_.get(), &platform::kEndOfFile, 1, original_size_ - 1);
+    }
   }
+  file_.reset();
+  // An unfinished new file goes with it.
+  new_.reset();
 }
 
 }  // namespace interpreter
