@@ -1,5 +1,7 @@
 #include "app/main_menu.h"
 
+#include <string>
+
 #include "console/frames.h"
 #include "console/keys.h"
 #include "platform/temporary_files.h"
@@ -8,6 +10,7 @@
 #include "schedule/modify_menu.h"
 #include "schedule/movie_month.h"
 #include "schedule/purge.h"
+#include "version.h"
 
 namespace app {
 
@@ -40,7 +43,9 @@ void start_up(Program& p) {
 ScreenId main_menu(Program& p) {
   Console& con = p.con;
   Frame frame = begin_screen(con, 2, colour::kBlue);
-  title_box(con, frame, "Reel Register v1.01");
+  // The banner carries the project's version: "Reel Register v1.01".
+  static const std::string banner = std::string("Reel Register v") + reel::kVersion;
+  title_box(con, frame, banner);
   menu_box(con, frame, 9, {"MAIN MENU"});
   menu_box(con, frame, 1, {"Purge Schedule ", "Modify Schedule", "Output Schedule", "Quit to MS-DOS "});
   status_line(con, frame, "Press the Key of your Selection");
