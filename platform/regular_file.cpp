@@ -1,7 +1,9 @@
 #include "platform/regular_file.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/errors.h"
 
@@ -19,6 +21,13 @@ void judge(const struct stat& st) {
 void refuse_unless_regular(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) judge(st);
+}
+
+void refuse_unless_writable(const std::string& path) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return;
+  const int err = errno;
+  if (err == ENOENT) return;
+  raise_for_path(err, path);
 }
 
 void refuse_unless_regular_fd(int fd) {

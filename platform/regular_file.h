@@ -14,4 +14,9 @@ void refuse_unless_regular(const std::string& path);
 // The same test on an open file: raises unless it is a regular file.
 void refuse_unless_regular_fd(int fd);
 
+// Raises the message of the failure (for a read-only file "Path/File access
+// error") when `path` exists and may not be written by this process; a
+// missing name passes.
+void refuse_unless_writable(const std::string& path);
+
 }  // namespace platform

@@ -13,6 +13,7 @@
 
 #include "platform/ending_signals.h"
 #include "platform/line_buffer.h"
+#include "platform/link_target.h"
 #include "platform/paths.h"
 #include "platform/syscalls.h"
 
@@ -84,24 +85,51 @@ int ReplaceFile::create_named(Fd& fd) {
 }
 
 int ReplaceFile::open(const std::string& target, int mode) {
-  target_ = target;
+  // A link stays a link: the file it leads to is the one replaced.
+  target_ = link_target(target);
   // An unnamed file in the target's directory: a crash while it is written
   // leaves nothing behind. It gets a name only when complete.
-  fd_.reset(::open(directory_of(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+  fd_.reset(::open(directory_of(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
   if (!fd_ && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     // The file system has no unnamed files: a named one, removed again when
     // the rewrite does not complete.
     if (int err = create_named(fd_)) return err;
   }
   if (!fd_) return errno;
-  if (mode >= 0) (void)::fchmod(fd_.get(), static_cast<mode_t>(mode) & 07777);
+  struct stat old {};
+  if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (mode >= 0) old.st_mode = (old.st_mode & ~07777u) | (static_cast<mode_t>(mode) & 07777);
+    keep_attributes_of(old);
+  } else if (mode >= 0) {
+    (void)::fchmod(fd_.get(), static_cast<mode_t>(mode) & 07777);
+  }
   return 0;
 }
 
-void ReplaceFile::set_owner(uid_t uid, gid_t gid) {
-  if (::fchown(fd_.get(), uid, gid) != 0) {
-    // Another owner is only possible for the superuser; the file is ours.
+namespace {
+
+// Owner and group first (a change of owner clears the set-id bits), then the
+// permission bits.
+void give_attributes(int fd, const struct stat& like) {
+  if (::fchown(fd, like.st_uid, like.st_gid) != 0) {
+    // Only the superuser may give a file away; a member of the group may
+    // still give it the group, which is what lets the others of a shared
+    // schedule go on writing it.
+    (void)::fchown(fd, static_cast<uid_t>(-1), like.st_gid);
   }
+  (void)::fchmod(fd, like.st_mode & 07777);
+}
+
+}  // namespace
+
+void ReplaceFile::keep_attributes_of(const struct stat& like) { give_attributes(fd_.get(), like); }
+
+void ReplaceFile::set_owner(uid_t uid, gid_t gid) {
+  struct stat st {};
+  if (::fstat(fd_.get(), &st) != 0) return;
+  st.st_uid = uid;
+  st.st_gid = gid;
+  give_attributes(fd_.get(), st);
 }
 
 // Links the complete unnamed file under a temporary name beside the target.
@@ -126,12 +154,7 @@ int ReplaceFile::give_name() {
   Fd fd;
   if (int cerr = create_named(fd)) return cerr;
   struct stat st {};
-  if (::fstat(fd_.get(), &st) == 0) {
-    (void)::fchmod(fd.get(), st.st_mode & 07777);
-    if (::fchown(fd.get(), st.st_uid, st.st_gid) != 0) {
-      // As in set_owner: the copy stays ours.
-    }
-  }
+  if (::fstat(fd_.get(), &st) == 0) give_attributes(fd.get(), st);
   std::unique_ptr<char[]> chunk = std::make_unique<char[]>(kReadBuffer);
   off_t at = 0;
   for (;;) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include "platform/errors.h"
 #include "platform/syscalls.h"
@@ -16,6 +17,12 @@ constexpr off_t kWriteBackStep = 4 << 20;
 
 ReplaceWriter::ReplaceWriter(const std::string& target, int mode) : target_(target) {
   if (int err = file_.open(target, mode)) raise_for_path(err, target);
+}
+
+ReplaceWriter::ReplaceWriter(const std::string& target, const std::string& like) : target_(target) {
+  if (int err = file_.open(target)) raise_for_path(err, target);
+  struct stat st {};
+  if (::stat(like.c_str(), &st) == 0) file_.keep_attributes_of(st);
 }
 
 void ReplaceWriter::flush() {

@@ -19,7 +19,14 @@ class ReplaceWriter {
  public:
   // The new file gets the permission bits `mode`; with a negative mode, those
   // a newly created file gets (0666 less the umask).
+  // Through a symbolic link, the file it leads to is replaced and the link
+  // stays; the new file keeps the owner, group and bits of the file it
+  // replaces (ReplaceFile).
   explicit ReplaceWriter(const std::string& target, int mode = -1);
+  // The new file takes the owner, group and permission bits of the file
+  // `like` instead (the purge's OLD.DAT, which holds the schedule while the
+  // target is missing).
+  ReplaceWriter(const std::string& target, const std::string& like);
   ReplaceWriter(const ReplaceWriter&) = delete;
   ReplaceWriter& operator=(const ReplaceWriter&) = delete;
 

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/file_work.h"
 #include "platform/files.h"
+#include "platform/link_target.h"
 #include "platform/regular_file.h"
 #include "model/record.h"
 
@@ -23,10 +24,12 @@ namespace {
 
 // Writes the lines of `from` that stay into a new file that takes the place
 // of `to` in one rename; `to` is untouched until the new file is complete and
-// on disk. The new file keeps the permissions of `from`.
+// on disk. The new file keeps the owner, group and permissions of `from`
+// (as far as the system allows), so that the others who share a schedule
+// can still write it; through a link the file it leads to is replaced.
 void copy_kept_lines(const std::string& from, const std::string& to, const std::string& today_key) {
   platform::LineReader reader(from);
-  platform::ReplaceWriter writer(to, static_cast<int>(reader.mode()));
+  platform::ReplaceWriter writer(to, from);
   std::string_view line;
   while (reader.next_view(line)) {
     if (purge_keeps(line, today_key)) writer.write_line(line);
@@ -50,8 +53,24 @@ void finish_with(const std::string& old_file) {
 void purge_files(const std::string& schedule_file, const std::string& old_file,
                  const std::string& today_key) {
   const platform::FileWork work;
-  // A schedule that is no regular file is refused before it is renamed.
+  // A schedule that is no regular file, or one that may not be written, is
+  // refused before anything is renamed.
   platform::refuse_unless_regular(schedule_file);
+  platform::refuse_unless_writable(schedule_file);
+  if (platform::link_target(schedule_file) != schedule_file) {
+    // A symbolic link stays a link: the file it leads to is purged in its
+    // own directory, through a new file renamed over it, and no OLD.DAT is
+    // made (renaming the link would leave a plain file in its place). A
+    // dangling link with a lone old file, a purge cut off, gets its file
+    // rebuilt from that one.
+    if (platform::file_exists(schedule_file)) {
+      copy_kept_lines(schedule_file, schedule_file, today_key);
+    } else if (platform::file_exists(old_file)) {
+      copy_kept_lines(old_file, schedule_file, today_key);
+      finish_with(old_file);
+    }
+    return;
+  }
   const int err = platform::rename_no_replace(schedule_file, old_file);
   if (err == 0) {
     // From here until the old file is deleted it holds the whole schedule; a

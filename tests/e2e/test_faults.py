@@ -190,19 +190,23 @@ class Faults(unittest.TestCase):
                 self.assertEqual(snapshot(d), before)
 
     def test_read_only_schedule_file(self):
+        # The entry and the purge refuse it alike (as the sort does), and the
+        # purge renames nothing.
         session = self.unprivileged()
-        d = self.workdir(owner=NOBODY if IS_ROOT else None)
-        path = os.path.join(d, "SCHEDULE.DAT")
-        with open(path, "wb") as f:
-            f.write(SCHEDULE)
-        if IS_ROOT:
-            os.chown(path, NOBODY, NOBODY)
-        os.chmod(path, 0o444)
-        before = snapshot(d)
-        with start_at_main_menu(workdir=d, **session) as s:
-            add_entry(s)
-            self.expect_fatal(s, "Path/File access error")
-        self.assertEqual(snapshot(d), before)
+        for action in (add_entry, purge):
+            with self.subTest(action=action.__name__):
+                d = self.workdir(owner=NOBODY if IS_ROOT else None)
+                path = os.path.join(d, "SCHEDULE.DAT")
+                with open(path, "wb") as f:
+                    f.write(SCHEDULE)
+                if IS_ROOT:
+                    os.chown(path, NOBODY, NOBODY)
+                os.chmod(path, 0o444)
+                before = snapshot(d)
+                with start_at_main_menu(workdir=d, **session) as s:
+                    action(s)
+                    self.expect_fatal(s, "Path/File access error")
+                self.assertEqual(snapshot(d), before)
 
     # -- a directory that may not be written ----------------------------------------
     def test_directory_without_write_permission(self):
