@@ -32,6 +32,9 @@ class SeenLines {
   // 0 when the line is new (it is then kept as line `number`), else the
   // number of the earlier line it repeats.
   size_t first_of(std::string_view line, size_t number) {
+    // The slots hold 32-bit lengths and numbers: what does not fit is not
+    // compared (no schedule comes near 4 GiB in one line or 4 billion lines).
+    if (line.size() > UINT32_MAX || number > UINT32_MAX) return 0;
     const uint64_t hash = std::hash<std::string_view>{}(line) | 1;  // 0 marks a free slot
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {

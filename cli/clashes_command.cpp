@@ -30,28 +30,35 @@ namespace {
 struct Item {
   std::time_t start;
   std::time_t end;
-  const char* text;  // the whole line, kept in the arena
-  uint32_t length;
-  uint32_t line;     // its line number
+  const char* text;  // the whole line, kept in the arena and ended there by an LF
+  size_t line;       // its line number
 };
 
-// Line bytes in chunks that never move.
+// Lines in chunks that never move, each followed by an LF (which no line
+// holds) so that its length needs no room of its own.
 class Arena {
  public:
   const char* keep(std::string_view bytes) {
-    if (bytes.size() > kChunk) {
-      big_.push_back(std::make_unique<char[]>(bytes.size()));
-      std::memcpy(big_.back().get(), bytes.data(), bytes.size());
-      return big_.back().get();
+    const size_t need = bytes.size() + 1;
+    char* at = nullptr;
+    if (need > kChunk) {
+      big_.push_back(std::make_unique<char[]>(need));
+      at = big_.back().get();
+    } else {
+      if (chunks_.empty() || used_ + need > kChunk) {
+        chunks_.push_back(std::make_unique<char[]>(kChunk));
+        used_ = 0;
+      }
+      at = chunks_.back().get() + used_;
+      used_ += need;
     }
-    if (chunks_.empty() || used_ + bytes.size() > kChunk) {
-      chunks_.push_back(std::make_unique<char[]>(kChunk));
-      used_ = 0;
-    }
-    char* at = chunks_.back().get() + used_;
     if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
-    used_ += bytes.size();
+    at[bytes.size()] = '\n';
     return at;
+  }
+
+  static std::string_view line_at(const char* text) {
+    return {text, static_cast<size_t>(static_cast<const char*>(::rawmemchr(text, '\n')) - text)};
   }
 
  private:
@@ -119,9 +126,7 @@ class ClashesCommand : public Command {
         ++skipped;
         continue;
       }
-      items.push_back(Item{r.showing->start, r.showing->end, arena.keep(line),
-                           static_cast<uint32_t>(line.size()),
-                           static_cast<uint32_t>(input.line_number())});
+      items.push_back(Item{r.showing->start, r.showing->end, arena.keep(line), input.line_number()});
     }
     warnings.flush();
 
@@ -211,7 +216,7 @@ class ClashesCommand : public Command {
       // The lines lie in file order, the group in time order: fetch ahead.
       if (k + 8 < group.size()) __builtin_prefetch(items[group[k + 8]].text);
       const Item& item = items[group[k]];
-      const std::string_view line(item.text, item.length);
+      const std::string_view line = Arena::line_at(item.text);
       row_.assign("  ");
       add_date(row_, local(item.start), false);
       row_ += ' ';

@@ -16,7 +16,7 @@ from harness import FAKETIME_LIB, SOURCE_DIR, bin_path, crlf, snapshot, start_at
 HINT = "reelregs: try 'reelregs --help' for more information\n"
 
 
-def run(args, files=None, date="2026-12-24", tz="UTC", cwd=None, env=None):
+def run(args, files=None, date="2026-12-24", tz="UTC", cwd=None, env=None, stdout=None):
     """Runs reelregs ARGS in a fresh directory holding `files`; returns
     (status, stdout bytes, stderr text, directory). The directory's files are
     checked unchanged by the caller through `unchanged`."""
@@ -33,8 +33,9 @@ def run(args, files=None, date="2026-12-24", tz="UTC", cwd=None, env=None):
                          "FAKETIME_DONT_RESET": "1"})
     full_env.update(env or {})
     p = subprocess.run([bin_path("reelregs"), *args], cwd=directory, env=full_env,
-                       capture_output=True, timeout=60, stdin=subprocess.DEVNULL)
-    return p.returncode, p.stdout, p.stderr.decode("utf-8"), directory
+                       stdout=stdout or subprocess.PIPE, stderr=subprocess.PIPE,
+                       timeout=60, stdin=subprocess.DEVNULL)
+    return p.returncode, p.stdout or b"", p.stderr.decode("utf-8"), directory
 
 
 class CliCase(unittest.TestCase):
@@ -114,6 +115,14 @@ class HelpTest(CliCase):
         ]:
             with self.subTest(args=args):
                 self.assertEqual(self.tool(args), (2, b"", err))
+
+    def test_a_failed_write_to_standard_output_is_reported(self):
+        schedule = {"SCHEDULE.DAT": crlf([b"0605 830pm159HBOT", b"1305 830pm159HBOT"])}
+        with open("/dev/full", "wb") as full:
+            for args in (["report"], ["check"]):
+                with self.subTest(args=args):
+                    self.assertEqual(self.tool(args, schedule, stdout=full),
+                                     (2, b"", "reelregs: standard output: No space left on device\n"))
 
 
 REPORT_LINES = [
