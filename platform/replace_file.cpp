@@ -1,5 +1,6 @@
 #include "platform/replace_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -22,38 +23,47 @@ namespace platform {
 namespace {
 
 // The names of the new files that have one, in plain storage for the signal
-// handlers; written only while the ending signals are blocked.
+// handlers; written only while the ending signals are blocked in the writing
+// thread. A slot's name is complete before the slot is marked used, for a
+// handler running in another thread too.
 constexpr int kSlots = 4;
+constexpr int kFree = 0, kClaimed = 1, kNamed = 2;
 char g_names[kSlots][PATH_MAX + 1];
-volatile sig_atomic_t g_used[kSlots] = {};
+std::atomic<int> g_used[kSlots] = {};
+static_assert(std::atomic<int>::is_always_lock_free, "used from signal handlers");
 
 }  // namespace
 
 void remove_pending_temporaries() noexcept {
   for (int i = 0; i < kSlots; ++i) {
-    if (g_used[i]) ::unlink(g_names[i]);
+    if (g_used[i].load(std::memory_order_acquire) == kNamed) ::unlink(g_names[i]);
   }
 }
 
 // Called with the ending signals blocked, right after the file got the name.
+// A slot is claimed (kClaimed) before its name is written, so that two
+// rewrites in two threads never share one, and a handler looks only at
+// slots whose name is complete (kNamed).
 void ReplaceFile::set_temporary(std::string name) {
   temp_path_ = std::move(name);
   if (slot_ < 0 && temp_path_.size() <= PATH_MAX) {
     for (int i = 0; i < kSlots; ++i) {
-      if (!g_used[i]) {
+      int expected = kFree;
+      if (g_used[i].compare_exchange_strong(expected, kClaimed, std::memory_order_acquire)) {
         slot_ = i;
         break;
       }
     }
   }
   if (slot_ >= 0) {
+    g_used[slot_].store(kClaimed, std::memory_order_relaxed);
     std::memcpy(g_names[slot_], temp_path_.c_str(), temp_path_.size() + 1);
-    g_used[slot_] = 1;
+    g_used[slot_].store(kNamed, std::memory_order_release);
   }
 }
 
 void ReplaceFile::drop_temporary() {
-  if (slot_ >= 0) g_used[slot_] = 0;
+  if (slot_ >= 0) g_used[slot_].store(kFree, std::memory_order_release);
   slot_ = -1;
   temp_path_.clear();
 }
