@@ -94,7 +94,9 @@ int dispatch(int argc, char** argv) {
     invocation.today = model::civil_date_of(invocation.date_text);
     return made[i]->run(invocation);
   }
-  return usage_error("a subcommand is needed: report, check or clashes");
+  std::string names;
+  for (const CommandInfo& info : commands()) names += std::string(names.empty() ? "" : ", ") + info.name;
+  return usage_error("a subcommand is needed: " + names);
 }
 
 }  // namespace
