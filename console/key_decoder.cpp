@@ -6,7 +6,7 @@
 
 #include "charset/cp437.h"
 #include "console/key_tables.h"
-#include "console/keys.h"
+#include "console/key_codes.h"
 
 namespace console {
 namespace {

@@ -1,7 +1,7 @@
 // The key decoder: turns the bytes a terminal sends into the program's keys.
 //
 // A key is one CP437 character, or an extended key: code 0 followed by the PC
-// scan code (console/keys.h names them). The decoder keeps no clock of its
+// scan code (console/key_codes.h names them). The decoder keeps no clock of its
 // own: every call says what time it is, so tests can run on simulated time.
 //
 // What it makes of the input:

@@ -5,7 +5,7 @@
 
 #include "console/key_decoder.h"
 #include "console/key_tables.h"
-#include "console/keys.h"
+#include "console/key_codes.h"
 
 namespace console {
 namespace {

@@ -1,6 +1,6 @@
 #include "console/key_tables.h"
 
-#include "console/keys.h"
+#include "console/key_codes.h"
 
 namespace console {
 

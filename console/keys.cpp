@@ -2,12 +2,6 @@
 
 namespace console {
 
-std::string extended_key(int scan_code) {
-  std::string key(1, '\0');
-  key += static_cast<char>(scan_code);
-  return key;
-}
-
 Key fold_key(const std::string& key) {
   Key k{key, key.empty() ? 0 : static_cast<unsigned char>(key[0])};
   if (k.code >= 97 && k.code <= 122) {

@@ -1,6 +1,6 @@
 #include "console/memory_backend.h"
 
-#include "console/keys.h"
+#include "console/key_codes.h"
 
 namespace console {
 

@@ -13,7 +13,8 @@
 //
 // Build by hand:
 //   clang++ -std=c++20 -g -fsanitize=fuzzer,address,undefined -I. \
-//     fuzz/key_decoder_fuzz.cpp console/key_decoder.cpp console/cp437.cpp -o kdfuzz
+//     fuzz/key_decoder_fuzz.cpp console/key_decoder.cpp console/key_sequences.cpp \
+//     console/key_tables.cpp console/key_codes.cpp charset/cp437.cpp charset/utf8.cpp -o kdfuzz
 //   ./kdfuzz -max_total_time=30 fuzz/corpus/key_decoder
 #include <fuzzer/FuzzedDataProvider.h>
 
