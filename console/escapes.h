@@ -1,5 +1,6 @@
 // The terminal control sequences the presenter sends (ECMA-48 and the xterm
-// private modes), by name. Nothing else in the tree writes one.
+// private modes), by name. Nothing else in the tree writes one, except the
+// character-set switches that go with the glyphs (charset/terminal_charset).
 #pragma once
 
 #include <string_view>
@@ -34,6 +35,8 @@ inline constexpr std::string_view kAlternateScreenBack = "\x1b[?1047h";
 inline constexpr std::string_view kBracketedPasteOff = "\x1b[?2004l";
 inline constexpr std::string_view kCursorKeysNormal = "\x1b[?1l";
 inline constexpr std::string_view kKeypadNormal = "\x1b>";
+// G0 back to ASCII (after the line-drawing set of a terminal not in UTF-8).
+inline constexpr std::string_view kCharsetAscii = "\x1b(B";
 
 inline constexpr char kBell = '\a';
 

@@ -38,14 +38,26 @@ std::string_view start_sequence() {
 
 // The colours are reset once more after leaving the alternate screen: a
 // terminal that restores the cursor saved on entry restores its colours too.
+// G0 goes back to ASCII, should a batch have been cut off inside the
+// line-drawing set.
 std::string_view restore_sequence() {
   static const std::string sequence = std::string(esc::kAttributesReset) + std::string(esc::kScrollRegionReset) +
                                       std::string(esc::kAutowrapOn) + std::string(esc::kAlternateScreenLeave) +
-                                      std::string(esc::kAttributesReset) + std::string(esc::kCursorShow);
+                                      std::string(esc::kAttributesReset) + std::string(esc::kCharsetAscii) +
+                                      std::string(esc::kCursorShow);
   return sequence;
 }
 
-Presenter::Presenter() { forget_front(); }
+namespace {
+const charset::TerminalCharset& utf8_charset() {
+  static const charset::TerminalCharset utf8;
+  return utf8;
+}
+}  // namespace
+
+Presenter::Presenter() : glyphs_(utf8_charset()) { forget_front(); }
+
+void Presenter::set_charset(const charset::TerminalCharset& charset) { glyphs_ = charset::GlyphWriter(charset); }
 
 void Presenter::set_size(int rows, int cols) {
   term_rows_ = rows > 0 ? rows : kRows;
@@ -73,7 +85,7 @@ void Presenter::notice(std::string& out) {
   std::string text = "Reel Register needs at least 80x25; the terminal is " + std::to_string(term_cols_) +
                      "x" + std::to_string(term_rows_);
   if (text.size() > static_cast<size_t>(term_cols_)) text.resize(static_cast<size_t>(term_cols_));
-  out += text;
+  glyphs_.put_text(text, out);
   cur_row_ = cur_col_ = 0;
   if (cursor_shown_ != 0) out += esc::kCursorHide;
   cursor_shown_ = 0;
@@ -89,6 +101,7 @@ void Presenter::started() {
 void Presenter::forget_front() { known_.fill(false); }
 
 void Presenter::forget_terminal_state() {
+  glyphs_.forget();
   sgr_fg_ = sgr_bg_ = -1;
   cur_row_ = cur_col_ = 0;
   region_set_ = false;
@@ -147,7 +160,7 @@ void Presenter::set_colours(const Cell& cell, std::string& out) {
 void Presenter::put(int row, int col, const Cell& cell, std::string& out) {
   move_to(row, col, out);
   set_colours(cell, out);
-  out += cp437::to_utf8(cell.ch);
+  glyphs_.put(cell.ch, out);
   int i = index(row, col);
   front_[i] = Cell{cell.ch, static_cast<uint8_t>(sgr_fg_), static_cast<uint8_t>(sgr_bg_)};
   known_[i] = true;
@@ -168,7 +181,8 @@ bool Presenter::gap_reusable(int row, int from, int to, const Screen& screen, si
     int i = index(row, c);
     const Cell& want = screen.cell(row, c);
     if (!known_[i] || !looks_same(front_[i], want) || !colours_fit(want)) return false;
-    bytes += cp437::to_utf8(want.ch).size();
+    if (!glyphs_.fits(want.ch)) return false;
+    bytes += glyphs_.charset().glyph(want.ch).bytes.size();
     if (bytes >= limit) return false;
   }
   return true;
@@ -275,13 +289,14 @@ void Presenter::present(Screen& screen, std::string& out) {
         // Sending the unchanged cells in between can be cheaper than a move.
         size_t move_cost = c == 1 ? 1 : 3 + digits(c);
         if (gap_reusable(r, cur_col_, c - 1, screen, move_cost)) {
-          for (int g = cur_col_; g < c; ++g) out += cp437::to_utf8(screen.cell(r, g).ch);
+          for (int g = cur_col_; g < c; ++g) glyphs_.put(screen.cell(r, g).ch, out);
           cur_col_ = c;
         }
       }
       put(r, c, want, out);
     }
   }
+  glyphs_.finish(out);
   place_cursor(screen, out);
   out.append(static_cast<size_t>(bells_), esc::kBell);
   bells_ = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "charset/terminal_charset.h"
 #include "console/screen.h"
 
 namespace console {
@@ -31,6 +32,10 @@ class Presenter {
   // queued since the last present; then marks the screen presented.
   void present(Screen& screen, std::string& out);
   void queue_bell() { ++bells_; }
+
+  // The terminal's character set (UTF-8 until set): glyphs it lacks go
+  // through the line-drawing set or become '?'.
+  void set_charset(const charset::TerminalCharset& charset);
 
   // The terminal's size. A size of 0 counts as 80x25 (unknown). A terminal
   // smaller than 80x25 shows a one-line notice instead of the screen; once
@@ -99,6 +104,7 @@ class Presenter {
   bool command_output_ = false;
   bool repaint_all_ = false;
   int bells_ = 0;
+  charset::GlyphWriter glyphs_;
 };
 
 }  // namespace console

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "charset/terminal_charset.h"
 #include "console/key_decoder.h"
 #include "console/presenter.h"
 #include "console/signals.h"
@@ -128,6 +129,7 @@ bool TerminalBackend::start() {
     return false;
   }
   t.presenter.set_size(rows, cols);
+  t.presenter.set_charset(charset::TerminalCharset::from_locale());
   if (t.in_tty && t.modes.save(t.in_fd)) t.raw = raw_modes(t.modes.original());
   signals::install(t.out_fd, t.modes.saved() ? t.in_fd : -1, t.modes.original());
   // Raw mode turns the terminal's signals off, so its suspend character

@@ -11,7 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "charset/cp437.h"
+#include "charset/terminal_charset.h"
 #include "interpreter/builtins.h"
 #include "platform/end_of_file.h"
 #include "platform/fd.h"
@@ -120,7 +120,17 @@ class Terminal {
 class Pager {
  public:
   Pager(Terminal& tty, Output& out, int rows, int columns)
-      : tty_(tty), out_(out), page_(rows > 1 ? rows - 1 : 1), columns_(columns > 0 ? columns : 80) {}
+      : tty_(tty),
+        out_(out),
+        page_(rows > 1 ? rows - 1 : 1),
+        columns_(columns > 0 ? columns : 80),
+        glyphs_(charset::TerminalCharset::from_locale()) {}
+
+  // Shows what is laid out so far, the terminal's G0 set back in ASCII.
+  void flush() {
+    end_glyphs();
+    out_.flush();
+  }
 
   // False when the user ended it with Ctrl-C or the terminal went away.
   bool feed(std::string_view bytes) {
@@ -144,7 +154,7 @@ class Pager {
       } else if (b == '\t') {
         int stop = std::min((column_ / 8 + 1) * 8, columns_);
         spaces_.assign(static_cast<size_t>(stop - column_), ' ');
-        out_.write_raw(spaces_);
+        text(spaces_);
         column_ = stop;
       } else {
         if (column_ >= columns_) {
@@ -154,7 +164,9 @@ class Pager {
           ++row_;
           if (!make_room()) return false;
         }
-        out_.write_raw(cp437::to_utf8(b));
+        glyph_bytes_.clear();
+        glyphs_.put(b, glyph_bytes_);
+        out_.write_raw(glyph_bytes_);
         ++column_;
       }
     }
@@ -167,25 +179,39 @@ class Pager {
     if (row_ < page_) return true;
     if (column_ != 0) return true;
     tty_.raw();
-    out_.write_raw(kPrompt);
-    out_.flush();
+    text(kPrompt);
+    flush();
     int key = tty_.read_key();
     // The prompt goes again, and the next page starts in its row.
     out_.write_raw("\r");
-    out_.write_raw(std::string(sizeof kPrompt - 1, ' '));
+    text(std::string(sizeof kPrompt - 1, ' '));
     out_.write_raw("\r");
     row_ = 0;
     if (key == kCtrlC || key < 0) {
-      out_.flush();
+      flush();
       return false;
     }
     return true;
+  }
+
+  // Our own ASCII text: the terminal's G0 set in ASCII first.
+  void text(std::string_view t) {
+    glyph_bytes_.clear();
+    glyphs_.put_text(t, glyph_bytes_);
+    out_.write_raw(glyph_bytes_);
+  }
+  void end_glyphs() {
+    glyph_bytes_.clear();
+    glyphs_.finish(glyph_bytes_);
+    if (!glyph_bytes_.empty()) out_.write_raw(glyph_bytes_);
   }
 
   Terminal& tty_;
   Output& out_;
   int page_;
   int columns_;
+  charset::GlyphWriter glyphs_;
+  std::string glyph_bytes_;
   int row_ = 0;     // rows completed on this page
   int column_ = 0;  // column of the next character
   std::string spaces_;
@@ -207,7 +233,7 @@ bool more_command(const Args& args, Input& in, Output& out) {
   std::string chunk(1 << 16, '\0');
   while (true) {
     // What is laid out so far is shown before the wait for more input.
-    out.flush();
+    pager.flush();
     size_t n = in.read_some(chunk.data(), chunk.size());
     if (n == 0) break;
     std::string_view part(chunk.data(), n);
@@ -216,6 +242,7 @@ bool more_command(const Args& args, Input& in, Output& out) {
     if (!pager.feed(part)) return false;
     if (eof != std::string_view::npos) break;
   }
+  pager.flush();
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "interpreter/printable.h"
 
 #include "charset/cp437.h"
+#include "charset/terminal_charset.h"
 #include "charset/utf8.h"
 
 namespace interpreter {
@@ -25,16 +26,18 @@ std::string printable(std::string_view text) {
 }
 
 void append_for_terminal(std::string& out, std::string_view bytes) {
+  charset::GlyphWriter glyphs(charset::TerminalCharset::from_locale());
   size_t run = 0;  // start of the bytes that pass unchanged
   for (size_t i = 0; i < bytes.size(); ++i) {
     auto b = static_cast<unsigned char>(bytes[i]);
     bool passes = (b >= 32 && b < 127) || b == '\r' || b == '\n' || b == '\t' || b == '\b';
     if (passes) continue;
-    out.append(bytes.substr(run, i - run));
-    out += cp437::to_utf8(b);
+    if (i > run) glyphs.put_text(bytes.substr(run, i - run), out);
+    glyphs.put(b, out);
     run = i + 1;
   }
-  out.append(bytes.substr(run));
+  if (bytes.size() > run) glyphs.put_text(bytes.substr(run), out);
+  glyphs.finish(out);
 }
 
 }  // namespace interpreter

@@ -10,8 +10,10 @@ namespace interpreter {
 // characters and bytes that are not UTF-8 become their code-page glyphs.
 std::string printable(std::string_view text);
 
-// File bytes for a terminal: CP437 as UTF-8, CR, LF, TAB and BS kept, every
-// other control byte drawn as its glyph, so nothing acts on the terminal.
+// File bytes for a terminal: CP437 as the terminal's codeset shows it (UTF-8,
+// or the locale's codeset with the line-drawing set), CR, LF, TAB and BS
+// kept, every other control byte drawn as its glyph, so nothing acts on the
+// terminal. The terminal's G0 set is ASCII before and after.
 void append_for_terminal(std::string& out, std::string_view bytes);
 
 }  // namespace interpreter

@@ -3,7 +3,10 @@ commands have run, terminals larger or smaller than 80x25, terminals that are
 not UTF-8, and Ctrl-Z."""
 
 import os
+import shutil
 import signal
+import subprocess
+import tempfile
 import unittest
 
 from harness import (BIN_DIR, TITLE_PROMPT, Session, XtermCursorScreen, crlf, process_state,
@@ -133,6 +136,117 @@ class Sizes(unittest.TestCase):
                     s.send("y")
                     self.assertEqual(s.wait_exit(), 0)
                     self.assertTrue(s.restored())
+
+
+# A title with code-page letters, lines, blocks and pictures: é ─ █ ¢ α ☺ ·
+TITLE = b"T \x82 \xc4 \xdb \x9b \xe0 \x01 \xfa end"
+LATIN1 = "en_US.ISO-8859-1"
+
+
+class Codesets(unittest.TestCase):
+    """A terminal that is not UTF-8 gets only bytes of the locale's codeset,
+    with lines, corners and shades through the VT100 line-drawing set
+    (ESC ( 0 ... ESC ( B), which the emulator here honours as xterm does."""
+
+    # locale, UTF-8 terminal, the title as shown (the full block is a blank
+    # in reverse video where there is no UTF-8), corners and shade of a box
+    LOCALES = [
+        ("C.UTF-8", True, "T é ─ █ ¢ α ☺ · end", "╒═╕░"),
+        ("C", False, "T ? ─   ? ? ? · end", "┌─┐▒"),
+        ("POSIX", False, "T ? ─   ? ? ? · end", "┌─┐▒"),
+        (LATIN1, False, "T é ─   ¢ ? ? · end", "┌─┐▒"),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        # A Latin-1 locale of our own, so that the test needs none installed.
+        cls.locales = tempfile.mkdtemp(prefix="reel-locales-")
+        cls.no_latin1 = None
+        try:
+            made = subprocess.run(["localedef", "-i", "en_US", "-f", "ISO-8859-1",
+                                   os.path.join(cls.locales, LATIN1)],
+                                  capture_output=True, timeout=60)
+            if not os.path.isdir(os.path.join(cls.locales, LATIN1)):
+                cls.no_latin1 = "localedef made no %s: %s" % (LATIN1, made.stderr.decode(errors="replace"))
+        except (OSError, subprocess.SubprocessError) as e:
+            cls.no_latin1 = "localedef cannot run: %s" % e
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.locales, ignore_errors=True)
+
+    def session(self, locale, utf8):
+        """The Session arguments for one locale (skipped, with the reason,
+        when the Latin-1 locale could not be made)."""
+        if locale == LATIN1 and self.no_latin1:
+            self.skipTest(self.no_latin1)
+        return dict(locale=locale, utf8=utf8, env={"LOCPATH": self.locales})
+
+    def assert_in_codeset(self, s, locale):
+        with s.lock:
+            out = bytes(s.raw)
+        if locale == "C.UTF-8":
+            out.decode("utf-8")
+        elif locale == LATIN1:
+            self.assertFalse([b for b in out if 0x80 <= b < 0xA0], "C1 bytes sent")
+        else:
+            self.assertFalse([b for b in out if b >= 0x80], "bytes outside ASCII sent")
+
+    def assert_title(self, s, row, title):
+        self.assertEqual(s.text(row)[:len(title)], title)
+        block = title.index("─") + 2
+        with s.lock:
+            reverse = s.screen.buffer[row - 1][block].reverse
+        self.assertEqual(reverse, title[block] == " ")
+
+    def test_main_menu(self):
+        for locale, utf8, _, box in self.LOCALES:
+            with self.subTest(locale=locale), \
+                    start_at_main_menu(date=TODAY, **self.session(locale, utf8)) as s:
+                self.assertEqual(s.cell(2, 29), (box[0], 9, 1))
+                self.assertEqual(s.cell(2, 30), (box[1], 9, 1))
+                self.assertEqual(s.cell(2, 51), (box[2], 9, 1))
+                self.assertEqual(s.cell(3, 29), ("│", 9, 1))
+                self.assertEqual(s.cell(3, 52), (box[3], 1, 0))
+                self.assertEqual(s.text(3)[30:49], "Reel Register v1.01")
+                self.assertEqual(s.cell(13, 33), ("P", 14, 1))
+                self.assertEqual(s.text(24)[23:54], SELECT)
+                s.send("q")
+                s.wait_text("Are you sure?")
+                s.send("y")
+                self.assertEqual(s.wait_exit(), 0)
+                self.assertTrue(s.restored())
+                self.assert_in_codeset(s, locale)
+
+    def test_raw_file_view(self):
+        schedule = crlf([b"0615 830pm130HBO" + TITLE])
+        for locale, utf8, title, _ in self.LOCALES:
+            with self.subTest(locale=locale), \
+                    start_at_main_menu(files={"SCHEDULE.DAT": schedule}, date=TODAY,
+                                       **self.session(locale, utf8)) as s:
+                s.send("m")
+                s.wait_text("MODIFY SCHEDULE")
+                s.send("t")
+                s.wait_text(VIEW_PROMPT, row=24)
+                s.wait_quiet(0.1)
+                self.assertEqual(s.text(1)[:16], "0615 830pm130HBO")
+                self.assertEqual(s.text(1)[16:16 + len(title)], title)
+                s.send(" ")
+                s.wait_text("MODIFY SCHEDULE")
+                s.send("qqy")
+                self.assertEqual(s.wait_exit(), 0)
+                self.assert_in_codeset(s, locale)
+
+    def test_type(self):
+        for locale, utf8, title, _ in self.LOCALES:
+            with self.subTest(locale=locale), \
+                    Session(program="reelcmd", args=["/C", "TYPE T.TXT"], intro=False,
+                            files={"T.TXT": TITLE + b"\r\n" + TITLE + b"\r\n"},
+                            **self.session(locale, utf8)) as s:
+                self.assertEqual(s.wait_exit(), 0)
+                self.assert_title(s, 1, title)
+                self.assert_title(s, 2, title)
+                self.assert_in_codeset(s, locale)
 
 
 def ignore_tstp():

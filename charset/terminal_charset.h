@@ -1,0 +1,77 @@
+// How a terminal shows the code page: in UTF-8, or in the codeset of the
+// locale (LC_CTYPE) with the VT100 line-drawing set for the lines, corners and
+// shades, which xterm, rxvt, the Linux console, tmux and screen all have.
+// Nothing outside the terminal's codeset is ever sent: a glyph it lacks is '?'.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace charset {
+
+// How a glyph reaches the terminal.
+enum class Form : uint8_t {
+  kText,         // bytes of the terminal's codeset, in its ASCII set (G0 = B)
+  kLineDrawing,  // one letter of the VT100 line-drawing set (G0 = 0)
+  kReverseBlank, // a blank in reverse video (the full block)
+};
+
+struct Glyph {
+  std::string bytes;
+  Form form = Form::kText;
+};
+
+class TerminalCharset {
+ public:
+  // UTF-8: every glyph as its Unicode character.
+  TerminalCharset();
+  // The codeset as nl_langinfo(CODESET) names it ("ISO-8859-1",
+  // "ANSI_X3.4-1968"); "UTF-8" (any spelling) is the UTF-8 form.
+  explicit TerminalCharset(std::string_view codeset);
+
+  // The codeset of the environment's locale: setlocale(LC_CTYPE, "") then
+  // nl_langinfo(CODESET); read once.
+  static const TerminalCharset& from_locale();
+
+  bool utf8() const { return utf8_; }
+  const std::string& codeset() const { return codeset_; }
+  const Glyph& glyph(uint8_t code) const { return glyphs_[code]; }
+
+ private:
+  bool utf8_ = true;
+  std::string codeset_ = "UTF-8";
+  std::array<Glyph, 256> glyphs_;
+};
+
+// Appends glyphs for one batch of output, switching the terminal's G0 set
+// into the line-drawing set and back only where the form changes; finish()
+// leaves it in ASCII, so that text written later reads as text.
+class GlyphWriter {
+ public:
+  explicit GlyphWriter(const TerminalCharset& charset) : charset_(&charset) {}
+
+  // The glyph of one code-page byte.
+  void put(uint8_t code, std::string& out);
+  // ASCII text (32-126) of our own, as it is.
+  void put_text(std::string_view text, std::string& out);
+  // G0 back to ASCII when it is not.
+  void finish(std::string& out);
+  // The terminal's G0 set is not known (someone else wrote to it): the next
+  // text switches to ASCII first. Without effect for UTF-8.
+  void forget();
+  // Whether the glyph of code goes out as it is in the set now in use (so
+  // that it can be sent again without a switch).
+  bool fits(uint8_t code) const;
+  const TerminalCharset& charset() const { return *charset_; }
+
+ private:
+  enum class G0 : uint8_t { kAscii, kLineDrawing, kUnknown };
+  void to(G0 set, std::string& out);
+
+  const TerminalCharset* charset_;
+  G0 g0_ = G0::kAscii;
+};
+
+}  // namespace charset
