@@ -25,15 +25,6 @@ class ReaderSource : public report::LineSource {
   platform::LineReader& r_;
 };
 
-class WriterSink : public report::LineSink {
- public:
-  explicit WriterSink(platform::LineWriter& w) : w_(w) {}
-  void write_line(std::string_view line) override { w_.write_line(line); }
-
- private:
-  platform::LineWriter& w_;
-};
-
 int generate(long n, const std::string& path) {
   static const char* const kTitles[] = {"Night Harbor", "The Long Road", "Blue Hills",
                                         "A Title That Fills All 32 Places",
@@ -65,7 +56,7 @@ int make_report(const std::string& in, const std::string& out) {
   platform::LineReader reader(in);
   platform::LineWriter writer(out);
   ReaderSource source(reader);
-  WriterSink sink(writer);
+  report::WriterSink sink(writer);
   report::write_report(source, sink, dates, "03-04-1991");
   writer.close();
   reader.close();

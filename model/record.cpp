@@ -42,27 +42,6 @@ std::string compose(const RecordValues& v) {
   return line;
 }
 
-namespace {
-std::string_view field(std::string_view line, size_t from, size_t width) {
-  if (from >= line.size()) return {};
-  return line.substr(from, width);
-}
-}  // namespace
-
-RecordFields cut(std::string_view line) {
-  RecordFields f;
-  f.month = field(line, 0, 2);
-  f.day = field(line, 2, 2);
-  f.start_hour = field(line, 4, 2);
-  f.start_minutes = field(line, 6, 2);
-  f.half = field(line, 8, 2);
-  f.length_hours = field(line, 10, 1);
-  f.length_minutes = field(line, 11, 2);
-  f.channel = field(line, 13, 3);
-  f.title = field(line, 16, std::string_view::npos);
-  return f;
-}
-
 std::string_view date_key(std::string_view line) { return line.substr(0, 4); }
 
 }  // namespace model

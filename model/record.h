@@ -31,7 +31,23 @@ struct RecordFields {
   std::string_view month, day, start_hour, start_minutes, half, length_hours,
       length_minutes, channel, title;
 };
-RecordFields cut(std::string_view line);
+// In line: the report cuts every record of the file.
+inline RecordFields cut(std::string_view line) {
+  auto field = [line](size_t from, size_t width) {
+    return from >= line.size() ? std::string_view() : line.substr(from, width);
+  };
+  RecordFields f;
+  f.month = field(0, 2);
+  f.day = field(2, 2);
+  f.start_hour = field(4, 2);
+  f.start_minutes = field(6, 2);
+  f.half = field(8, 2);
+  f.length_hours = field(10, 1);
+  f.length_minutes = field(11, 2);
+  f.channel = field(13, 3);
+  f.title = field(16, std::string_view::npos);
+  return f;
+}
 
 // Columns 1-4 (shorter for a shorter line).
 std::string_view date_key(std::string_view line);

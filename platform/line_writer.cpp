@@ -19,14 +19,27 @@ LineWriter::LineWriter(const std::string& path) : path_(path) {
 }
 
 void LineWriter::flush() {
+  const size_t used = buffer_.used();
   if (int err = buffer_.flush(fd_.get())) {
     fd_.reset();
     raise_for_path(err, path_);
   }
+  if (regular_) write_back_.wrote(fd_.get(), used);
+}
+
+void LineWriter::write_bytes(std::string_view bytes) {
+  if (!fd_) raise_errno(EBADF);
+  if (buffer_.used() != 0) flush();
+  if (int err = write_all(fd_.get(), bytes)) {
+    fd_.reset();
+    raise_for_path(err, path_);
+  }
+  if (regular_) write_back_.wrote(fd_.get(), bytes.size());
 }
 
 void LineWriter::write_line(std::string_view line) {
   if (!fd_) raise_errno(EBADF);
+  if (!buffer_.fits(line)) flush();
   if (int err = buffer_.add(fd_.get(), line)) {
     fd_.reset();
     raise_for_path(err, path_);

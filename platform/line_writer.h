@@ -6,11 +6,13 @@
 
 #include "platform/fd.h"
 #include "platform/line_buffer.h"
+#include "platform/write_back.h"
 
 namespace platform {
 
-// A file opened for writing: created, or emptied when it exists. Failures
-// raise platform::RuntimeError.
+// A file opened for writing: created, or emptied when it exists. A regular
+// file's write-back starts every few megabytes as it is written, and close()
+// syncs it. Failures raise platform::RuntimeError.
 class LineWriter {
  public:
   explicit LineWriter(const std::string& path);
@@ -19,6 +21,8 @@ class LineWriter {
 
   // The line followed by CR LF (buffered).
   void write_line(std::string_view line);
+  // Bytes as they are, no line end added, written at once.
+  void write_bytes(std::string_view bytes);
   // Writes what is buffered, syncs a regular file to disk and closes;
   // raises on any failure. A writer destroyed without close() drops what is
   // still buffered.
@@ -31,6 +35,7 @@ class LineWriter {
   bool regular_ = false;
   std::string path_;
   LineBuffer buffer_;
+  WriteBack write_back_;  // for a regular file
 };
 
 }  // namespace platform

@@ -9,12 +9,6 @@
 
 namespace platform {
 
-namespace {
-
-constexpr off_t kWriteBackStep = 4 << 20;
-
-}  // namespace
-
 ReplaceWriter::ReplaceWriter(const std::string& target, int mode) : target_(target) {
   if (int err = file_.open(target, mode)) raise_for_path(err, target);
 }
@@ -28,15 +22,8 @@ ReplaceWriter::ReplaceWriter(const std::string& target, const std::string& like)
 void ReplaceWriter::flush() {
   const size_t used = buffer_.used();
   const int err = buffer_.flush(file_.fd());
-  written_ += static_cast<off_t>(used);
   if (err) raise_for_path(err, target_);
-  // Starts writing back what has piled up while the rest is still being
-  // produced, so that the sync at the end has less to wait for. Only a hint:
-  // the sync decides.
-  if (written_ - written_back_ >= kWriteBackStep) {
-    (void)::sync_file_range(file_.fd(), written_back_, written_ - written_back_, SYNC_FILE_RANGE_WRITE);
-    written_back_ = written_;
-  }
+  write_back_.wrote(file_.fd(), used);
 }
 
 void ReplaceWriter::write_line(std::string_view line) {
@@ -49,7 +36,7 @@ void ReplaceWriter::write_bytes(std::string_view bytes) {
   if (file_.fd() < 0) raise_errno(EBADF);
   flush();
   if (int err = write_all(file_.fd(), bytes)) raise_for_path(err, target_);
-  written_ += static_cast<off_t>(bytes.size());
+  write_back_.wrote(file_.fd(), bytes.size());
 }
 
 void ReplaceWriter::commit() {

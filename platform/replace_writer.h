@@ -7,6 +7,7 @@
 
 #include "platform/line_buffer.h"
 #include "platform/replace_file.h"
+#include "platform/write_back.h"
 
 namespace platform {
 
@@ -31,7 +32,7 @@ class ReplaceWriter {
   ReplaceWriter& operator=(const ReplaceWriter&) = delete;
 
   void write_line(std::string_view line);
-  // Bytes as they are, no line end added.
+  // Bytes as they are, no line end added, written at once.
   void write_bytes(std::string_view bytes);
   void commit();
 
@@ -41,8 +42,7 @@ class ReplaceWriter {
   ReplaceFile file_;
   std::string target_;
   LineBuffer buffer_;
-  off_t written_ = 0;      // bytes handed to the system
-  off_t written_back_ = 0;  // of those, bytes whose write-back has been started
+  WriteBack write_back_;
 };
 
 }  // namespace platform

@@ -31,20 +31,21 @@ class ReaderSource : public LineSource {
   platform::LineReader& reader_;
 };
 
-// Report lines into a platform writer: a file or the printer.
+// A file or the printer, with the sink that hands it the report's blocks.
 template <typename Writer>
-class WriterSink : public LineSink {
+class Opened {
  public:
   template <typename... Args>
-  explicit WriterSink(Args&&... args) : writer_(std::forward<Args>(args)...) {}
-  void write_line(std::string_view line) override { writer_.write_line(line); }
+  explicit Opened(Args&&... args) : writer_(std::forward<Args>(args)...) {}
+  ReportSink& sink() { return sink_; }
   void close() { writer_.close(); }
 
  private:
   Writer writer_;
+  WriterSink<Writer> sink_{writer_};
 };
-using FileSink = WriterSink<platform::LineWriter>;
-using PrinterSink = WriterSink<platform::Printer>;
+using FileSink = Opened<platform::LineWriter>;
+using PrinterSink = Opened<platform::Printer>;
 
 // Report lines as console text in brown on black, scrolling rows 1-24. Only
 // the last rows of a long report stay visible, and nothing is shown before the
@@ -128,7 +129,7 @@ void write_schedule_report(model::Program& p, const std::string& destination) {
     if (destination == kScreen) continue_prompt(con);
   } else if (where == Destination::Printer) {
     PrinterSink sink;
-    write_report(source, sink, p.dates, date);
+    write_report(source, sink.sink(), p.dates, date);
     sink.close();
   } else {
     // Checked before the destination is opened, which would empty it.
@@ -145,7 +146,7 @@ void write_schedule_report(model::Program& p, const std::string& destination) {
       platform::remove_if_there(p.schedule_file);
       platform::raise(platform::msg::kFileAlreadyOpen);
     }
-    write_report(source, *sink, p.dates, date);
+    write_report(source, sink->sink(), p.dates, date);
     sink->close();
   }
   if (reader) reader->close();

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "model/record.h"
 
@@ -21,31 +23,100 @@ constexpr std::string_view kLength = "Length ----> ";
 constexpr std::string_view kChannel = "Channel ---> ";
 constexpr std::string_view kShowtime = "Showtime --> ";
 
-// Field values: hand-edited fields hold at most two digits, so they fit an int.
-int number(std::string_view text) { return static_cast<int>(model::numeric_value(text)); }
+// The most characters an int takes as text.
+constexpr size_t kNumberRoom = 11;
 
-// A line of bounded length built in place: every part of it except the
-// title is cut to at most three characters or is a fixed text.
-class Text {
+// The numeric value of a cut field (model::numeric_value: blanks skipped,
+// then the digits up to the first other character; none is 0), for the
+// fields of at most three characters that the end time takes, in line.
+int number(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  int value = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
+  return value;
+}
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The report's bytes, gathered into one large block that goes to the sink
+// when the next record's lines might not fit. Each record is checked for
+// room once; its lines are then copied in without further checks.
+class Block {
  public:
-  void clear() { size_ = 0; }
-  Text& add(std::string_view s) {
-    const size_t n = s.size() < sizeof data_ - size_ ? s.size() : sizeof data_ - size_;
-    if (n != 0) std::memcpy(data_ + size_, s.data(), n);
-    size_ += n;
-    return *this;
+  static constexpr size_t kSize = 1 << 18;
+
+  explicit Block(ReportSink& sink) : sink_(sink), data_(new char[kSize]) {}
+
+  // Room for `need` more bytes: the start of it. A record larger than the
+  // whole block (a hand-made line of a quarter megabyte) gets a buffer of
+  // its own, written by done().
+  char* room(size_t need) {
+    if (used_ + need > kSize) send();
+    if (need <= kSize) return data_.get() + used_;
+    large_.resize(need);
+    return large_.data();
   }
-  Text& add_number(int n) {
-    auto [end, ec] = std::to_chars(data_ + size_, data_ + sizeof data_, n);
-    if (ec == std::errc()) size_ = static_cast<size_t>(end - data_);
-    return *this;
+  // The bytes up to `end` are filled in.
+  void done(char* end) {
+    if (!large_.empty()) {
+      sink_.write(std::string_view(large_.data(), static_cast<size_t>(end - large_.data())));
+      large_.clear();
+      return;
+    }
+    used_ = static_cast<size_t>(end - data_.get());
   }
-  std::string_view view() const { return {data_, size_}; }
+  void send() {
+    if (used_ != 0) sink_.write(std::string_view(data_.get(), used_));
+    used_ = 0;
+  }
 
  private:
-  char data_[128];
-  size_t size_ = 0;
+  ReportSink& sink_;
+  std::unique_ptr<char[]> data_;
+  size_t used_ = 0;
+  std::string large_;
 };
+
+char* put(char* out, std::string_view text) {
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// A cut field of at most three characters, copied without a call.
+char* put_short(char* out, std::string_view text) {
+  switch (text.size()) {
+    case 3:
+      out[2] = text[2];
+      [[fallthrough]];
+    case 2:
+      out[1] = text[1];
+      [[fallthrough]];
+    case 1:
+      out[0] = text[0];
+      break;
+    default:
+      break;
+  }
+  return out + text.size();
+}
+
+char* put_line(char* out, std::string_view text) { return put(put(out, text), kLineEnd); }
+
+// A whole number as its digits; room for any int is reserved. The end
+// times' hours and minutes are below 100 but for hand-made lines.
+char* put_number(char* out, int n) {
+  if (n >= 0 && n < 10) {
+    *out = static_cast<char>('0' + n);
+    return out + 1;
+  }
+  if (n >= 10 && n < 100) {
+    out[0] = static_cast<char>('0' + n / 10);
+    out[1] = static_cast<char>('0' + n % 10);
+    return out + 2;
+  }
+  return std::to_chars(out, out + kNumberRoom, n).ptr;
+}
 
 }  // namespace
 
@@ -72,58 +143,65 @@ EndTime end_time(int hour, int minutes, std::string_view half, int length_hours,
 
 std::string_view rule_line() { return kRule; }
 
-void write_report(LineSource& source, LineSink& sink, const model::Dates& dates,
+void write_report(LineSource& source, ReportSink& sink, const model::Dates& dates,
                   std::string_view date_text) {
-  std::string out;
-  out.reserve(128);
+  Block block(sink);
+  {
+    const size_t need = 4 * (kRule.size() + 2) + kHeaderStart.size() + date_text.size() +
+                        kHeaderEnd.size() + 2 + 2 * 3;
+    char* out = block.room(need);
+    out = put_line(out, kRule);
+    out = put_line(put(put(out, kHeaderStart), date_text), kHeaderEnd);
+    out = put_line(out, kRule);
+    out = put_line(out, " ");
+    out = put_line(out, " ");
+    out = put_line(out, kRule);
+    block.done(out);
+  }
 
-  sink.write_line(kRule);
-  out.assign(kHeaderStart).append(date_text).append(kHeaderEnd);
-  sink.write_line(out);
-  sink.write_line(kRule);
-  sink.write_line(" ");
-  sink.write_line(" ");
-  sink.write_line(kRule);
-
+  // The fixed part of one record's lines: the date heading and its rule,
+  // the four labels, the rule after the block, the cut fields other than the
+  // title (at most three characters each), two numbers and the line ends.
+  constexpr size_t kRecordRoom = kHeading.size() + 1 + 2 + kRule.size() + kTitle.size() +
+                                 kLength.size() + 1 + 1 + 2 + kChannel.size() + 3 +
+                                 kShowtime.size() + 2 + 1 + 2 + 2 + 4 + 2 * kNumberRoom + 1 +
+                                 1 + 2 + kRule.size() + 7 * 2;
   bool any = false;
   int last_month = 0;
   int last_day = 0;
   std::string_view line;
-  Text text;
   while (source.next(line)) {
     const model::RecordFields f = model::cut(line);
     const int month = number(f.month);
     const int day = number(f.day);
     const EndTime end = end_time(number(f.start_hour), number(f.start_minutes), f.half,
                                  number(f.length_hours), number(f.length_minutes));
+    const bool heading = !any || month != last_month || day != last_day;
+    const std::string_view month_name = heading ? dates.month_name(month) : std::string_view();
 
-    if (!any || month != last_month || day != last_day) {
-      text.clear();
-      text.add(kHeading).add(dates.month_name(month)).add(" ").add(f.day);
-      sink.write_line(text.view());
-      sink.write_line(kRule);
+    char* out = block.room(kRecordRoom + month_name.size() + f.title.size());
+    if (heading) {
+      out = put_line(put_short(put(put(put(out, kHeading), month_name), " "), f.day), "");
+      out = put_line(out, kRule);
       any = true;
       last_month = month;
       last_day = day;
     }
-
-    // The title is the one field of any length.
-    out.assign(kTitle).append(f.title);
-    sink.write_line(out);
-    text.clear();
-    text.add(kLength).add(f.length_hours).add(":").add(f.length_minutes);
-    sink.write_line(text.view());
-    text.clear();
-    text.add(kChannel).add(f.channel);
-    sink.write_line(text.view());
-    text.clear();
-    text.add(kShowtime).add(f.start_hour).add(":").add(f.start_minutes).add(f.half).add(" to ");
-    text.add_number(end.hour).add(":");
-    if (end.minutes >= 0 && end.minutes < 10) text.add("0");
-    text.add_number(end.minutes).add(end.half);
-    sink.write_line(text.view());
-    sink.write_line(kRule);
+    out = put_line(put(out, kTitle), f.title);
+    out = put_line(put_short(put(put_short(put(out, kLength), f.length_hours), ":"), f.length_minutes),
+                   "");
+    out = put_line(put_short(put(out, kChannel), f.channel), "");
+    out = put(put_short(put_short(put(put_short(put(out, kShowtime), f.start_hour), ":"),
+                                  f.start_minutes),
+                        f.half),
+              " to ");
+    out = put(put_number(out, end.hour), ":");
+    if (end.minutes >= 0 && end.minutes < 10) *out++ = '0';
+    out = put_line(put_short(put_number(out, end.minutes), end.half), "");
+    out = put_line(out, kRule);
+    block.done(out);
   }
+  block.send();
 }
 
 }  // namespace report

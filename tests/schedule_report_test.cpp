@@ -186,3 +186,43 @@ TEST(ScheduleReport, TitleBytesPassUnchanged) {
   const auto r = report_of({"0305 800pm100HBO" + title});
   EXPECT_EQ(r[8], "Title -----> " + title);
 }
+
+// A sink that passes bytes on gets them in large blocks of whole lines, and
+// the same bytes a line-at-a-time sink gets: across block boundaries, for a
+// title larger than a whole block, and for the header alone.
+TEST(ScheduleReport, BlocksOfWholeLinesMakeTheSameBytes) {
+  struct BlockSink : report::ReportSink {
+    std::string bytes;
+    std::vector<size_t> sizes;
+    void write(std::string_view lines) override {
+      sizes.push_back(lines.size());
+      bytes.append(lines);
+    }
+  };
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"0305 800pm215HBONight Harbor"},
+      std::vector<std::string>(20000, "0306 1130am145 4 The Long Road"),
+      {"0305 800pm215HBO" + std::string(600 << 10, 't'), "0306 1130am145 4 After It"},
+      {"", "1", "12", "1234567", "13xx 9xpm9zzABC", "0305 800pm215HBO"},
+  };
+  for (const auto& records : cases) {
+    VectorSource lines_source(records);
+    VectorSink lines;
+    report::write_report(lines_source, lines, dates(), "03-04-1991");
+    std::string expected;
+    for (const auto& l : lines.lines) expected += l + "\r\n";
+
+    VectorSource block_source(records);
+    BlockSink blocks;
+    report::write_report(block_source, blocks, dates(), "03-04-1991");
+    EXPECT_EQ(blocks.bytes, expected) << records.size() << " records";
+    // Whole lines in each block, a few hundred kilobytes at a time.
+    size_t at = 0;
+    for (size_t size : blocks.sizes) {
+      at += size;
+      EXPECT_EQ(blocks.bytes.substr(at - 2, 2), "\r\n");
+    }
+    EXPECT_LE(blocks.sizes.size(), expected.size() / (128 << 10) + 2) << records.size() << " records";
+  }
+}
