@@ -116,10 +116,7 @@ void KeyDecoder::step(unsigned char byte) {
 
     case State::kEscape:
       if (byte == '[' || byte == 'O') {
-        state_ = byte == '[' ? State::kCsi : State::kSs3;
-        seq_.clear();
-        overflow_ = false;
-        alt_ = false;
+        begin_sequence(byte, false);
       } else if (byte == ']' || byte == 'P') {
         state_ = State::kString;
       } else if (byte == kEsc) {
@@ -139,10 +136,7 @@ void KeyDecoder::step(unsigned char byte) {
 
     case State::kEscapeEscape:
       if (byte == '[' || byte == 'O') {
-        state_ = byte == '[' ? State::kCsi : State::kSs3;
-        seq_.clear();
-        overflow_ = false;
-        alt_ = true;
+        begin_sequence(byte, true);
       } else if (byte == kEsc) {
         emit_char(kEsc);  // the oldest of three
       } else {
@@ -188,6 +182,13 @@ void KeyDecoder::step(unsigned char byte) {
       utf8_byte(byte);
       return;
   }
+}
+
+void KeyDecoder::begin_sequence(unsigned char introducer, bool alt) {
+  state_ = introducer == '[' ? State::kCsi : State::kSs3;
+  seq_.clear();
+  overflow_ = false;
+  alt_ = alt;
 }
 
 void KeyDecoder::ground(unsigned char byte) {

@@ -76,6 +76,8 @@ class KeyDecoder {
 
   void step(unsigned char byte);
   void ground(unsigned char byte);
+  // CSI or SS3 begins ('[' or 'O' after ESC); alt: an extra ESC came first.
+  void begin_sequence(unsigned char introducer, bool alt);
   void sequence_byte(unsigned char byte);
   void finish_csi(unsigned char final_byte);
   void finish_ss3(unsigned char final_byte);
