@@ -54,5 +54,6 @@ std::unique_ptr<Command> make_report_command();
 std::unique_ptr<Command> make_check_command();
 std::unique_ptr<Command> make_clashes_command();
 std::unique_ptr<Command> make_export_command();
+std::unique_ptr<Command> make_import_command();
 
 }  // namespace cli

@@ -35,6 +35,16 @@ const CommandInfo kCommands[] = {
      "  --format ics|xmltv export: iCalendar (RFC 5545) or XMLTV listings\n"
      "  -o, --output FILE  export: write it to FILE (a new file renamed into place)\n",
      make_export_command},
+    {"import",
+     "[-f FILE] [--all] [--channel ID[=ABC]]... [--title TEXT] [--from DATE] [--to DATE] [--dry-run] LISTINGS.xml",
+     "append the movies of an XMLTV listings file to the schedule",
+     "  --all              import: every programme, not only movies\n"
+     "  --channel ID[=ABC] import: only this channel (repeatable), as channel ABC\n"
+     "  --title TEXT       import: only titles holding TEXT (any case)\n"
+     "  --from DATE        import: programmes from DATE on (YYYY-MM-DD; default today)\n"
+     "  --to DATE          import: up to DATE (default 150 days after today)\n"
+     "  --dry-run          import: print the record lines instead of adding them\n",
+     make_import_command},
 };
 
 }  // namespace

@@ -17,8 +17,8 @@ std::string help_text() {
       "       reelregs --help\n"
       "       reelregs --version\n"
       "\n"
-      "With no arguments, the full-screen program. With a subcommand, a tool that\n"
-      "reads the schedule file and never changes it:\n";
+      "With no arguments, the full-screen program. With a subcommand, a tool on the\n"
+      "schedule file; only import changes it, and only by adding lines at its end:\n";
   for (const CommandInfo& info : commands()) {
     std::string name = info.name;
     name.resize(10, ' ');

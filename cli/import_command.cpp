@@ -1,0 +1,174 @@
+// `reelregs import [OPTIONS] LISTINGS.xml`: the movies of an XMLTV listings
+// file appended to the schedule in one durable append, or printed with
+// --dry-run. Nothing is written when the file is not well-formed XMLTV, when
+// two channels would come out the same, or when the full-screen program has
+// the schedule open.
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <unistd.h>
+#include <unordered_set>
+
+#include "cli/command.h"
+#include "cli/output.h"
+#include "interchange/import.h"
+#include "interchange/xmltv_reader.h"
+#include "platform/append.h"
+#include "platform/files.h"
+#include "platform/instance_lock.h"
+
+namespace cli {
+
+namespace {
+
+// Days since 1970-01-01 of "YYYY-MM-DD", or nothing.
+std::optional<long> day_of(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+  model::CivilDate date{std::atoi(text.substr(0, 4).c_str()), std::atoi(text.substr(5, 2).c_str()),
+                        std::atoi(text.substr(8, 2).c_str())};
+  if (date.month < 1 || date.month > 12 || date.day < 1) return std::nullopt;
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int days = date.month == 2 && model::is_leap_year(date.year) ? 29 : kDays[date.month - 1];
+  if (date.day > days) return std::nullopt;
+  return model::days_from_civil(date);
+}
+
+int usage(const std::string& text) {
+  message(text);
+  message("try 'reelregs --help' for more information");
+  return kFailed;
+}
+
+class ImportCommand : public Command {
+ public:
+  void add_options(CLI::App& app) override {
+    app.add_option("LISTINGS", listings_)->required()->type_name("LISTINGS.xml");
+    app.add_flag("--all", all_);
+    app.add_option("--channel", channels_)->type_name("ID[=ABC]");
+    app.add_option("--title", title_)->type_name("TEXT");
+    app.add_option("--from", from_)->type_name("DATE");
+    app.add_option("--to", to_)->type_name("DATE");
+    app.add_flag("--dry-run", dry_run_);
+  }
+
+  int run(const Invocation& invocation) override {
+    interchange::ImportOptions options;
+    options.all = all_;
+    options.title = title_;
+    options.now = std::time(nullptr);
+    options.language = interchange::language_of(std::getenv("LANG"));
+    for (const std::string& choice : channels_) {
+      const size_t eq = choice.find('=');
+      interchange::ChannelChoice c{choice.substr(0, eq), std::nullopt};
+      if (eq != std::string::npos) {
+        std::string name = choice.substr(eq + 1);
+        bool printable = !name.empty() && name.size() <= 3 && name.find_first_not_of(' ') != std::string::npos;
+        for (char& ch : name) {
+          if (ch < 32 || ch > 126) printable = false;
+          if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        }
+        if (!printable)
+          return usage("--channel " + choice + ": the channel after '=' is 1 to 3 printable ASCII characters");
+        c.name = name;
+      }
+      if (c.id.empty()) return usage("--channel " + choice + ": no channel id before '='");
+      options.channels.push_back(std::move(c));
+    }
+    const long today = model::days_from_civil(invocation.today);
+    options.from_day = today;
+    options.to_day = today + 150;
+    if (!from_.empty()) {
+      const auto day = day_of(from_);
+      if (!day) return usage("--from " + from_ + ": not a date YYYY-MM-DD");
+      options.from_day = *day;
+    }
+    if (!to_.empty()) {
+      const auto day = day_of(to_);
+      if (!day) return usage("--to " + to_ + ": not a date YYYY-MM-DD");
+      options.to_day = *day;
+    }
+    if (options.from_day > options.to_day) return usage("--from is after --to");
+
+    const std::string& schedule = invocation.file;
+    // The full-screen program holds this lock while it runs: the import
+    // waits for nothing and changes nothing then.
+    std::optional<platform::InstanceLock> lock;
+    if (!dry_run_) {
+      pid_t holder = 0;
+      lock = on_file(schedule, [&] { return platform::InstanceLock::take(schedule, &holder); });
+      if (!lock) {
+        message(schedule + ": in use by the full-screen program" +
+                (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                "; nothing imported");
+        return kFailed;
+      }
+    }
+
+    std::unordered_set<std::string> existing;
+    if (platform::file_exists(schedule)) {
+      on_file(schedule, [&] {
+        platform::LineReader reader(schedule);
+        std::string line;
+        while (reader.next(line)) existing.insert(line);
+      });
+    }
+
+    interchange::ImportResult result;
+    try {
+      result = interchange::plan_import(listings_, options, existing);
+    } catch (const interchange::XmltvError& e) {
+      message(listings_ + ":" + std::to_string(e.line()) + ":" + std::to_string(e.column()) + ": " +
+              e.what() + "; nothing imported");
+      return kFailed;
+    } catch (const interchange::ChannelClash& e) {
+      message(listings_ + ": " + e.what() + "; nothing imported");
+      return kFailed;
+    } catch (const std::system_error& e) {
+      throw_file_error(listings_, e.code().value());
+    }
+
+    if (dry_run_) {
+      Output out(STDOUT_FILENO);
+      for (const std::string& line : result.lines) {
+        out.write(line);
+        out.write("\n");
+      }
+      out.flush();
+    } else if (!result.lines.empty()) {
+      on_file(schedule, [&] { platform::append_lines(schedule, result.lines); });
+    }
+
+    const size_t n = result.lines.size();
+    std::string summary = listings_ + ": " + std::to_string(n) + (n == 1 ? " record" : " records") +
+                          (dry_run_ ? " to add (dry run)" : " added");
+    if (!result.skipped.empty()) {
+      summary += "; skipped:";
+      const char* separator = " ";
+      for (const auto& [reason, count] : result.skipped) {
+        summary += separator + std::to_string(count) + " " + reason;
+        separator = ", ";
+      }
+    }
+    message(summary);
+    return kDone;
+  }
+
+ private:
+  std::string listings_;
+  bool all_ = false;
+  std::vector<std::string> channels_;
+  std::string title_;
+  std::string from_, to_;
+  bool dry_run_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> make_import_command() { return std::make_unique<ImportCommand>(); }
+
+}  // namespace cli

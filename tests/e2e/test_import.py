@@ -1,0 +1,147 @@
+"""reelregs import of XMLTV listings: the round trip from an XMLTV export,
+duplicates, dry runs, malformed listings, the full-screen program's lock and
+a kill in the middle of an import."""
+
+import datetime
+import os
+import signal
+import subprocess
+import time
+import unittest
+
+from harness import FAKETIME_LIB, Session, bin_path, crlf
+from interchange_support import NOW, ZONE, InterchangeTest, listings, run
+
+
+class ImportTest(InterchangeTest):
+    def test_xmltv_export_imported_into_an_empty_schedule_gives_the_lines_back(self):
+        inside = [b"1224 800pm145HBOTom, Jerry; and \\ back", b"12241130pm130HBOAcross midnight",
+                  b"12311130pm200ABCNew Year & <party>", b"12251200pm130SHONoon movie",
+                  b"12261200am045MAXMidnight movie", b"0328 130am200HBODST spring",
+                  b"0101 115am9594  Into the new year", b"0522 700pm030C7 Late May",
+                  b"1224 800pm145HBOTom, Jerry; and \\ back, again"]
+        outside = [b"1224 930am100HBOEnded this morning", b"1025 130am200HBOLast October",
+                   b"0601 800pm100HBOBeyond 150 days"]
+        lines = inside[:3] + outside[:1] + inside[3:6] + outside[1:] + inside[6:]
+        self.put("SCHEDULE.DAT", crlf(lines))
+        r = run(["export", "--format", "xmltv", "-o", "listings.xml"], self.dir)
+        self.assertEqual(r.returncode, 0, r.stderr)
+
+        target = self.path("empty")
+        os.mkdir(target)
+        r = run(["import", "-f", os.path.join(target, "SCHEDULE.DAT"), self.path("listings.xml")],
+                self.dir)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(os.path.join(target, "SCHEDULE.DAT"), "rb") as f:
+            self.assertEqual(f.read(), crlf(inside))
+        summary = r.stderr.decode()
+        self.assertIn("%d records added" % len(inside), summary)
+        self.assertIn("1 already ended", summary)
+        self.assertIn("2 outside the dates", summary)
+
+    def test_import_skips_what_the_schedule_has_and_dry_run_writes_nothing(self):
+        self.put("listings.xml", listings([
+            ("20261224201500 +0100", "20261224220000 +0100", "hbo.example.com", "Tom &amp; Jerry", "Movie"),
+            ("20261225203000 +0100", "20261225220000 +0100", "hbo.example.com", "News", "News"),
+            ("20261226120000 +0100", "20261226133000 +0100", "hbo.example.com", "  Am\u00e9lie  ", "Film"),
+        ]))
+        self.put("SCHEDULE.DAT", crlf([b"1224 815pm145HBOTom & Jerry"]))
+        r = run(["import", "--dry-run", "listings.xml"], self.dir)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout, b"12261200pm130HBOAmelie\n")
+        self.assertEqual(self.read("SCHEDULE.DAT"), crlf([b"1224 815pm145HBOTom & Jerry"]))
+
+        r = run(["import", "listings.xml"], self.dir)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stderr.decode(),
+                         "reelregs: listings.xml: 1 record added; skipped: 1 not a movie, 1 duplicate\n")
+        expected = crlf([b"1224 815pm145HBOTom & Jerry", b"12261200pm130HBOAmelie"])
+        self.assertEqual(self.read("SCHEDULE.DAT"), expected)
+        r = run(["import", "--all", "listings.xml"], self.dir)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("1 record added; skipped: 2 duplicate", r.stderr.decode())
+        self.assertEqual(self.read("SCHEDULE.DAT"), expected + crlf([b"1225 830pm130HBONews"]))
+
+    def test_malformed_or_clashing_listings_write_nothing(self):
+        self.put("SCHEDULE.DAT", crlf([b"1224 815pm145HBOTom & Jerry"]))
+        good = ('<programme start="20261224201500 +0100" stop="20261224220000 +0100" '
+                'channel="a.example"><title>A</title><category>Movie</category></programme>\n')
+        cases = [
+            (b'<?xml version="1.0"?>\n<tv>\n' + good.encode() + b"<programme start=\"x\">\n</tv>\n",
+             "bad.xml:5:3: not well-formed XML: mismatched tag"),
+            (b"<tv>\n" + good.encode() + good.encode()[:40], "bad.xml:3:"),
+            (b"<listings/>\n", "bad.xml:1:1: not an XMLTV file"),
+            (b"<tv><channel id=\"a.example\"><display-name>Das Erste</display-name></channel>"
+             b"<channel id=\"b.example\"><display-name>Das Vierte</display-name></channel>\n" +
+             good.encode() + good.replace("a.example", "b.example").encode() + b"</tv>\n",
+             "--channel a.example="),
+        ]
+        for data, words in cases:
+            self.put("bad.xml", data)
+            r = run(["import", "bad.xml"], self.dir)
+            self.assertEqual(r.returncode, 2, r.stderr)
+            self.assertIn(words, r.stderr.decode())
+            self.assertIn("nothing imported", r.stderr.decode())
+            self.assertEqual(r.stdout, b"")
+            self.assertEqual(self.read("SCHEDULE.DAT"), crlf([b"1224 815pm145HBOTom & Jerry"]))
+        r = run(["import", "missing.xml"], self.dir)
+        self.assertEqual(r.returncode, 2)
+        self.assertEqual(r.stderr, b"reelregs: missing.xml: No such file or directory\n")
+
+    def test_import_while_the_full_screen_program_runs_changes_nothing(self):
+        before = crlf([b"1224 815pm145HBOTom & Jerry"])
+        self.put("listings.xml", listings([
+            ("20261226120000 +0100", "20261226133000 +0100", "hbo.example.com", "New", "Movie")]))
+        with Session(files={"SCHEDULE.DAT": before}, workdir=self.dir) as s:
+            s.wait_text("Press <ANY KEY> to continue...")
+            r = run(["import", "listings.xml"], self.dir)
+            self.assertEqual(r.returncode, 2, r.stderr)
+            self.assertIn("in use", r.stderr.decode())
+            self.assertIn(str(s.proc.pid), r.stderr.decode())
+            self.assertEqual(self.read("SCHEDULE.DAT"), before)
+
+    def test_a_killed_import_leaves_whole_lines_and_a_second_run_adds_the_rest(self):
+        # 40,000 movies on 40 channels, one every three minutes on each.
+        channels = [("c%02d.example" % n, "C%02d" % n) for n in range(40)]
+        programmes = []
+        start = datetime.datetime(2026, 12, 25, 0, 0, tzinfo=datetime.timezone.utc)
+        for i in range(40000):
+            t = start + datetime.timedelta(minutes=i // 40 * 3)
+            programmes.append((t.strftime("%Y%m%d%H%M%S +0000"),
+                               (t + datetime.timedelta(minutes=90)).strftime("%Y%m%d%H%M%S +0000"),
+                               channels[i % 40][0], "Movie %d" % i, "Movie"))
+        self.put("listings.xml", listings(programmes, channels))
+        began = time.monotonic()
+        r = run(["import", "--dry-run", "listings.xml"], self.dir)
+        took = time.monotonic() - began
+        self.assertEqual(r.returncode, 0, r.stderr)
+        everything = [l.encode() for l in r.stdout.decode().splitlines()]
+        self.assertEqual(len(everything), 40000)
+        wanted = set(everything)
+
+        full = dict(os.environ)
+        full.update({"TZ": ZONE, "LD_PRELOAD": FAKETIME_LIB, "FAKETIME": "@" + NOW,
+                     "FAKETIME_DONT_FAKE_MONOTONIC": "1", "FAKETIME_DONT_RESET": "1"})
+        # Kills spread over the time a whole run takes: some before the
+        # append, some during or after it.
+        for fraction, sig in [(0.0, signal.SIGKILL), (0.5, signal.SIGKILL), (0.8, signal.SIGTERM),
+                              (0.9, signal.SIGKILL), (1.0, signal.SIGTERM), (1.1, signal.SIGKILL)]:
+            delay = fraction * took
+            if os.path.exists(self.path("SCHEDULE.DAT")):
+                os.unlink(self.path("SCHEDULE.DAT"))
+            p = subprocess.Popen([bin_path("reelregs"), "import", "listings.xml"], cwd=self.dir,
+                                 env=full, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(delay)
+            p.send_signal(sig)
+            p.wait()
+            data = self.read("SCHEDULE.DAT") if os.path.exists(self.path("SCHEDULE.DAT")) else b""
+            self.assertTrue(data == b"" or data.endswith(b"\r\n"), (delay, sig, data[-60:]))
+            got = data.split(b"\r\n")[:-1]
+            self.assertTrue(set(got) <= wanted, (delay, sig))
+            r = run(["import", "listings.xml"], self.dir)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(self.read("SCHEDULE.DAT"), crlf(everything), (delay, sig))
+
+
+if __name__ == "__main__":
+    unittest.main()
