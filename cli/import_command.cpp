@@ -47,7 +47,7 @@ int usage(const std::string& text) {
 class ImportCommand : public Command {
  public:
   void add_options(CLI::App& app) override {
-    app.add_option("LISTINGS", listings_)->required()->type_name("LISTINGS.xml");
+    app.add_option("listings", listings_)->type_name("LISTINGS.xml");
     app.add_flag("--all", all_);
     app.add_option("--channel", channels_)->type_name("ID[=ABC]");
     app.add_option("--title", title_)->type_name("TEXT");
@@ -57,6 +57,7 @@ class ImportCommand : public Command {
   }
 
   int run(const Invocation& invocation) override {
+    if (listings_.empty()) return usage("import needs the listings file: reelregs import LISTINGS.xml");
     interchange::ImportOptions options;
     options.all = all_;
     options.title = title_;

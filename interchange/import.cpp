@@ -1,5 +1,6 @@
 #include "interchange/import.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <unordered_map>
@@ -23,10 +24,9 @@ std::string language_of(const char* lang) {
   return primary;
 }
 
-std::string record_line(time_t start, int minutes, std::string_view channel,
-                        std::string_view title) {
-  struct tm local {};
-  localtime_r(&start, &local);
+namespace {
+std::string line_of(const struct tm& local, int minutes, std::string_view channel,
+                    std::string_view title) {
   model::RecordValues v;
   v.month = local.tm_mon + 1;
   v.day = local.tm_mday;
@@ -38,6 +38,14 @@ std::string record_line(time_t start, int minutes, std::string_view channel,
   v.channel = std::string(channel);
   v.title = std::string(title);
   return model::compose(v);
+}
+}  // namespace
+
+std::string record_line(time_t start, int minutes, std::string_view channel,
+                        std::string_view title) {
+  struct tm local {};
+  localtime_r(&start, &local);
+  return line_of(local, minutes, channel, title);
 }
 
 long local_day(time_t t) {
@@ -75,8 +83,16 @@ bool is_movie_category(std::string_view category) {
       "\xe6\x98\xa0\xe7\x94\xbb",                  // 映画
       "\xe7\x94\xb5\xe5\xbd\xb1",                  // 电影
   };
+  // Lower-cased once (ASCII letters; the other words are matched as written).
+  char lower[64];
+  const size_t n = std::min(category.size(), sizeof lower);
+  for (size_t i = 0; i < n; ++i) {
+    const char c = category[i];
+    lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  const std::string_view text(lower, n);
   for (const char* word : kWords)
-    if (contains_nocase(category, word)) return true;
+    if (text.find(word) != std::string_view::npos) return true;
   return false;
 }
 
@@ -120,12 +136,13 @@ struct Channel {
   std::string name;                  // the record's channel, once resolved
 };
 
+// A programme taken: its record line with the channel still blank (columns
+// 14-16), filled in once every channel's name is known.
 struct Candidate {
   size_t channel;
-  time_t start;
-  int minutes;
-  std::string title;
+  std::string line;
 };
+constexpr size_t kChannelColumn = 13;
 
 class Planner : public XmltvHandler {
  public:
@@ -147,8 +164,14 @@ class Planner : public XmltvHandler {
 
   void programme(const XmltvProgramme& p) override {
     ++programmes_;
-    const std::optional<time_t> start = parse_xmltv_time(p.start);
-    if (!start) return skip(kBadStart);
+    // The cheapest tests first: most programmes of a listings file are no
+    // movies.
+    if (!options_.all) {
+      bool movie = false;
+      for (size_t i = 0; i < p.category_count && !movie; ++i)
+        movie = is_movie_category(p.categories[i]);
+      if (!movie) return skip(kNotMovie);
+    }
     size_t index;
     if (!options_.channels.empty()) {
       auto it = ids_.find(p.channel);
@@ -157,12 +180,8 @@ class Planner : public XmltvHandler {
     } else {
       index = index_of(p.channel);
     }
-    if (!options_.all) {
-      bool movie = false;
-      for (size_t i = 0; i < p.category_count && !movie; ++i)
-        movie = is_movie_category(p.categories[i]);
-      if (!movie) return skip(kNotMovie);
-    }
+    const std::optional<time_t> start = parse_xmltv_time(p.start);
+    if (!start) return skip(kBadStart);
     const XmltvTitle* title = nullptr;
     for (size_t i = 0; i < p.title_count && title == nullptr; ++i)
       if (language_matches(p.titles[i].lang, options_.language)) title = &p.titles[i];
@@ -172,7 +191,9 @@ class Planner : public XmltvHandler {
     if (!options_.title.empty() && !contains_nocase(raw_title, options_.title) &&
         !contains_nocase(ascii_title, options_.title))
       return skip(kTitleNotMatching);
-    const long day = local_day(*start);
+    struct tm local {};
+    localtime_r(&*start, &local);
+    const long day = model::days_from_civil(model::CivilDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
     if (day < options_.from_day || day > options_.to_day) return skip(kOutsideDates);
 
     long minutes = 0;
@@ -187,15 +208,18 @@ class Planner : public XmltvHandler {
     if (ascii_title.size() > 32) ascii_title.resize(32);
 
     channels_[index].used = true;
-    candidates_.push_back({index, *start, static_cast<int>(minutes), std::move(ascii_title)});
+    candidates_.push_back({index, line_of(local, static_cast<int>(minutes), "   ", ascii_title)});
   }
 
   ImportResult finish(const std::unordered_set<std::string>& existing) {
     resolve_names();
     ImportResult result;
     std::unordered_set<std::string> taken;
-    for (const Candidate& c : candidates_) {
-      std::string line = record_line(c.start, c.minutes, channels_[c.channel].name, c.title);
+    taken.reserve(candidates_.size());
+    for (Candidate& c : candidates_) {
+      std::string line = std::move(c.line);
+      const std::string& name = channels_[c.channel].name;
+      line.replace(kChannelColumn, name.size(), name);
       if (existing.count(line) != 0 || !taken.insert(line).second) {
         skip(kDuplicate);
         continue;

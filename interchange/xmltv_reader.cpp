@@ -43,6 +43,12 @@ const char* attribute(const XML_Char** atts, const char* name) {
   return nullptr;
 }
 
+// Element names, compared by their first letter before the rest: most
+// elements inside a programme are none of those the import reads.
+bool is(const XML_Char* name, const char* word) {
+  return name[0] == word[0] && std::strcmp(name + 1, word + 1) == 0;
+}
+
 void assign(std::string& to, const char* value) {
   if (value != nullptr)
     to.assign(value);
@@ -50,11 +56,20 @@ void assign(std::string& to, const char* value) {
     to.clear();
 }
 
+void XMLCALL on_text(void* data, const XML_Char* text, int length) {
+  Reader& r = *static_cast<Reader*>(data);
+  r.target->append(text, static_cast<size_t>(length));
+}
+
+// Text is taken only inside the elements the import reads: the parser is
+// given a text handler just while one is open, so it does no work for the
+// descriptions and the blanks between elements.
 void begin_capture(Reader& r, Capture what, std::string* target) {
   r.capture = what;
   r.capture_depth = r.depth;
   r.target = target;
   target->clear();
+  XML_SetCharacterDataHandler(r.parser, on_text);
 }
 
 void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** atts) {
@@ -70,18 +85,29 @@ void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** atts) {
     return;
   }
   if (r.depth == 2) {
-    if (std::strcmp(name, "programme") == 0) {
+    if (is(name, "programme")) {
       XmltvProgramme& p = r.programme;
       r.in_programme = true;
-      assign(p.start, attribute(atts, "start"));
-      const char* stop = attribute(atts, "stop");
-      p.has_stop = stop != nullptr;
-      assign(p.stop, stop);
-      assign(p.channel, attribute(atts, "channel"));
+      p.start.clear();
+      p.stop.clear();
+      p.channel.clear();
+      p.has_stop = false;
+      // One pass over the attributes: this runs for every programme.
+      for (; *atts != nullptr; atts += 2) {
+        const char* key = atts[0];
+        if (key[0] == 's' && std::strcmp(key, "start") == 0) {
+          p.start.assign(atts[1]);
+        } else if (key[0] == 's' && std::strcmp(key, "stop") == 0) {
+          p.stop.assign(atts[1]);
+          p.has_stop = true;
+        } else if (key[0] == 'c' && std::strcmp(key, "channel") == 0) {
+          p.channel.assign(atts[1]);
+        }
+      }
       p.title_count = 0;
       p.category_count = 0;
       p.has_length = false;
-    } else if (std::strcmp(name, "channel") == 0) {
+    } else if (is(name, "channel")) {
       r.in_channel = true;
       assign(r.channel.id, attribute(atts, "id"));
       r.channel.display_name.clear();
@@ -92,21 +118,21 @@ void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** atts) {
   if (r.depth != 3) return;
   if (r.in_programme) {
     XmltvProgramme& p = r.programme;
-    if (std::strcmp(name, "title") == 0) {
+    if (is(name, "title")) {
       if (p.title_count == p.titles.size()) p.titles.emplace_back();
       XmltvTitle& t = p.titles[p.title_count++];
       assign(t.lang, attribute(atts, "lang"));
       begin_capture(r, Capture::title, &t.text);
-    } else if (std::strcmp(name, "category") == 0) {
+    } else if (is(name, "category")) {
       if (p.category_count == p.categories.size()) p.categories.emplace_back();
       begin_capture(r, Capture::category, &p.categories[p.category_count++]);
-    } else if (std::strcmp(name, "length") == 0 && !p.has_length) {
+    } else if (is(name, "length") && !p.has_length) {
       p.has_length = true;
       assign(p.length_units, attribute(atts, "units"));
       begin_capture(r, Capture::length, &p.length);
     }
   } else if (r.in_channel && !r.channel.has_display_name &&
-             std::strcmp(name, "display-name") == 0) {
+             is(name, "display-name")) {
     r.channel.has_display_name = true;
     begin_capture(r, Capture::display_name, &r.channel.display_name);
   }
@@ -117,6 +143,7 @@ void XMLCALL on_end(void* data, const XML_Char*) {
   if (r.capture != Capture::none && r.depth == r.capture_depth) {
     r.capture = Capture::none;
     r.target = nullptr;
+    XML_SetCharacterDataHandler(r.parser, nullptr);
   } else if (r.depth == 2) {
     if (r.in_programme) {
       r.in_programme = false;
@@ -127,11 +154,6 @@ void XMLCALL on_end(void* data, const XML_Char*) {
     }
   }
   --r.depth;
-}
-
-void XMLCALL on_text(void* data, const XML_Char* text, int length) {
-  Reader& r = *static_cast<Reader*>(data);
-  if (r.target != nullptr) r.target->append(text, static_cast<size_t>(length));
 }
 
 class Parser {
@@ -159,7 +181,6 @@ void read_xmltv(const std::string& path, XmltvHandler& handler) {
   reader.handler = &handler;
   XML_SetUserData(parser.get(), &reader);
   XML_SetElementHandler(parser.get(), on_start, on_end);
-  XML_SetCharacterDataHandler(parser.get(), on_text);
 
   auto position_error = [&](const std::string& message) {
     return XmltvError(message, XML_GetCurrentLineNumber(parser.get()),
