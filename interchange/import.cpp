@@ -77,11 +77,10 @@ const char* const kReasonNames[kReasons] = {
 // Category words of movies in the languages of the listings services.
 bool is_movie_category(std::string_view category) {
   static const char* const kWords[] = {
-      "movie", "film", "cinema", "cin\xc3\xa9ma", "pel\xc3\xad" "cula", "pelicula", "elokuva",
-      "\xd1\x84\xd0\xb8\xd0\xbb\xd1\x8c\xd0\xbc",  // фильм
-      "\xd0\xa4\xd0\xb8\xd0\xbb\xd1\x8c\xd0\xbc",  // Фильм
-      "\xe6\x98\xa0\xe7\x94\xbb",                  // 映画
-      "\xe7\x94\xb5\xe5\xbd\xb1",                  // 电影
+      "movie",   "film",          "cinema", "cin\u00e9ma", "pel\u00edcula", "pelicula",
+      "elokuva", "\u0444\u0438\u043b\u044c\u043c" /* фильм */,
+      "\u0424\u0438\u043b\u044c\u043c" /* Фильм */, "\u6620\u753b" /* 映画 */,
+      "\u7535\u5f71" /* 电影 */,
   };
   // Lower-cased once (ASCII letters; the other words are matched as written).
   char lower[64];

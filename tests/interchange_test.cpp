@@ -124,6 +124,11 @@ TEST_F(ImportTest, MapsEachProgrammeToTheRecordTheEntryFormWouldStore) {
        "<programme start=\"20261224200000 +0100\" stop=\"20261224210000 +0100\" channel=\"hbo.example.com\">"
        "<title>T</title><category lang=\"de\">SPIELFILM</category></programme>\n",
        "1224 800pm100HBOT"},
+      {"Russian category",
+       "<programme start=\"20261224200000 +0100\" stop=\"20261224210000 +0100\" channel=\"hbo.example.com\">"
+       "<title>T</title><category lang=\"ru\">\u0425\u0443\u0434\u043e\u0436\u0435\u0441\u0442\u0432\u0435\u043d\u043d\u044b\u0439 "
+       "\u0444\u0438\u043b\u044c\u043c</category></programme>\n",
+       "1224 800pm100HBOT"},
       {"title trimmed and transliterated",
        movie("20261224200000 +0100", "20261224210000 +0100", "<title>\n  Am\xc3\xa9lie \xe2\x80\x93 Stra\xc3\x9f" "e \n</title>"),
        "1224 800pm100HBOAmelie - Strasse"},

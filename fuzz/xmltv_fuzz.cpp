@@ -1,0 +1,47 @@
+// Arbitrary bytes as an XMLTV listings file, imported with every programme
+// taken: the import either refuses the file (not well-formed XMLTV, a channel
+// clash) or gives record lines, and every line it gives is one the entry form
+// could have written: 17 to 48 printable ASCII characters that pass every
+// check of a line.
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "interchange/import.h"
+#include "interchange/xmltv_reader.h"
+#include "model/record_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = [] {
+    char name[] = "/tmp/xmltv-fuzz-XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd < 0) std::abort();
+    ::close(fd);
+    return std::string(name);
+  }();
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+
+  interchange::ImportOptions options;
+  options.all = true;
+  options.now = 0;
+  options.from_day = -1000000;
+  options.to_day = 1000000;
+  options.language = "de";
+  interchange::ImportResult result;
+  try {
+    result = interchange::plan_import(path, options, {"0101 800pm130HBOKnown"});
+  } catch (const interchange::XmltvError&) {
+    return 0;
+  } catch (const interchange::ChannelClash&) {
+    return 0;
+  }
+  for (const std::string& line : result.lines) {
+    std::vector<model::LineProblem> problems;
+    if (!model::check_line(line, problems)) std::abort();
+  }
+  return 0;
+}
