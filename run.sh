@@ -3,7 +3,7 @@
 # the introduction text and where the schedule file lives.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/need-packages.sh g++ cmake ninja-build
+scripts/need-packages.sh g++ cmake ninja-build libcli11-dev libical-dev libexpat1-dev
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEL_TESTS=OFF >/dev/null
 ninja -C build reelregs reelcmd >/dev/null
 mkdir -p run
