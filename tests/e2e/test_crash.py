@@ -218,9 +218,8 @@ class CrashTest(unittest.TestCase):
                             self.assertEqual(s.read_file("OLD.DAT"), self.original)
                         else:
                             self.assertFalse(s.has_file("OLD.DAT"))
-                        left = stray_files(workdir, ["SCHEDULE.DAT", "OLD.DAT"])
-                        self.assertTrue(all(name.startswith("SCHEDULE.DAT.") and name.endswith(".new")
-                                            for name in left), left)
+                        # A new file the kill left behind went at start-up.
+                        self.assertEqual(stray_files(workdir, ["SCHEDULE.DAT", "OLD.DAT"]), [])
                 finally:
                     shutil.rmtree(workdir, ignore_errors=True)
         print("purge kills:", states, "one purge took %.3f s" % took)
