@@ -28,7 +28,7 @@ const CommandInfo kCommands[] = {
      make_check_command},
     {"clashes", "[-f FILE] [--tuners N]",
      "showings that overlap in time, whatever their channels",
-     "  --tuners N         clashes: more than N showings at once (default 1)\n",
+     "  --tuners N         clashes: a clash is more than N showings at once (default 1)\n",
      make_clashes_command},
     {"export", "[-f FILE] --format ics|xmltv [-o FILE]",
      "the whole schedule as an iCalendar or XMLTV file",
