@@ -331,6 +331,43 @@ TEST_F(Reelcmd, KillDuringASameFileSortLeavesAWholeFile) {
   }
 }
 
+// Where the file system has no unnamed files, the new file of ">" has its
+// name from the start: a finished rewrite leaves the one file, and an ending
+// signal at any moment takes the new file away again.
+TEST_F(Reelcmd, WithoutUnnamedFilesARewriteLeavesNoNewFileBehind) {
+  std::string input;
+  for (int i = 0; i < 150000; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%06d title\r\n", (i * 7919) % 150000);
+    input += line;
+  }
+  const fs::path mark = dir_.parent_path() / (dir_.filename().string() + ".refused");
+  const EnvChanges env = {
+      {"LD_PRELOAD", (fs::path(reelcmd_path()).parent_path() / "libreel_no_tmpfile.so").string()},
+      {"REEL_NO_TMPFILE_MARK", mark.string()}};
+  write_file(file("SCHEDULE.DAT"), input);
+  ASSERT_EQ(run("SORT <SCHEDULE.DAT >SCHEDULE.DAT", env).status, 0);
+  ASSERT_TRUE(fs::exists(mark)) << "the unnamed file was not refused";
+  fs::remove(mark);
+  const std::string sorted = read_file(file("SCHEDULE.DAT"));
+  ASSERT_EQ(sorted.size(), input.size());
+  ASSERT_NE(sorted, input);
+  EXPECT_EQ(names(), std::vector<std::string>{"SCHEDULE.DAT"});
+
+  for (int delay_ms : {0, 2, 5, 10, 20, 35, 50, 80}) {
+    write_file(file("SCHEDULE.DAT"), input);
+    pid_t pid = ::fork();
+    if (pid == 0) exec_child("SORT <SCHEDULE.DAT >SCHEDULE.DAT", env);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    ::kill(pid, SIGTERM);
+    exit_status(pid);
+    const std::string now = read_file(file("SCHEDULE.DAT"));
+    EXPECT_TRUE(now == input || now == sorted) << "after " << delay_ms << " ms: " << now.size() << " bytes";
+    EXPECT_EQ(names(), std::vector<std::string>{"SCHEDULE.DAT"}) << "after " << delay_ms << " ms";
+  }
+  fs::remove(mark);
+}
+
 TEST_F(Reelcmd, EdOpensTheFileInTheUsersEditor) {
   write_file(file("SCHEDULE.DAT"), "old\r\n");
   const std::string writer = "/bin/sh -c 'printf \"%s\" \"edited by $0\" >\"$1\"' ";

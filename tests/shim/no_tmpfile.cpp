@@ -1,0 +1,77 @@
+// A preloaded library for the tests of file systems without unnamed files:
+// every open with O_TMPFILE fails with EOPNOTSUPP, as on such a file system,
+// and the first refusal creates the file named in REEL_NO_TMPFILE_MARK (when
+// set), so a test can tell that the refusal happened. Every other open passes
+// straight to the C library.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+template <typename Fn>
+Fn next(const char* name) {
+  return reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
+}
+
+using OpenFn = int (*)(const char*, int, ...);
+using OpenAtFn = int (*)(int, const char*, int, ...);
+
+bool refused(int flags) {
+  if ((flags & O_TMPFILE) != O_TMPFILE) return false;
+  static bool marked = false;
+  if (!marked) {
+    marked = true;
+    if (const char* mark = std::getenv("REEL_NO_TMPFILE_MARK")) {
+      static auto real = next<OpenFn>("open");
+      const int fd = real(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  errno = EOPNOTSUPP;
+  return true;
+}
+
+mode_t mode_of(int flags, va_list args) {
+  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(args, int)) : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  static auto real = next<OpenFn>("open");
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = mode_of(flags, args);
+  va_end(args);
+  if (refused(flags)) return -1;
+  return real(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  static auto real = next<OpenFn>("open64");
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = mode_of(flags, args);
+  va_end(args);
+  if (refused(flags)) return -1;
+  return real(path, flags, mode);
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+  static auto real = next<OpenAtFn>("openat");
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = mode_of(flags, args);
+  va_end(args);
+  if (refused(flags)) return -1;
+  return real(dir, path, flags, mode);
+}
+
+}  // extern "C"
