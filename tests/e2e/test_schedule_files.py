@@ -124,9 +124,12 @@ class Links(unittest.TestCase):
 
     def test_a_linked_schedule_stays_a_link_through_every_write(self):
         data = LATE + GONE + EARLY
-        cases = [("entry", entered, data + ENTRY), ("purge", purged, LATE + EARLY),
-                 ("sort", sorted_and_back, GONE + EARLY + LATE)]
-        for name, action, after in cases:
+        marked = data + b"\x1a" + TAIL
+        cases = [("entry", data, entered, data + ENTRY), ("purge", data, purged, LATE + EARLY),
+                 ("sort", data, sorted_and_back, GONE + EARLY + LATE),
+                 # the append's own rewrite, for the records behind a byte 26
+                 ("entry before a mark", marked, entered, data + ENTRY + b"\x1a" + TAIL)]
+        for name, data, action, after in cases:
             with self.subTest(action=name):
                 store, work, real, link = self.linked(data)
                 os.chmod(real, 0o640)
