@@ -51,13 +51,11 @@ section "purge against cat > copy && sync (goal within 2x, memory flat)"
 section "SORT in place against LC_ALL=C sort (goal faster than --parallel=1, memory under 2x the file)"
 # shellcheck disable=SC2086
 "$HERE/sort.sh" "$BUILD" $SIZES
-section "report into a file against cat and awk (goal within 2x of cat, 10x faster than awk, memory flat)"
-if [ -x "$HERE/report.sh" ]; then
-  # shellcheck disable=SC2086
-  "$HERE/report.sh" "$BUILD" $SIZES
-else
-  echo "bench/report.sh is not there yet: no figures for the report"
-fi
+section "report into a file against cat, cat + fsync, mawk and mawk + fsync (goals: within 1.3x of cat + fsync; CPU at most a tenth of mawk's; memory flat)"
+# shellcheck disable=SC2086
+"$HERE/report.sh" "$BUILD" $SIZES
+section "TYPE SCHEDULE.DAT | MORE in a terminal against cat | more (goals: first page in milliseconds, memory flat)"
+"$HERE/type_more.sh" "$BUILD" 10000 1000000 10000000
 section "reelregs check and clashes against LC_ALL=C sort --parallel=1 (goals: check well under 1 s; clashes within 2x of sort, memory under 3x the file)"
 "$HERE/cli.sh" "$BUILD"
 echo
