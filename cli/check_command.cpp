@@ -122,8 +122,8 @@ class CheckCommand : public Command {
     };
 
     std::vector<model::LineProblem> found;
-    // A record line is at least 17 bytes and its line end: a first guess of
-    // the count that keeps the table from growing while it fills.
+    // Records run to about 40 bytes with their line end: a first guess of the
+    // count, so that the table seldom grows while it fills.
     SeenLines seen(static_cast<size_t>(input.reader().size_at_open()) / 40);
     std::string_view line;
     while (input.next(line)) {
