@@ -2,7 +2,8 @@
 # Bytes that reach the terminal (read on the pseudo-terminal's master side):
 # drawing the main menu after the introduction, one wrong key (a beep) at the
 # main menu, and the quit confirmation. Goals: main menu at most 1,100 bytes
-# (ncurses 6.4 needs 1,762 for the same cells), a beep exactly 1 byte.
+# (ncurses 6.4 needs 1,762 for the same cells), a beep exactly 1 byte. The
+# main menu once more in the C locale, drawn through the line-drawing set.
 # Usage: bench/screen_bytes.sh [BUILD_DIR]   (default: build)
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -47,4 +48,16 @@ with Session() as s:
     print("one wrong key (beep):        %5d bytes, %d bell; goal exactly 1: %s"
           % (beep - menu, bells, "met" if beep - menu == 1 and bells == 1 else "NOT met"))
     print("quit confirmation:           %5d bytes" % (quit_screen - beep))
+
+with Session(locale="C", utf8=False) as s:
+    s.wait_text("Press <ANY KEY> to continue...")
+    s.wait_quiet(0.3)
+    start = s.bytes_written()
+    s.send(" ")
+    s.wait_text("Press the Key of your Selection")
+    s.wait_quiet(0.3)
+    print("main menu, C locale:         %5d bytes (lines and shades through ESC ( 0)"
+          % (s.bytes_written() - start))
+    s.send("QY")
+    s.wait_exit()
 PY
