@@ -78,7 +78,20 @@ std::string in_codeset(iconv_t cd, uint8_t code) {
 
 }  // namespace
 
+// Whether one byte is a whole character of the codeset converted from.
+bool whole_character(iconv_t cd, uint8_t byte) {
+  char in[1] = {static_cast<char>(byte)};
+  char outbuf[8];
+  char* inp = in;
+  size_t inleft = 1;
+  char* outp = outbuf;
+  size_t outleft = sizeof outbuf;
+  ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  return ::iconv(cd, &inp, &inleft, &outp, &outleft) != static_cast<size_t>(-1) && inleft == 0 && outp != outbuf;
+}
+
 TerminalCharset::TerminalCharset() {
+  for (int b = 32; b < 127; ++b) alone_[b] = true;
   for (int c = 0; c < 256; ++c) glyphs_[c].bytes = std::string(cp437::to_utf8(static_cast<uint8_t>(c)));
 }
 
@@ -106,6 +119,11 @@ TerminalCharset::TerminalCharset(std::string_view codeset) : TerminalCharset() {
     }
   }
   if (cd != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd);
+  iconv_t back = ::iconv_open("UTF-8", codeset_.c_str());
+  if (back != reinterpret_cast<iconv_t>(-1)) {
+    for (int b = 0xA0; b < 256; ++b) alone_[b] = whole_character(back, static_cast<uint8_t>(b));
+    ::iconv_close(back);
+  }
 }
 
 const TerminalCharset& TerminalCharset::from_locale() {

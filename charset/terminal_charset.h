@@ -38,11 +38,16 @@ class TerminalCharset {
   bool utf8() const { return utf8_; }
   const std::string& codeset() const { return codeset_; }
   const Glyph& glyph(uint8_t code) const { return glyphs_[code]; }
+  // Whether a byte of text in the locale's codeset (a file name) is a
+  // printable character of it on its own: ASCII 32-126, and for a
+  // single-byte codeset other than UTF-8 the bytes 160-255 it defines.
+  bool shows_alone(uint8_t byte) const { return alone_[byte]; }
 
  private:
   bool utf8_ = true;
   std::string codeset_ = "UTF-8";
   std::array<Glyph, 256> glyphs_;
+  std::array<bool, 256> alone_{};
 };
 
 // Appends glyphs for one batch of output, switching the terminal's G0 set

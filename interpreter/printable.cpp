@@ -9,6 +9,13 @@ namespace interpreter {
 std::string printable(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  const charset::TerminalCharset& terminal = charset::TerminalCharset::from_locale();
+  if (!terminal.utf8()) {
+    // Bytes of the terminal's own codeset as they are; anything else, which
+    // would be no character there or act on the terminal, as '?'.
+    for (unsigned char b : text) out += terminal.shows_alone(b) ? static_cast<char>(b) : '?';
+    return out;
+  }
   size_t i = 0;
   while (i < text.size()) {
     char32_t cp = 0;

@@ -7,7 +7,9 @@
 namespace interpreter {
 
 // A file name or other text from the command line made safe to show: control
-// characters and bytes that are not UTF-8 become their code-page glyphs.
+// characters and bytes that are not UTF-8 become their code-page glyphs. In a
+// locale whose codeset is not UTF-8, the bytes that are characters of that
+// codeset on their own stay, every other byte becomes '?'.
 std::string printable(std::string_view text);
 
 // File bytes for a terminal: CP437 as the terminal's codeset shows it (UTF-8,

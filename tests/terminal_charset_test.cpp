@@ -64,6 +64,16 @@ TEST(TerminalCharset, GlyphsByCodeset) {
   }
 }
 
+TEST(TerminalCharset, BytesOfTextThatShowAlone) {
+  TerminalCharset latin1("ISO-8859-1"), ascii("ANSI_X3.4-1968"), utf8;
+  EXPECT_TRUE(latin1.shows_alone('a'));
+  EXPECT_TRUE(latin1.shows_alone(0xE9));   // é
+  EXPECT_FALSE(latin1.shows_alone(0x9B));  // a C1 control
+  EXPECT_FALSE(latin1.shows_alone(0x1B));
+  EXPECT_FALSE(ascii.shows_alone(0xE9));
+  EXPECT_FALSE(utf8.shows_alone(0xC3));    // UTF-8 text is read as UTF-8, not byte by byte
+}
+
 TEST(TerminalCharset, TheLineDrawingSetIsSwitchedOnlyAtChangesAndLeftInAscii) {
   TerminalCharset latin1("ISO-8859-1");
   EXPECT_EQ(written(latin1, "\xD5\xCD\xCD\xB8 ab\xB0\xB0"), "\x1b(0lqqk\x1b(B ab\x1b(0aa\x1b(B");

@@ -237,6 +237,19 @@ class Codesets(unittest.TestCase):
                 self.assertEqual(s.wait_exit(), 0)
                 self.assert_in_codeset(s, locale)
 
+    def test_a_message_naming_a_file(self):
+        # A Latin-1 name: shown as the codeset has it; a byte that is no
+        # character of it as '?' (in UTF-8 as its code-page glyph, as ever).
+        shown = {"C.UTF-8": "File not found - cafΘ", "C": "File not found - caf?",
+                 "POSIX": "File not found - caf?", LATIN1: "File not found - café"}
+        for locale, utf8, _, _ in self.LOCALES:
+            with self.subTest(locale=locale), \
+                    Session(program="reelcmd", args=["/C", b"TYPE caf\xe9"], intro=False,
+                            **self.session(locale, utf8)) as s:
+                self.assertEqual(s.wait_exit(), 1)
+                self.assertEqual(s.text(1).rstrip(), shown[locale])
+                self.assert_in_codeset(s, locale)
+
     def test_type(self):
         for locale, utf8, title, _ in self.LOCALES:
             with self.subTest(locale=locale), \
