@@ -213,18 +213,23 @@ class Planner : public XmltvHandler {
   ImportResult finish(const std::unordered_set<std::string>& existing) {
     resolve_names();
     ImportResult result;
-    std::unordered_set<std::string> taken;
+    // The lines taken are kept once: the set of those seen holds views of the
+    // result's lines, which never move (the vector has room for all).
+    result.lines.reserve(candidates_.size());
+    std::unordered_set<std::string_view> taken;
     taken.reserve(candidates_.size());
     for (Candidate& c : candidates_) {
       std::string line = std::move(c.line);
       const std::string& name = channels_[c.channel].name;
       line.replace(kChannelColumn, name.size(), name);
-      if (existing.count(line) != 0 || !taken.insert(line).second) {
+      if (existing.count(line) != 0 || taken.count(line) != 0) {
         skip(kDuplicate);
         continue;
       }
       result.lines.push_back(std::move(line));
+      taken.insert(result.lines.back());
     }
+    candidates_ = {};
     result.programmes = programmes_;
     for (int r = 0; r < kReasons; ++r)
       if (skipped_[r] != 0) result.skipped.emplace_back(kReasonNames[r], skipped_[r]);
