@@ -6,7 +6,8 @@
 #  - `reelregs import` of a generated listings file of SIZE megabytes
 #    (default 100) into an empty schedule, against `xmllint --stream --noout`
 #    of the same file and against a bare expat parse that only counts the
-#    programmes (bench/expat_count.cpp).
+#    programmes (bench/expat_count.cpp); the import is timed once as it is
+#    (with its durable append) and once with --dry-run (lines to /dev/null).
 # Peak memory (maximum resident set) of every run from GNU time.
 # Usage: bench/interchange.sh [BUILD_DIR] [COUNT] [SIZE_MB] [ROUNDS]
 set -eu
@@ -73,12 +74,15 @@ round=0
 while [ $round -lt "$ROUNDS" ]; do
   rm -f "$WORK/SCHEDULE.DAT"
   one import "$BUILD/reelregs" import -f "$WORK/SCHEDULE.DAT" "$WORK/listings.xml"
+  one "import --dry-run" "$BUILD/reelregs" import -f "$WORK/EMPTY.DAT" --dry-run "$WORK/listings.xml"
   one "xmllint --stream" xmllint --stream --noout "$WORK/listings.xml"
   one "bare expat count" "$WORK/expat_count" "$WORK/listings.xml"
   round=$((round + 1))
 done
 report import
+report "import --dry-run"
 report "xmllint --stream"
 report "bare expat count"
 echo "  import / xmllint: $(awk -v a="$(median import)" -v b="$(median "xmllint --stream")" 'BEGIN { printf "%.2fx", a / b }')"
 echo "  import / bare expat: $(awk -v a="$(median import)" -v b="$(median "bare expat count")" 'BEGIN { printf "%.2fx", a / b }')"
+echo "  import --dry-run (no append, no fsync) / xmllint: $(awk -v a="$(median "import --dry-run")" -v b="$(median "xmllint --stream")" 'BEGIN { printf "%.2fx", a / b }'), / bare expat: $(awk -v a="$(median "import --dry-run")" -v b="$(median "bare expat count")" 'BEGIN { printf "%.2fx", a / b }')"

@@ -58,5 +58,7 @@ section "TYPE SCHEDULE.DAT | MORE in a terminal against cat | more (goals: first
 "$HERE/type_more.sh" "$BUILD" 10000 1000000 10000000
 section "reelregs check and clashes against LC_ALL=C sort --parallel=1 (goals: check well under 1 s; clashes within 2x of sort, memory under 3x the file)"
 "$HERE/cli.sh" "$BUILD"
+section "export and import against cat, xmllint --stream and a bare expat parse (goals: import faster than xmllint, within 1.3x of the bare parse, memory flat)"
+"$HERE/interchange.sh" "$BUILD"
 echo
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
