@@ -134,9 +134,12 @@ bool TerminalBackend::start() {
   signals::install(t.out_fd, t.modes.saved() ? t.in_fd : -1, t.modes.original());
   // Raw mode turns the terminal's signals off, so its suspend character
   // (Ctrl-Z) arrives as a key: the program stops on it as the terminal would
-  // have stopped it, where there is job control. A character the decoder
-  // makes into another key (Enter, Backspace, Escape) stays that key.
-  if (t.modes.saved() && signals::job_control()) {
+  // have stopped it, where there is job control: SIGTSTP not ignored, and a
+  // shell leading the session that can bring the program back (the leader of
+  // its own session, as `xterm -e` starts it, would stay stopped for good).
+  // A character the decoder makes into another key (Enter, Backspace,
+  // Escape) stays that key.
+  if (t.modes.saved() && signals::job_control() && ::getsid(0) != ::getpid()) {
     const cc_t susp = t.modes.original().c_cc[VSUSP];
     if (susp != _POSIX_VDISABLE && susp < 0x20 && susp != '\b' && susp != '\n' && susp != '\r' && susp != 0x1b)
       t.suspend_key = susp;

@@ -9,7 +9,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import (BIN_DIR, TITLE_PROMPT, Session, XtermCursorScreen, crlf, process_state,
+from harness import (BIN_DIR, TITLE_PROMPT, Session, XtermCursorScreen, children, crlf,
                      start_at_main_menu, wait_until)
 
 TODAY = "2026-06-15"
@@ -304,26 +304,45 @@ class CtrlZ(unittest.TestCase):
             s.wait_text("Enter the Playing Time", row=24)
             self.assertEqual(s.text(10)[27:36], "HALF DONE")
 
-    # Keys that stay keys: the main menu beeps at each and goes on.
+    # Keys that stay keys: the main menu beeps at each and goes on. Under a
+    # shell told to ignore SIGTSTP, and as the leader of its own session (as
+    # `xterm -e reelregs` starts it) no shell could bring a stopped program
+    # back, so Ctrl-Z is a key there.
     KEYS = [
-        ("Ctrl-Z without job control", b"\x1a", ignore_tstp),
-        ("Ctrl-C", b"\x03", None),
+        ("Ctrl-Z, SIGTSTP ignored under a shell", b"\x1a", "trap '' TSTP"),
+        ("Ctrl-Z, leader of its own session", b"\x1a", None),
+        ("Ctrl-C, under a shell", b"\x03", ""),
+        ("Ctrl-C, leader of its own session", b"\x03", None),
     ]
 
     def test_keys_that_stay_keys(self):
-        for name, key, preexec in self.KEYS:
+        env = {"PS1": "$ ", "PATH": BIN_DIR + os.pathsep + os.environ.get("PATH", "")}
+        for name, key, shell_setup in self.KEYS:
             with self.subTest(key=name):
-                with start_at_main_menu(date=TODAY, preexec=preexec) as s:
+                if shell_setup is None:
+                    s = Session(date=TODAY)
+                else:
+                    s = Session(program="/bin/bash", args=["--norc", "--noprofile", "-i"], env=env)
+                    s.wait_text("$ ")
+                    s.send("%s\rreelregs\r" % shell_setup)
+                with s:
+                    s.wait_text("Press <ANY KEY> to continue...")
+                    s.send(" ")
+                    s.wait_text(SELECT, row=24)
+                    s.wait_quiet(0.1)
                     bells = s.bells
                     s.send(key)
                     wait_until(lambda: s.bells == bells + 1, "a beep")
-                    self.assertNotEqual(process_state(s.proc.pid), "T")
                     s.send("q")
                     s.wait_text("Are you sure?")
                     s.send("y")
-                    self.assertEqual(s.wait_exit(), 0)
-                    self.assertTrue(s.restored())
-
+                    if shell_setup is None:
+                        self.assertEqual(s.wait_exit(), 0)
+                        self.assertTrue(s.restored())
+                    else:
+                        wait_until(lambda: not children(s.proc.pid), "the end of reelregs")
+                        s.send("echo DONE$((1+1))\r")
+                        s.wait_text("DONE2")
 
 if __name__ == "__main__":
     unittest.main()
