@@ -60,6 +60,13 @@ class Occurrences {
   size_t used_ = 0;
 };
 
+// XMLTV wants a title that is not all white space: a blank, and byte 255,
+// which code page 437 shows as a no-break space, are white space.
+bool blank_title(std::string_view title) {
+  return title.find_first_not_of(" \xff") == std::string_view::npos;
+}
+constexpr const char* kNoTitle = "title: empty (an XMLTV programme needs one)";
+
 std::string record_channel(std::string_view channel) {
   std::string c(channel);
   c.resize(3, ' ');
@@ -102,7 +109,7 @@ ExportCounts export_schedule(const std::string& schedule, Format format, model::
     std::unordered_set<std::string> seen;
     while (reader.next_view(line)) {
       const model::ShowingOrReason s = model::showing_of(line, today);
-      if (!s) continue;
+      if (!s || blank_title(s.showing->title)) continue;
       std::string channel = record_channel(s.showing->channel);
       // Channels that differ only in trailing blanks are one channel.
       std::string key = channel;
@@ -115,9 +122,9 @@ ExportCounts export_schedule(const std::string& schedule, Format format, model::
   while (reader.next_view(line)) {
     ++number;
     const model::ShowingOrReason s = model::showing_of(line, today);
-    if (!s) {
+    if (!s || blank_title(s.showing->title)) {
       ++counts.skipped;
-      skipped(number, s.reason);
+      skipped(number, s ? kNoTitle : s.reason);
       continue;
     }
     writer.programme(record_channel(s.showing->channel), s.showing->title, s.showing->start,

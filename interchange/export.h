@@ -1,6 +1,7 @@
 // The whole schedule as an iCalendar or XMLTV file: every line with a showing
 // (model/showing_time.h) becomes one event or programme; a line without one
-// is skipped with its reason. The schedule file is only read.
+// is skipped with its reason, and so is, for XMLTV, a line whose title is
+// empty or all blanks (XMLTV wants a title). The schedule file is only read.
 #pragma once
 
 #include <ctime>

@@ -81,10 +81,15 @@ class ExportTest(InterchangeTest):
                                   for _, s, e, t, _ in SHOWINGS})
 
     def test_xmltv_passes_tv_validate_file_and_tv_sort_reads_it(self):
-        before = self.put_schedule()
+        # A line without a title has a showing, but XMLTV wants a title.
+        self.put_schedule()
+        with open(self.path("SCHEDULE.DAT"), "ab") as f:
+            f.write(b"1226 815pm145HBO  \r\n")
+        before = self.read("SCHEDULE.DAT")
         r = run(["export", "--format", "xmltv", "-o", "movies.xml"], self.dir)
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.check_skip_warnings(r.stderr)
+        self.assertIn("SCHEDULE.DAT:11: skipped: title: empty", r.stderr.decode())
+        self.check_skip_warnings(r.stderr.replace(b"SCHEDULE.DAT:11: skipped", b""))
         self.assertEqual(self.read("SCHEDULE.DAT"), before)
 
         r = tool(["tv_validate_file", self.path("movies.xml")], self.dir)
