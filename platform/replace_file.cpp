@@ -97,6 +97,13 @@ int ReplaceFile::create_named(Fd& fd) {
 int ReplaceFile::open(const std::string& target, int mode) {
   // A link stays a link: the file it leads to is the one replaced.
   target_ = link_target(target);
+  // Only a regular file is ever replaced: a rename over a device or a FIFO
+  // (by the superuser, over /dev/null) would put a plain file in its place.
+  // Writers that take such targets write into them instead.
+  struct stat existing {};
+  if (::stat(target_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    return S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+  }
   // An unnamed file in the target's directory: a crash while it is written
   // leaves nothing behind. It gets a name only when complete.
   fd_.reset(::open(directory_of(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));

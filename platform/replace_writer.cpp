@@ -9,11 +9,22 @@
 
 namespace platform {
 
+bool ReplaceWriter::open_in_place(const std::string& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return false;
+  if (S_ISDIR(st.st_mode)) raise_for_path(EISDIR, target);
+  in_place_.reset(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+  if (!in_place_) raise_for_path(errno, target);
+  return true;
+}
+
 ReplaceWriter::ReplaceWriter(const std::string& target, int mode) : target_(target) {
+  if (open_in_place(target)) return;
   if (int err = file_.open(target, mode)) raise_for_path(err, target);
 }
 
 ReplaceWriter::ReplaceWriter(const std::string& target, const std::string& like) : target_(target) {
+  if (open_in_place(target)) return;
   if (int err = file_.open(target)) raise_for_path(err, target);
   struct stat st {};
   if (::stat(like.c_str(), &st) == 0) file_.keep_attributes_of(st);
@@ -21,27 +32,31 @@ ReplaceWriter::ReplaceWriter(const std::string& target, const std::string& like)
 
 void ReplaceWriter::flush() {
   const size_t used = buffer_.used();
-  const int err = buffer_.flush(file_.fd());
+  const int err = buffer_.flush(fd());
   if (err) raise_for_path(err, target_);
-  write_back_.wrote(file_.fd(), used);
+  if (!in_place_) write_back_.wrote(fd(), used);
 }
 
 void ReplaceWriter::write_line(std::string_view line) {
-  if (file_.fd() < 0) raise_errno(EBADF);
+  if (fd() < 0) raise_errno(EBADF);
   if (!buffer_.fits(line)) flush();
-  if (int err = buffer_.add(file_.fd(), line)) raise_for_path(err, target_);
+  if (int err = buffer_.add(fd(), line)) raise_for_path(err, target_);
 }
 
 void ReplaceWriter::write_bytes(std::string_view bytes) {
-  if (file_.fd() < 0) raise_errno(EBADF);
+  if (fd() < 0) raise_errno(EBADF);
   flush();
-  if (int err = write_all(file_.fd(), bytes)) raise_for_path(err, target_);
-  write_back_.wrote(file_.fd(), bytes.size());
+  if (int err = write_all(fd(), bytes)) raise_for_path(err, target_);
+  if (!in_place_) write_back_.wrote(fd(), bytes.size());
 }
 
 void ReplaceWriter::commit() {
-  if (file_.fd() < 0) raise_errno(EBADF);
+  if (fd() < 0) raise_errno(EBADF);
   flush();
+  if (in_place_) {
+    if (int err = in_place_.close()) raise_for_path(err, target_);
+    return;
+  }
   if (int err = file_.commit()) raise_for_path(err, target_);
 }
 

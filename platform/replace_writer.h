@@ -16,6 +16,10 @@ namespace platform {
 // puts it in place of the target in one rename, then syncs the directory.
 // Until commit() the target is untouched; a writer destroyed without commit()
 // leaves nothing behind. Failures raise platform::RuntimeError.
+//
+// A target that is a device or a FIFO (/dev/null, a pipe a reader waits on)
+// is no file to replace: the lines are written into it as they come, and it
+// stays what it is. A directory fails with "Path/File access error".
 class ReplaceWriter {
  public:
   // The new file gets the permission bits `mode`; with a negative mode, those
@@ -38,8 +42,12 @@ class ReplaceWriter {
 
  private:
   void flush();
+  // Opens the target for writing in place when it is a device or a FIFO.
+  bool open_in_place(const std::string& target);
+  int fd() const { return in_place_ ? in_place_.get() : file_.fd(); }
 
   ReplaceFile file_;
+  Fd in_place_;  // the device or FIFO written in place
   std::string target_;
   LineBuffer buffer_;
   WriteBack write_back_;

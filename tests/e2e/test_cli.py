@@ -6,8 +6,10 @@ import os
 import pty
 import re
 import shutil
+import stat
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -180,6 +182,47 @@ class ReportTest(CliCase):
                                  (2, b"", "reelregs: %s: is the schedule file itself\n" % name))
         self.assertEqual(self.tool(["report", "-o", "nodir/OUT.TXT"], {"SCHEDULE.DAT": schedule}),
                          (2, b"", "reelregs: nodir/OUT.TXT: No such file or directory\n"))
+
+    def test_output_to_a_fifo_or_a_device_writes_into_it_and_leaves_it_in_place(self):
+        # A device or a FIFO cannot be replaced by a new file: the output goes
+        # into it, and it stays what it was (as root, a rename over
+        # /dev/null would have turned it into a plain file).
+        schedule = crlf(REPORT_LINES[:3])
+        expected = self.tool(["report"], {"SCHEDULE.DAT": schedule})[1]
+        kinds = [("fifo", "NODE", False), ("fifo through a link", "LINK", False)]
+        if os.geteuid() == 0:
+            kinds.append(("device through a link", "LINK", True))
+        for kind, name, device in kinds:
+            for args, wanted in [(["report", "-o", name], expected),
+                                 (["export", "--format", "ics", "-o", name], None)]:
+                with self.subTest(kind=kind, command=args[0]):
+                    d = tempfile.mkdtemp(prefix="reel-cli-")
+                    self.addCleanup(shutil.rmtree, d, True)
+                    node = os.path.join(d, "NODE")
+                    if device:
+                        os.mknod(node, 0o666 | stat.S_IFCHR, os.makedev(1, 3))  # a null device
+                    else:
+                        os.mkfifo(node)
+                    os.symlink("NODE", os.path.join(d, "LINK"))
+                    got = []
+                    reader = None
+                    if not device:
+                        reader = threading.Thread(
+                            target=lambda: got.append(open(node, "rb").read()), daemon=True)
+                        reader.start()
+                    status, out, err, _ = run(args, {"SCHEDULE.DAT": schedule}, cwd=d)
+                    if reader:
+                        reader.join(10)
+                    self.assertEqual((status, out), (0, b""), err)
+                    mode = os.lstat(node).st_mode
+                    self.assertTrue(stat.S_ISCHR(mode) if device else stat.S_ISFIFO(mode), kind)
+                    self.assertTrue(os.path.islink(os.path.join(d, "LINK")))
+                    self.assertEqual(sorted(os.listdir(d)), ["LINK", "NODE", "SCHEDULE.DAT"])
+                    if not device:
+                        if wanted is not None:
+                            self.assertEqual(got, [wanted])
+                        else:
+                            self.assertTrue(got[0].startswith(b"BEGIN:VCALENDAR\r\n"))
 
     def test_report_to_a_terminal_shows_bytes_as_the_screen_does(self):
         directory = tempfile.mkdtemp(prefix="reel-cli-")
