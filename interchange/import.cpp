@@ -82,16 +82,27 @@ bool is_movie_category(std::string_view category) {
       "\u0424\u0438\u043b\u044c\u043c" /* Фильм */, "\u6620\u753b" /* 映画 */,
       "\u7535\u5f71" /* 电影 */,
   };
-  // Lower-cased once (ASCII letters; the other words are matched as written).
+  // Lower-cased once (ASCII letters; the other words are matched as
+  // written), then one pass: at each place only the words that begin with
+  // its byte are compared. This runs for every category of every programme.
   char lower[64];
   const size_t n = std::min(category.size(), sizeof lower);
   for (size_t i = 0; i < n; ++i) {
     const char c = category[i];
     lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
-  const std::string_view text(lower, n);
-  for (const char* word : kWords)
-    if (text.find(word) != std::string_view::npos) return true;
+  static const std::array<std::string_view, std::size(kWords)> words = [] {
+    std::array<std::string_view, std::size(kWords)> w;
+    for (size_t k = 0; k < w.size(); ++k) w[k] = kWords[k];
+    return w;
+  }();
+  for (size_t i = 0; i < n; ++i) {
+    for (std::string_view word : words) {
+      if (word[0] == lower[i] && word.size() <= n - i &&
+          std::string_view(lower + i, word.size()) == word)
+        return true;
+    }
+  }
   return false;
 }
 
