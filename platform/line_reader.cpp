@@ -15,8 +15,10 @@
 namespace platform {
 
 LineReader::LineReader(const std::string& path) : path_(path) {
-  // Opened without waiting: a FIFO in the file's place is refused below
-  // instead of hanging until some writer comes.
+  // A FIFO or a device is refused before it is opened (opening one may act
+  // on it); one that takes the file's place meanwhile is opened without
+  // waiting and refused below instead of hanging until some writer comes.
+  refuse_unless_regular(path);
   Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) raise_for_path(errno, path);
   refuse_unless_regular_fd(fd.get());

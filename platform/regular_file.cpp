@@ -9,11 +9,14 @@
 
 namespace platform {
 
+NotRegularFile::NotRegularFile() : RuntimeError(msg::kPathFileAccess, EACCES) {}
+
 namespace {
 
 void judge(const struct stat& st) {
   if (S_ISREG(st.st_mode)) return;
-  raise_errno(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+  if (S_ISDIR(st.st_mode)) raise_errno(EISDIR);
+  throw NotRegularFile();
 }
 
 }  // namespace

@@ -4,11 +4,22 @@
 
 #include <string>
 
+#include "platform/errors.h"
+
 namespace platform {
 
+// The failure of a FIFO, a device or a socket where a regular file must be:
+// "Path/File access error" for the fatal error report, and a kind of its own
+// for the command-line tools to say so plainly (no error code says it).
+class NotRegularFile : public RuntimeError {
+ public:
+  NotRegularFile();
+};
+
 // Raises "Path/File access error" when `path` (links followed) names a
-// FIFO, a device, a socket or a directory. A missing name passes; so does
-// one that cannot be looked at, for the operation on it to report.
+// FIFO, a device, a socket (a NotRegularFile) or a directory. A missing name
+// passes; so does one that cannot be looked at, for the operation on it to
+// report.
 void refuse_unless_regular(const std::string& path);
 
 // The same test on an open file: raises unless it is a regular file.

@@ -97,12 +97,15 @@ int ReplaceFile::create_named(Fd& fd) {
 int ReplaceFile::open(const std::string& target, int mode) {
   // A link stays a link: the file it leads to is the one replaced.
   target_ = link_target(target);
-  // Only a regular file is ever replaced: a rename over a device or a FIFO
-  // (by the superuser, over /dev/null) would put a plain file in its place.
-  // Writers that take such targets write into them instead.
+  // Only a regular file is ever replaced, and only one this process may
+  // write: a rename over a device or a FIFO (by the superuser, over
+  // /dev/null) would put a plain file in its place, and a file kept
+  // read-only would go although the directory's permission alone let the
+  // rename by. Writers that take devices and FIFOs write into them instead.
   struct stat existing {};
-  if (::stat(target_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-    return S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+  if (::stat(target_.c_str(), &existing) == 0) {
+    if (!S_ISREG(existing.st_mode)) return S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+    if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return errno;
   }
   // An unnamed file in the target's directory: a crash while it is written
   // leaves nothing behind. It gets a name only when complete.

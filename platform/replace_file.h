@@ -40,7 +40,8 @@ class ReplaceFile {
   // when not negative, gives the permission bits instead. A new target gets
   // those of a newly created file (0666 less the umask). A target that
   // exists and is not a regular file is never replaced: EISDIR for a
-  // directory, EINVAL for a device, FIFO or socket.
+  // directory, EINVAL for a device, FIFO or socket; nor is one this process
+  // may not write (the errno of that test, EACCES for a read-only file).
   [[nodiscard]] int open(const std::string& target, int mode = -1);
   // Gives the new file the owner, group and permission bits of `like` (a
   // file that stands for the target, such as the purge's OLD.DAT), as far as

@@ -127,6 +127,68 @@ class HelpTest(CliCase):
                                      (2, b"", "reelregs: standard output: No space left on device\n"))
 
 
+class OddPlacesTest(unittest.TestCase):
+    """-f naming what is no regular file, -o naming a file this user may not
+    write: refused with status 2, and the thing named left as it was."""
+
+    SCHEDULE = crlf([b"1224 800pm215HBONight Harbor", b"1224 930pm100MAXThe Long Road"])
+
+    def directory(self):
+        d = tempfile.mkdtemp(prefix="reel-cli-")
+        self.addCleanup(shutil.rmtree, d, True)
+        with open(os.path.join(d, "SCHEDULE.DAT"), "wb") as f:
+            f.write(self.SCHEDULE)
+        os.mkfifo(os.path.join(d, "pipe"))
+        os.symlink("pipe", os.path.join(d, "to pipe"))
+        return d
+
+    def test_a_schedule_that_is_no_regular_file_is_said_so(self):
+        d = self.directory()
+        odd = {"pipe": stat.S_ISFIFO, "to pipe": stat.S_ISFIFO}
+        if os.geteuid() == 0:
+            # A device node of its own (the null device's numbers): even root
+            # must never get it replaced by a file.
+            os.mknod(os.path.join(d, "device"), 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+            odd["device"] = stat.S_ISCHR
+        for name, kind in odd.items():
+            for args in (["report", "-f", name], ["check", "-f", name], ["clashes", "-f", name],
+                         ["export", "--format", "ics", "-f", name]):
+                with self.subTest(args=args):
+                    self.assertEqual(run(args, cwd=d)[:3],
+                                     (2, b"", "reelregs: %s: not a regular file\n" % name))
+                    self.assertTrue(kind(os.stat(os.path.join(d, name)).st_mode), "%s replaced" % name)
+                    self.assertEqual(sorted(os.listdir(d)), sorted(["SCHEDULE.DAT", *odd]))
+        with open(os.path.join(d, "SCHEDULE.DAT"), "rb") as f:
+            self.assertEqual(f.read(), self.SCHEDULE)
+
+    def test_a_file_this_user_may_not_write_is_not_replaced(self):
+        if os.geteuid() != 0 or not shutil.which("setpriv"):
+            self.skipTest("needs root and setpriv to run the tool as a user the permissions apply to")
+        nobody = 65534
+        if subprocess.run(["setpriv", "--reuid=%d" % nobody, "--regid=%d" % nobody, "--clear-groups",
+                           "--", "test", "-x", bin_path("reelregs")]).returncode != 0:
+            self.skipTest("user %d cannot run %s" % (nobody, bin_path("reelregs")))
+        d = tempfile.mkdtemp(prefix="reel-cli-")
+        self.addCleanup(shutil.rmtree, d, True)
+        os.chmod(d, 0o777)  # a directory everyone may write, as /tmp without its sticky bit
+        for name, data, mode in (("SCHEDULE.DAT", self.SCHEDULE, 0o644), ("KEEP.TXT", b"root's own\n", 0o444)):
+            with open(os.path.join(d, name), "wb") as f:
+                f.write(data)
+            os.chmod(os.path.join(d, name), mode)
+        for args in (["report", "-o", "KEEP.TXT"], ["export", "--format", "xmltv", "-o", "KEEP.TXT"]):
+            with self.subTest(args=args):
+                p = subprocess.run(["setpriv", "--reuid=%d" % nobody, "--regid=%d" % nobody, "--clear-groups",
+                                    "--", bin_path("reelregs"), *args], cwd=d, capture_output=True,
+                                   stdin=subprocess.DEVNULL, timeout=60, env=dict(os.environ, TZ="UTC"))
+                self.assertEqual((p.returncode, p.stdout, p.stderr),
+                                 (2, b"", b"reelregs: KEEP.TXT: Permission denied\n"))
+                st = os.stat(os.path.join(d, "KEEP.TXT"))
+                self.assertEqual((st.st_uid, stat.S_IMODE(st.st_mode)), (0, 0o444))
+                with open(os.path.join(d, "KEEP.TXT"), "rb") as f:
+                    self.assertEqual(f.read(), b"root's own\n")
+                self.assertEqual(sorted(os.listdir(d)), ["KEEP.TXT", "SCHEDULE.DAT"])
+
+
 REPORT_LINES = [
     b"0305 800pm215HBONight Harbor",
     b"0306 1130am1454  The Long Road",
