@@ -22,7 +22,10 @@ struct FileError {
 template <class Work>
 auto on_file(const std::string& name, Work&& work) -> decltype(work());
 
-// Buffered output to a descriptor (standard output); a failed write throws
+// Buffered output to a descriptor (standard output). On a terminal nothing
+// written acts on it: control bytes (of a name, say) go as their code-page
+// glyphs, and in a codeset other than UTF-8 the glyphs as the codeset has
+// them. A failed write throws
 // a FileError on "standard output".
 class Output {
  public:
@@ -45,7 +48,8 @@ class Output {
   std::string buffer_;
 };
 
-// "reelregs: " + text and a line end, on stderr, at once.
+// "reelregs: " + text and a line end, on stderr, at once; on a terminal made
+// safe as Output makes it.
 void message(std::string_view text);
 
 }  // namespace cli

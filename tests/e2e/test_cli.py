@@ -316,6 +316,57 @@ class ReportTest(CliCase):
             self.assertEqual(f.read(), schedule)
 
 
+def on_terminal(args, directory, env=None):
+    """Runs reelregs ARGS with standard output and standard error on one
+    pseudo-terminal; returns (status, every byte the terminal got)."""
+    master, slave = pty.openpty()
+    p = subprocess.Popen([bin_path("reelregs"), *args], cwd=directory, env=dict(os.environ, TZ="UTC", **(env or {})),
+                         stdin=subprocess.DEVNULL, stdout=slave, stderr=slave)
+    os.close(slave)
+    raw = b""
+    while True:
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        raw += chunk
+    os.close(master)
+    return p.wait(timeout=30), raw
+
+
+class TerminalTest(unittest.TestCase):
+    """Names and arguments come back in messages and in check's FILE:LINE:
+    none of their bytes may act on the terminal they are shown on."""
+
+    NAME = "evil\x1b[2J\x1b]0;title\x07\r.dat"
+
+    def test_nothing_of_a_name_or_an_argument_acts_on_the_terminal(self):
+        d = tempfile.mkdtemp(prefix="reel-cli-")
+        self.addCleanup(shutil.rmtree, d, True)
+        with open(os.path.join(d, self.NAME), "wb") as f:
+            f.write(crlf([b"1324 830pm159SHOBad month", b"0605 830pm159HBOTitle \x1b[31m\x9b1m"]))
+        runs = [["check", "-f", self.NAME], ["clashes", "-f", self.NAME], ["report", "-f", "no" + self.NAME],
+                ["bogus\x1b[2J"], ["check", "--x\x1b]0;t\x07"], ["report", "-f", self.NAME]]
+        for env, utf8 in (({"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}, True), ({"LANG": "C", "LC_ALL": "C"}, False)):
+            for args in runs:
+                with self.subTest(args=args, locale=env["LANG"]):
+                    status, raw = on_terminal(args, d, env)
+                    self.assertIn(status, (0, 1, 2))
+                    # Line ends only as CR LF or LF; no other control, and in a
+                    # codeset that is not UTF-8 nothing but its characters.
+                    self.assertEqual([b for b in raw.replace(b"\r\r\n", b"\n").replace(b"\r\n", b"\n")
+                                      if b < 32 and b != 10 or b == 127 or (not utf8 and b >= 128)], [])
+                    if utf8:
+                        text = raw.decode()
+                        self.assertFalse(any(0x80 <= ord(c) < 0xA0 for c in text))
+                        if args[0] in ("check", "clashes") and self.NAME in args:
+                            self.assertIn("evil←[2J←]0;title•♪.dat:1: ", text)
+        with open(os.path.join(d, self.NAME), "rb") as f:
+            self.assertTrue(f.read().startswith(b"1324"))
+
+
 class CheckTest(CliCase):
     def check(self, data, name="SCHEDULE.DAT"):
         return self.tool(["check", "-f", name] if name != "SCHEDULE.DAT" else ["check"], {name: data})
