@@ -108,9 +108,7 @@ void append_lines(const std::string& path, std::span<const std::string> lines) {
   }
   if (!fd) raise_for_path(errno, path);
   // A FIFO or a device would take the records and keep nothing of them.
-  refuse_unless_regular_fd(fd.get());
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) raise_errno(errno);
+  const struct stat st = refuse_unless_regular_fd(fd.get());
 
   const off_t size = st.st_size;
   const EndMark mark = find_end_mark(fd.get(), size);

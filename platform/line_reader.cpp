@@ -21,9 +21,7 @@ LineReader::LineReader(const std::string& path) : path_(path) {
   refuse_unless_regular(path);
   Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) raise_for_path(errno, path);
-  refuse_unless_regular_fd(fd.get());
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) raise_errno(errno);
+  const struct stat st = refuse_unless_regular_fd(fd.get());
   (void)::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   mode_ = st.st_mode & 07777;
   size_at_open_ = st.st_size;

@@ -33,10 +33,11 @@ void refuse_unless_writable(const std::string& path) {
   raise_for_path(err, path);
 }
 
-void refuse_unless_regular_fd(int fd) {
+struct stat refuse_unless_regular_fd(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) raise_errno(errno);
   judge(st);
+  return st;
 }
 
 }  // namespace platform

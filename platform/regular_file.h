@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/errors.h"
 
@@ -22,8 +23,9 @@ class NotRegularFile : public RuntimeError {
 // report.
 void refuse_unless_regular(const std::string& path);
 
-// The same test on an open file: raises unless it is a regular file.
-void refuse_unless_regular_fd(int fd);
+// The same test on an open file: raises unless it is a regular file, and
+// gives its status.
+struct stat refuse_unless_regular_fd(int fd);
 
 // Raises the message of the failure (for a read-only file "Path/File access
 // error") when `path` exists and may not be written by this process; a

@@ -292,24 +292,9 @@ class ReportTest(CliCase):
         schedule = crlf(REPORT_LINES[3:4])
         with open(os.path.join(directory, "SCHEDULE.DAT"), "wb") as f:
             f.write(schedule)
-        master, slave = pty.openpty()
-        env = dict(os.environ, TZ="UTC")
-        p = subprocess.Popen([bin_path("reelregs"), "report"], cwd=directory, env=env,
-                             stdin=subprocess.DEVNULL, stdout=slave, stderr=subprocess.PIPE)
-        os.close(slave)
-        raw = b""
-        while True:
-            try:
-                chunk = os.read(master, 65536)
-            except OSError:
-                break
-            if not chunk:
-                break
-            raw += chunk
-        os.close(master)
-        self.assertEqual(p.wait(timeout=30), 0)
-        with p.stderr:
-            self.assertEqual(p.stderr.read(), b"")
+        status, raw = on_terminal(["report"], directory, {"LC_ALL": "C.UTF-8"})
+        self.assertEqual(status, 0)
+        self.assertNotIn(b"reelregs:", raw)
         self.assertIn("Title -----> Café ☺←[31m".encode(), raw)
         self.assertNotIn(b"\x1b", raw)
         with open(os.path.join(directory, "SCHEDULE.DAT"), "rb") as f:
