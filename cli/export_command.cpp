@@ -12,7 +12,6 @@
 #include "interchange/export.h"
 #include "platform/line_reader.h"
 #include "platform/paths.h"
-#include "platform/replace_writer.h"
 
 namespace cli {
 
@@ -34,18 +33,12 @@ class StdoutSink : public interchange::LineSink {
 // Failures of the new file are failures on its name, not on the schedule's.
 class FileSink : public interchange::LineSink {
  public:
-  explicit FileSink(const std::string& path)
-      : path_(path), writer_(on_file(path, [&] { return std::make_unique<platform::ReplaceWriter>(path); })) {}
-  void line(std::string_view text) override {
-    on_file(path_, [&] { writer_->write_line(text); });
-  }
-  void finish() {
-    on_file(path_, [&] { writer_->commit(); });
-  }
+  explicit FileSink(const std::string& path) : file_(path) {}
+  void line(std::string_view text) override { file_.write_line(text); }
+  void finish() { file_.commit(); }
 
  private:
-  std::string path_;
-  std::unique_ptr<platform::ReplaceWriter> writer_;
+  FileOutput file_;
 };
 
 class ExportCommand : public Command {

@@ -7,6 +7,7 @@
 #include "charset/cp437.h"
 #include "charset/terminal_charset.h"
 #include "charset/utf8.h"
+#include "platform/replace_writer.h"
 #include "platform/syscalls.h"
 
 namespace cli {
@@ -105,6 +106,19 @@ void message(std::string_view text) {
   line.append(text);
   line += '\n';
   (void)platform::write_all(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1 ? for_terminal(line) : line);
+}
+
+FileOutput::FileOutput(const std::string& name)
+    : name_(name), writer_(on_file(name, [&] { return std::make_unique<platform::ReplaceWriter>(name); })) {}
+
+FileOutput::~FileOutput() = default;
+
+void FileOutput::write_line(std::string_view line) {
+  on_file(name_, [&] { writer_->write_line(line); });
+}
+
+void FileOutput::commit() {
+  on_file(name_, [&] { writer_->commit(); });
 }
 
 }  // namespace cli

@@ -3,8 +3,13 @@
 // failures they end with.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+namespace platform {
+class ReplaceWriter;
+}
 
 namespace cli {
 
@@ -46,6 +51,24 @@ class Output {
   int fd_;
   bool terminal_;
   std::string buffer_;
+};
+
+// A file a subcommand writes (-o FILE), crash-safely: a new file that
+// commit() renames into place (a device or a FIFO is written in place).
+// Its failures are FileErrors on its own name, not on the schedule's.
+class FileOutput {
+ public:
+  explicit FileOutput(const std::string& name);
+  ~FileOutput();
+  FileOutput(const FileOutput&) = delete;
+  FileOutput& operator=(const FileOutput&) = delete;
+
+  void write_line(std::string_view line);
+  void commit();
+
+ private:
+  std::string name_;
+  std::unique_ptr<platform::ReplaceWriter> writer_;
 };
 
 // "reelregs: " + text and a line end, on stderr, at once; on a terminal made

@@ -10,7 +10,6 @@
 #include "cli/schedule_input.h"
 #include "model/dates.h"
 #include "platform/paths.h"
-#include "platform/replace_writer.h"
 #include "report/schedule_report.h"
 
 namespace cli {
@@ -46,18 +45,12 @@ class StdoutSink : public report::LineSink {
 
 class FileSink : public report::LineSink {
  public:
-  explicit FileSink(const std::string& name)
-      : name_(name), writer_(on_file(name, [&] { return std::make_unique<platform::ReplaceWriter>(name); })) {}
-  void write_line(std::string_view line) override {
-    on_file(name_, [&] { writer_->write_line(line); });
-  }
-  void commit() {
-    on_file(name_, [&] { writer_->commit(); });
-  }
+  explicit FileSink(const std::string& name) : file_(name) {}
+  void write_line(std::string_view line) override { file_.write_line(line); }
+  void commit() { file_.commit(); }
 
  private:
-  std::string name_;
-  std::unique_ptr<platform::ReplaceWriter> writer_;
+  FileOutput file_;
 };
 
 class ReportCommand : public Command {
