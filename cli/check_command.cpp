@@ -14,6 +14,7 @@
 #include "cli/output.h"
 #include "cli/schedule_input.h"
 #include "model/record_check.h"
+#include "platform/end_of_file.h"
 
 namespace cli {
 
@@ -96,6 +97,16 @@ class SeenLines {
   size_t used_ = 0;
 };
 
+// Whether all behind the end mark is more bytes 26: an editor's end padding,
+// which hides nothing (the entry form writes over it).
+bool padding_only(platform::LineReader& reader) {
+  std::string_view chunk;
+  while (reader.next_tail(chunk)) {
+    if (chunk.find_first_not_of(platform::kEndOfFile) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
 class CheckCommand : public Command {
  public:
   void add_options(CLI::App&) override {}
@@ -146,7 +157,7 @@ class CheckCommand : public Command {
     }
     if (const off_t mark = reader.end_mark_offset(); mark >= 0) {
       const off_t after = reader.size_at_open() - mark - 1;
-      if (after > 0) {
+      if (after > 0 && !padding_only(reader)) {
         // The mark stands on the last line read when it cut that line short.
         const size_t at = lines == 0 ? 1 : (reader.line_ended() ? lines + 1 : lines);
         report(at, "line",

@@ -411,6 +411,9 @@ class CheckTest(CliCase):
             # Bytes after a byte 26, invisible to every reader.
             (crlf(good) + b"\x1a" + crlf([b"0104 100am100HBOHidden"]),
              ["SCHEDULE.DAT:3: line: 24 bytes after the end mark (byte 26), invisible to every reader"]),
+            # Bytes 26 and others behind the mark: every byte behind it is counted.
+            (crlf(good) + b"\x1a\x1a\x1a" + b"x" + b"\x1a" * 5000,
+             ["SCHEDULE.DAT:3: line: 5003 bytes after the end mark (byte 26), invisible to every reader"]),
             # A byte 26 inside a line cuts it there.
             (crlf(good[:1]) + b"0102 100am100HBOSec\x1aond\r\n",
              ["SCHEDULE.DAT:2: line: no line end after the last line",
@@ -422,6 +425,12 @@ class CheckTest(CliCase):
             with self.subTest(data=data):
                 status, out, err = self.check(data)
                 self.assertEqual((status, out.decode().splitlines()), (1, expected))
+        # An editor's end padding, bytes 26 only however many (beyond one read
+        # of the file), hides nothing: the entry form writes over it.
+        for padding in (b"\x1a", b"\x1a" * 3, b"\x1a" * 300000):
+            with self.subTest(padding=len(padding)):
+                self.assertEqual(self.check(crlf(good) + padding),
+                                 (0, b"", "reelregs: SCHEDULE.DAT: 2 lines, no problem\n"))
 
     def test_several_problems_and_bytes_shown_through_the_code_page(self):
         data = crlf([b"1399 830am000hbo", b"\x82\x01" + b"05 830pm159HBOT" + b"\x1b[2J",
