@@ -73,7 +73,9 @@ void throw_file_error(const std::string& name, int err) {
   throw FileError{name, std::strerror(err)};
 }
 
-Output::Output(int fd) : fd_(fd), terminal_(::isatty(fd) == 1) { buffer_.reserve(kFlushAt * 2); }
+Output::Output(int fd, std::string name) : fd_(fd), name_(std::move(name)), terminal_(::isatty(fd) == 1) {
+  buffer_.reserve(kFlushAt * 2);
+}
 
 Output::~Output() = default;
 
@@ -98,7 +100,7 @@ void Output::flush() {
   if (buffer_.empty()) return;
   const int err = platform::write_all(fd_, terminal_ ? for_terminal(buffer_) : buffer_);
   buffer_.clear();
-  if (err != 0) throw_file_error("standard output", err);
+  if (err != 0) throw_file_error(name_, err);
 }
 
 void message(std::string_view text) {

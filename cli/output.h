@@ -34,7 +34,8 @@ auto on_file(const std::string& name, Work&& work) -> decltype(work());
 // a FileError on "standard output".
 class Output {
  public:
-  explicit Output(int fd);
+  // A failed write is a FileError on `name`.
+  explicit Output(int fd, std::string name = "standard output");
   ~Output();
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
@@ -49,6 +50,7 @@ class Output {
 
  private:
   int fd_;
+  std::string name_;
   bool terminal_;
   std::string buffer_;
 };

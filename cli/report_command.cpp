@@ -2,13 +2,16 @@
 // output screen writes to a file (lines ended by CR LF), to standard output
 // or crash-safely to FILE.
 #include <CLI/CLI.hpp>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli/command.h"
 #include "cli/output.h"
 #include "cli/schedule_input.h"
 #include "model/dates.h"
+#include "platform/fd.h"
 #include "platform/paths.h"
 #include "report/schedule_report.h"
 
@@ -25,8 +28,9 @@ class InputSource : public report::LineSource {
   ScheduleInput& input_;
 };
 
-// Standard output: the report's bytes, unless it is a terminal, where the
-// bytes outside 32-126 are shown as the program's screen shows them.
+// Standard output (or a terminal named by -o): the report's bytes, unless it
+// is a terminal, where the bytes outside 32-126 are shown as the program's
+// screen shows them.
 class StdoutSink : public report::LineSink {
  public:
   explicit StdoutSink(Output& out) : out_(out) {}
@@ -42,6 +46,16 @@ class StdoutSink : public report::LineSink {
  private:
   Output& out_;
 };
+
+// A terminal named by -o (/dev/tty): opened for the report as standard
+// output on a terminal is written; anything else gives an empty Fd.
+platform::Fd open_terminal(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return platform::Fd();
+  platform::Fd fd(::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (!fd || ::isatty(fd.get()) != 1) return platform::Fd();
+  return fd;
+}
 
 class FileSink : public report::LineSink {
  public:
@@ -66,16 +80,23 @@ class ReportCommand : public Command {
     InputSource source(input);
     model::Dates dates;
     model::fill_month_names(dates);
-    if (output_option_->count() == 0) {
-      Output out(STDOUT_FILENO);
+    auto write_to = [&](int fd, const std::string& name) {
+      Output out(fd, name);
       StdoutSink sink(out);
       report::write_report(source, sink, dates, invocation.date_text);
       out.flush();
       return kDone;
-    }
+    };
+    if (output_option_->count() == 0) return write_to(STDOUT_FILENO, "standard output");
     // The report never takes the place of the schedule it is made from.
     if (platform::same_file(output_, invocation.file)) {
       throw FileError{output_, "is the schedule file itself"};
+    }
+    // A terminal is shown the report, never sent its bytes raw.
+    if (platform::Fd terminal = open_terminal(output_)) {
+      write_to(terminal.get(), output_);
+      if (const int err = terminal.close()) throw_file_error(output_, err);
+      return kDone;
     }
     FileSink sink(output_);
     report::write_report(source, sink, dates, invocation.date_text);

@@ -292,21 +292,26 @@ class ReportTest(CliCase):
         schedule = crlf(REPORT_LINES[3:4])
         with open(os.path.join(directory, "SCHEDULE.DAT"), "wb") as f:
             f.write(schedule)
-        status, raw = on_terminal(["report"], directory, {"LC_ALL": "C.UTF-8"})
-        self.assertEqual(status, 0)
-        self.assertNotIn(b"reelregs:", raw)
-        self.assertIn("Title -----> Café ☺←[31m".encode(), raw)
-        self.assertNotIn(b"\x1b", raw)
+        # On standard output, and on a terminal named by -o (/dev/tty, say).
+        for named in (False, True):
+            status, raw = on_terminal(["report"], directory, {"LC_ALL": "C.UTF-8"}, named)
+            self.assertEqual(status, 0)
+            self.assertNotIn(b"reelregs:", raw)
+            self.assertIn("Title -----> Café ☺←[31m".encode(), raw)
+            self.assertNotIn(b"\x1b", raw)
         with open(os.path.join(directory, "SCHEDULE.DAT"), "rb") as f:
             self.assertEqual(f.read(), schedule)
 
 
-def on_terminal(args, directory, env=None):
+def on_terminal(args, directory, env=None, named=False):
     """Runs reelregs ARGS with standard output and standard error on one
-    pseudo-terminal; returns (status, every byte the terminal got)."""
+    pseudo-terminal (with `named`, only after "-o" its name); returns
+    (status, every byte the terminal got)."""
     master, slave = pty.openpty()
+    if named:
+        args = [*args, "-o", os.ttyname(slave)]
     p = subprocess.Popen([bin_path("reelregs"), *args], cwd=directory, env=dict(os.environ, TZ="UTC", **(env or {})),
-                         stdin=subprocess.DEVNULL, stdout=slave, stderr=slave)
+                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL if named else slave, stderr=slave)
     os.close(slave)
     raw = b""
     while True:
