@@ -14,8 +14,9 @@
 #include "platform/run_command.h"
 
 int main(int argc, char** argv) {
-  // With arguments, a command-line tool: it only reads the schedule, so it
-  // takes no lock, and nothing touches the terminal.
+  // With arguments, a command-line tool that never touches the terminal. The
+  // readers take no lock; import, which adds to the schedule, takes this
+  // program's lock itself.
   if (argc > 1) return cli::run(argc, argv);
   // One program per schedule, settled before any file or the terminal is
   // touched: a second one would lose the first one's entries. The lock lasts
