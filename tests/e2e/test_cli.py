@@ -88,6 +88,30 @@ class HelpTest(CliCase):
         # A subcommand's --help is the same text.
         self.assertEqual(self.tool(["check", "--help"])[1], out)
 
+    def test_the_examples_of_the_readme_and_the_manual_page_are_what_it_prints(self):
+        with open(os.path.join(SOURCE_DIR, "README.md")) as f:
+            readme = f.read().split("Example, with this schedule on 20 December:", 1)[1]
+        schedule, session = readme.split("```", 2)[:2]
+        examples = [("README.md", [l.strip() for l in schedule.splitlines() if l.strip()], session)]
+        page = manual_page().split(".SH EXAMPLES", 1)[1]
+        blocks = [b.split(".fi", 1)[0] for b in page.split(".nf\n")[1:3]]
+        examples.append(("reelregs.1", [l for l in blocks[0].splitlines() if l.strip()], blocks[1].replace("\\-", "-")))
+        for where, lines, text in examples:
+            # The commands and what each prints (a line "reelregs: ..." or
+            # "FILE:LINE: skipped: ..." on standard error, the rest on standard output).
+            runs = [r.strip("\n").split("\n") for r in text.split("$ ")[1:]]
+            self.assertEqual([r[0] for r in runs if r[0].startswith("reelregs ")],
+                             ["reelregs check", "reelregs clashes"], where)
+            for command, *shown in runs:
+                if not command.startswith("reelregs "):
+                    continue
+                with self.subTest(where=where, command=command):
+                    status, out, err = self.tool(command.split()[1:], {"SCHEDULE.DAT": crlf([l.encode() for l in lines])},
+                                                 date="2026-12-20")
+                    self.assertEqual(err.splitlines(), [l for l in shown if l.startswith("reelregs: ") or ": skipped: " in l])
+                    self.assertEqual(out.decode().splitlines(),
+                                     [l for l in shown if not (l.startswith("reelregs: ") or ": skipped: " in l)])
+
     def test_version_comes_from_the_project(self):
         with open(os.path.join(SOURCE_DIR, "CMakeLists.txt")) as f:
             version = re.search(r"project\(reelregs VERSION (\S+)", f.read()).group(1)
