@@ -5,7 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/need-packages.sh g++ cmake ninja-build libcli11-dev libical-dev libexpat1-dev
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEL_TESTS=OFF >/dev/null
-ninja -C build reelregs reelcmd >/dev/null
+# Quiet when it works; a failed build shows what the compiler said.
+if ! log=$(ninja -C build reelregs reelcmd 2>&1); then
+  printf '%s\n' "$log" >&2
+  exit 1
+fi
 mkdir -p run
 [ -f run/REELREGS.SCR ] || cp REELREGS.SCR run/
 cd run
