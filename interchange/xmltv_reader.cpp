@@ -158,7 +158,7 @@ void XMLCALL on_end(void* data, const XML_Char*) {
 
 class Parser {
  public:
-  Parser() : parser_(XML_ParserCreate("UTF-8")) {
+  Parser() : parser_(XML_ParserCreate(nullptr)) {  // the declared encoding, else UTF-8
     if (parser_ == nullptr) throw std::bad_alloc();
   }
   ~Parser() { XML_ParserFree(parser_); }

@@ -260,6 +260,18 @@ TEST_F(ImportTest, AMalformedFileGivesTheParsersLineAndColumn) {
   }
 }
 
+// Grabbers write ISO-8859-1 as often as UTF-8; the declaration says which.
+TEST_F(ImportTest, ListingsAreReadInTheEncodingTheirDeclarationNames) {
+  const std::string path = (dir_ / "latin1.xml").string();
+  std::ofstream(path, std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<tv>\n"
+         "<channel id=\"c.example\"><display-name>\xc9t\xe9</display-name></channel>\n"
+         "<programme start=\"20261224200000 +0100\" stop=\"20261224210000 +0100\" channel=\"c.example\">"
+         "<title>Caf\xe9 cr\xe8me</title><category>Movie</category></programme>\n</tv>\n";
+  const ImportResult r = plan_import(path, options_, {});
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"1224 800pm100ETECafe creme"}));
+}
+
 struct Lines : LineSink {
   std::vector<std::string> lines;
   void line(std::string_view text) override { lines.emplace_back(text); }
