@@ -49,7 +49,8 @@ class ImportCommand : public Command {
   void add_options(CLI::App& app) override {
     app.add_option("listings", listings_)->type_name("LISTINGS.xml");
     app.add_flag("--all", all_);
-    app.add_option("--channel", channels_)->type_name("ID[=ABC]");
+    // One value each time, so the listings file after it is not taken as a channel.
+    app.add_option("--channel", channels_)->type_name("ID[=ABC]")->allow_extra_args(false);
     app.add_option("--title", title_)->type_name("TEXT");
     app.add_option("--from", from_)->type_name("DATE");
     app.add_option("--to", to_)->type_name("DATE");

@@ -62,6 +62,23 @@ class ImportTest(InterchangeTest):
         self.assertIn("1 record added; skipped: 2 duplicate", r.stderr.decode())
         self.assertEqual(self.read("SCHEDULE.DAT"), expected + crlf([b"1225 830pm130HBONews"]))
 
+    def test_the_channel_option_takes_one_value_before_the_listings_file(self):
+        self.put("listings.xml", listings([
+            ("20261226201500 +0100", "20261226220000 +0100", "hbo.example.com", "Casablanca", "Movie"),
+            ("20261227201500 +0100", "20261227220000 +0100", "arte.example.com", "Amelie", "Film"),
+        ], channels=(("hbo.example.com", "HBO"), ("arte.example.com", "arte"))))
+        cases = [  # the options, the lines printed
+            (["--channel", "arte.example.com=A7"], b"1227 815pm145A7 Amelie\n"),
+            (["--channel=arte.example.com=A7"], b"1227 815pm145A7 Amelie\n"),
+            (["--channel", "hbo.example.com", "--channel", "arte.example.com"],
+             b"1226 815pm145HBOCasablanca\n1227 815pm145ARTAmelie\n"),
+        ]
+        for options, lines in cases:
+            with self.subTest(options):
+                r = run(["import", "--dry-run"] + options + ["listings.xml"], self.dir)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stdout, lines)
+
     def test_malformed_or_clashing_listings_write_nothing(self):
         self.put("SCHEDULE.DAT", crlf([b"1224 815pm145HBOTom & Jerry"]))
         good = ('<programme start="20261224201500 +0100" stop="20261224220000 +0100" '
