@@ -120,9 +120,7 @@ class ClashesCommand : public Command {
     while (input.next(line)) {
       const model::ShowingOrReason r = model::showing_of(line, invocation.today);
       if (!r) {
-        warnings.write(name_ + ":" + std::to_string(input.line_number()) + ": skipped: ");
-        warnings.write_shown(r.reason);
-        warnings.write("\n");
+        skip_warning(warnings, name_, static_cast<long>(input.line_number()), r.reason);
         ++skipped;
         continue;
       }

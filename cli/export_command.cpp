@@ -59,8 +59,9 @@ class ExportCommand : public Command {
     if (!output_.empty() && platform::same_file(output_, schedule)) {
       throw FileError{output_, "is the schedule file itself"};
     }
+    Output warnings(STDERR_FILENO);
     auto skipped = [&](long number, const std::string& reason) {
-      message(schedule + ":" + std::to_string(number) + ": skipped: " + reason);
+      skip_warning(warnings, schedule, number, reason);
     };
     // The schedule is opened before the output is made, so a missing
     // schedule leaves no empty file behind.
@@ -79,6 +80,7 @@ class ExportCommand : public Command {
       });
       sink.finish();
     }
+    warnings.flush();
     return kDone;
   }
 

@@ -110,6 +110,12 @@ void message(std::string_view text) {
   (void)platform::write_all(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1 ? for_terminal(line) : line);
 }
 
+void skip_warning(Output& warnings, const std::string& file, long line, std::string_view reason) {
+  warnings.write(file + ":" + std::to_string(line) + ": skipped: ");
+  warnings.write_shown(reason);
+  warnings.write("\n");
+}
+
 FileOutput::FileOutput(const std::string& name)
     : name_(name), writer_(on_file(name, [&] { return std::make_unique<platform::ReplaceWriter>(name); })) {}
 

@@ -55,6 +55,10 @@ class Output {
   std::string buffer_;
 };
 
+// A line of the schedule that a subcommand leaves out, on `warnings`
+// (standard error) in the form editors jump to: "FILE:LINE: skipped: REASON".
+void skip_warning(Output& warnings, const std::string& file, long line, std::string_view reason);
+
 // A file a subcommand writes (-o FILE), crash-safely: a new file that
 // commit() renames into place (a device or a FIFO is written in place).
 // Its failures are FileErrors on its own name, not on the schedule's.

@@ -25,8 +25,10 @@ class ExportTest(InterchangeTest):
 
     def check_skip_warnings(self, stderr):
         text = stderr.decode()
-        self.assertIn("SCHEDULE.DAT:4: skipped: month", text)
-        self.assertIn("SCHEDULE.DAT:10: skipped: date", text)
+        # The FILE:LINE form editors jump to, at the start of its line, as
+        # clashes writes it.
+        self.assertRegex(text, r"(?m)^SCHEDULE\.DAT:4: skipped: month")
+        self.assertRegex(text, r"(?m)^SCHEDULE\.DAT:10: skipped: date")
         self.assertEqual(text.count("skipped"), 2, text)
 
     def test_ics_is_read_by_python_icalendar_and_calcurse(self):
