@@ -15,6 +15,7 @@
 #include "cli/command.h"
 #include "cli/output.h"
 #include "interchange/import.h"
+#include "interchange/text.h"
 #include "interchange/xmltv_reader.h"
 #include "platform/append.h"
 #include "platform/files.h"
@@ -61,7 +62,10 @@ class ImportCommand : public Command {
     if (listings_.empty()) return usage("import needs the listings file: reelregs import LISTINGS.xml");
     interchange::ImportOptions options;
     options.all = all_;
-    options.title = title_;
+    // The titles are matched as given and as the record stores them (é as
+    // e), so an accented TEXT matches in any case where it has a plain form.
+    const std::string plain_title = interchange::to_ascii(title_);
+    options.title = plain_title.find('?') == std::string::npos ? plain_title : title_;
     options.now = std::time(nullptr);
     options.language = interchange::language_of(std::getenv("LANG"));
     for (const std::string& choice : channels_) {

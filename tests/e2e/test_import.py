@@ -79,6 +79,24 @@ class ImportTest(InterchangeTest):
                 self.assertEqual(r.returncode, 0, r.stderr)
                 self.assertEqual(r.stdout, lines)
 
+    def test_the_title_option_matches_accented_letters_in_any_case(self):
+        self.put("listings.xml", listings([
+            ("20261226201500 +0100", "20261226220000 +0100", "hbo.example.com", "Am\u00e9lie", "Movie"),
+            ("20261227201500 +0100", "20261227220000 +0100", "hbo.example.com", "\u00c9COLE", "Movie"),
+            ("20261228201500 +0100", "20261228220000 +0100", "hbo.example.com", "\u6620\u753b 2", "Movie"),
+        ]))
+        cases = [  # --title TEXT, the lines printed
+            ("ame", b"1226 815pm145HBOAmelie\n"),
+            ("AM\u00c9", b"1226 815pm145HBOAmelie\n"),
+            ("\u00e9cole", b"1227 815pm145HBOECOLE\n"),
+            ("\u6620\u753b", b"1228 815pm145HBO?? 2\n"),
+        ]
+        for text, lines in cases:
+            with self.subTest(text):
+                r = run(["import", "--dry-run", "--title", text, "listings.xml"], self.dir)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stdout, lines)
+
     def test_malformed_or_clashing_listings_write_nothing(self):
         self.put("SCHEDULE.DAT", crlf([b"1224 815pm145HBOTom & Jerry"]))
         good = ('<programme start="20261224201500 +0100" stop="20261224220000 +0100" '
