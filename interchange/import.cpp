@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <bit>
+#include <cstdint>
 #include <unordered_map>
 
+#include "interchange/local_time.h"
 #include "interchange/text.h"
 #include "interchange/xmltv_reader.h"
 #include "interchange/xmltv_time.h"
@@ -25,27 +27,63 @@ std::string language_of(const char* lang) {
 }
 
 namespace {
-std::string line_of(const struct tm& local, int minutes, std::string_view channel,
-                    std::string_view title) {
-  model::RecordValues v;
-  v.month = local.tm_mon + 1;
-  v.day = local.tm_mday;
-  v.start_hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
-  v.start_minutes = local.tm_min;
-  v.half = local.tm_hour < 12 ? "am" : "pm";
-  v.length_hours = minutes / 60;
-  v.length_minutes = minutes % 60;
-  v.channel = std::string(channel);
-  v.title = std::string(title);
-  return model::compose(v);
+
+char* put_two(char* out, int n) {
+  out[0] = static_cast<char>('0' + n / 10 % 10);
+  out[1] = static_cast<char>('0' + n % 10);
+  return out + 2;
 }
+
+// The record line of a start in local time, written straight into the
+// line with the padding of model::compose: two-digit month, day and minutes,
+// the hour after a blank when it has one digit, the hours of the playing
+// time as they are, the channel padded to three characters.
+std::string line_of(const LocalTime& local, int minutes, std::string_view channel,
+                    std::string_view title) {
+  const int hour = local.hour % 12 == 0 ? 12 : local.hour % 12;
+  char head[32];
+  char* p = put_two(head, local.month);
+  p = put_two(p, local.day);
+  if (hour < 10) {
+    *p++ = ' ';
+    *p++ = static_cast<char>('0' + hour);
+  } else {
+    p = put_two(p, hour);
+  }
+  p = put_two(p, local.minute);
+  *p++ = local.hour < 12 ? 'a' : 'p';
+  *p++ = 'm';
+  const int hours = minutes / 60;
+  if (hours < 10) {
+    *p++ = static_cast<char>('0' + hours);
+  } else {
+    const std::string digits = std::to_string(hours);
+    for (char c : digits) *p++ = c;
+  }
+  p = put_two(p, minutes % 60);
+  channel = channel.substr(0, 3);
+  for (size_t i = 0; i < 3; ++i) *p++ = i < channel.size() ? channel[i] : ' ';
+  const size_t head_size = static_cast<size_t>(p - head);
+  std::string line;
+  line.reserve(head_size + title.size());
+  line.append(head, head_size);
+  line.append(title);
+  return line;
+}
+
 }  // namespace
 
 std::string record_line(time_t start, int minutes, std::string_view channel,
                         std::string_view title) {
   struct tm local {};
   localtime_r(&start, &local);
-  return line_of(local, minutes, channel, title);
+  LocalTime l;
+  l.year = local.tm_year + 1900;
+  l.month = local.tm_mon + 1;
+  l.day = local.tm_mday;
+  l.hour = local.tm_hour;
+  l.minute = local.tm_min;
+  return line_of(l, minutes, channel, title);
 }
 
 long local_day(time_t t) {
@@ -76,31 +114,35 @@ const char* const kReasonNames[kReasons] = {
 
 // Category words of movies in the languages of the listings services.
 bool is_movie_category(std::string_view category) {
-  static const char* const kWords[] = {
+  static constexpr std::string_view kWords[] = {
       "movie",   "film",          "cinema", "cin\u00e9ma", "pel\u00edcula", "pelicula",
       "elokuva", "\u0444\u0438\u043b\u044c\u043c" /* фильм */,
       "\u0424\u0438\u043b\u044c\u043c" /* Фильм */, "\u6620\u753b" /* 映画 */,
       "\u7535\u5f71" /* 电影 */,
   };
-  // Lower-cased once (ASCII letters; the other words are matched as
-  // written), then one pass: at each place only the words that begin with
-  // its byte are compared. This runs for every category of every programme.
-  char lower[64];
-  const size_t n = std::min(category.size(), sizeof lower);
-  for (size_t i = 0; i < n; ++i) {
-    const char c = category[i];
-    lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  static const std::array<std::string_view, std::size(kWords)> words = [] {
-    std::array<std::string_view, std::size(kWords)> w;
-    for (size_t k = 0; k < w.size(); ++k) w[k] = kWords[k];
-    return w;
+  static_assert(std::size(kWords) <= 16);
+  // For each byte, the words that begin with it.
+  static const std::array<uint16_t, 256> kFirst = [] {
+    std::array<uint16_t, 256> first{};
+    for (size_t k = 0; k < std::size(kWords); ++k)
+      first[static_cast<unsigned char>(kWords[k][0])] |= static_cast<uint16_t>(1u << k);
+    return first;
   }();
+  // ASCII letters are compared in lower case (the words are written so), the
+  // other bytes as they are; the first 64 bytes are looked at. One pass: at
+  // each place only the words that begin with its byte are compared. This
+  // runs for every category of every programme.
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const size_t n = std::min<size_t>(category.size(), 64);
   for (size_t i = 0; i < n; ++i) {
-    for (std::string_view word : words) {
-      if (word[0] == lower[i] && word.size() <= n - i &&
-          std::string_view(lower + i, word.size()) == word)
-        return true;
+    unsigned mask = kFirst[static_cast<unsigned char>(lower(category[i]))];
+    while (mask != 0) {
+      const std::string_view word = kWords[std::countr_zero(mask)];
+      mask &= mask - 1;
+      if (word.size() > n - i) continue;
+      size_t j = 1;
+      while (j < word.size() && lower(category[i + j]) == word[j]) ++j;
+      if (j == word.size()) return true;
     }
   }
   return false;
@@ -153,6 +195,7 @@ struct Candidate {
   std::string line;
 };
 constexpr size_t kChannelColumn = 13;
+constexpr size_t kTitleWidth = 32;
 
 class Planner : public XmltvHandler {
  public:
@@ -197,25 +240,28 @@ class Planner : public XmltvHandler {
       if (language_matches(p.titles[i].lang, options_.language)) title = &p.titles[i];
     if (title == nullptr && p.title_count > 0) title = &p.titles[0];
     const std::string_view raw_title = title ? trim(title->text) : std::string_view();
-    std::string ascii_title = to_ascii(raw_title);
-    if (!options_.title.empty() && !contains_nocase(raw_title, options_.title) &&
-        !contains_nocase(ascii_title, options_.title))
-      return skip(kTitleNotMatching);
-    struct tm local {};
-    localtime_r(&*start, &local);
-    const long day = model::days_from_civil(model::CivilDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
-    if (day < options_.from_day || day > options_.to_day) return skip(kOutsideDates);
+    // The title is transliterated here only when it is looked for; otherwise
+    // after the tests, and only as far as the record holds it.
+    std::string ascii_title;
+    if (!options_.title.empty()) {
+      ascii_title = to_ascii(raw_title);
+      if (!contains_nocase(raw_title, options_.title) && !contains_nocase(ascii_title, options_.title))
+        return skip(kTitleNotMatching);
+    }
+    const LocalTime local = clock_.at(*start);
+    if (local.days < options_.from_day || local.days > options_.to_day) return skip(kOutsideDates);
 
     long minutes = 0;
     if (p.has_stop) {
       const std::optional<time_t> stop = parse_xmltv_time(p.stop);
-      if (stop && *stop > *start) minutes = std::lround(static_cast<double>(*stop - *start) / 60);
+      if (stop && *stop > *start) minutes = (*stop - *start + 30) / 60;
     }
     if (minutes <= 0) minutes = length_minutes(p);
     if (minutes <= 0 || minutes >= 600) return skip(kNoPlayingTime);
     if (*start + minutes * 60 <= options_.now) return skip(kEnded);
     if (raw_title.empty()) return skip(kNoTitle);
-    if (ascii_title.size() > 32) ascii_title.resize(32);
+    if (options_.title.empty()) ascii_title = to_ascii(raw_title, kTitleWidth);
+    if (ascii_title.size() > kTitleWidth) ascii_title.resize(kTitleWidth);
 
     channels_[index].used = true;
     candidates_.push_back({index, line_of(local, static_cast<int>(minutes), "   ", ascii_title)});
@@ -224,21 +270,29 @@ class Planner : public XmltvHandler {
   ImportResult finish(const std::unordered_set<std::string>& existing) {
     resolve_names();
     ImportResult result;
-    // The lines taken are kept once: the set of those seen holds views of the
-    // result's lines, which never move (the vector has room for all).
+    // The lines taken are kept once: an open-addressing table (at most half
+    // full) of their places in the result, each line hashed once.
     result.lines.reserve(candidates_.size());
-    std::unordered_set<std::string_view> taken;
-    taken.reserve(candidates_.size());
+    size_t slots = 16;
+    while (slots < 2 * candidates_.size()) slots *= 2;
+    std::vector<size_t> taken(slots, 0);  // 0: free; else the place + 1
+    const std::hash<std::string_view> hash;
     for (Candidate& c : candidates_) {
       std::string line = std::move(c.line);
       const std::string& name = channels_[c.channel].name;
       line.replace(kChannelColumn, name.size(), name);
-      if (existing.count(line) != 0 || taken.count(line) != 0) {
+      if (!existing.empty() && existing.count(line) != 0) {
         skip(kDuplicate);
         continue;
       }
+      size_t k = hash(line) & (slots - 1);
+      while (taken[k] != 0 && result.lines[taken[k] - 1] != line) k = (k + 1) & (slots - 1);
+      if (taken[k] != 0) {
+        skip(kDuplicate);
+        continue;
+      }
+      taken[k] = result.lines.size() + 1;
       result.lines.push_back(std::move(line));
-      taken.insert(result.lines.back());
     }
     candidates_ = {};
     result.programmes = programmes_;
@@ -288,6 +342,7 @@ class Planner : public XmltvHandler {
   std::vector<Channel> channels_;
   std::unordered_map<std::string, size_t> ids_;
   std::vector<Candidate> candidates_;
+  LocalClock clock_;
   std::array<long, kReasons> skipped_{};
   long programmes_ = 0;
 };

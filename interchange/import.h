@@ -35,7 +35,7 @@ std::string language_of(const char* lang);
 
 // The record line of a showing: its local start on the 12-hour clock (12:xx
 // after midnight am, after noon pm), the playing time, the channel padded to
-// three characters, the title.
+// three characters, the title. `minutes` is 0 or more.
 std::string record_line(time_t start, int minutes, std::string_view channel,
                         std::string_view title);
 

@@ -1,5 +1,6 @@
 #include "interchange/text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "charset/utf8.h"
@@ -92,24 +93,33 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-std::string to_ascii(std::string_view text) {
+std::string to_ascii(std::string_view text) { return to_ascii(text, std::string::npos); }
+
+std::string to_ascii(std::string_view text, size_t limit) {
   std::string out;
-  out.reserve(text.size());
+  out.reserve(std::min(text.size(), limit));
   size_t i = 0;
-  while (i < text.size()) {
+  while (i < text.size() && out.size() < limit) {
+    // A run of printable ASCII goes over as it is, in one piece.
+    size_t plain = i;
+    while (plain < text.size() && text[plain] >= 32 && text[plain] <= 126) ++plain;
+    if (plain > i) {
+      out.append(text.substr(i, plain - i));
+      i = plain;
+      continue;
+    }
     char32_t cp = 0;
     const size_t length = utf8::sequence_at(text, i, cp);
     i += length == 0 ? 1 : length;
     if (length == 0) {
       out += '?';
-    } else if (cp >= 32 && cp <= 126) {
-      out += static_cast<char>(cp);
-    } else if (const char* plain = plain_form(cp)) {
-      out += plain;
+    } else if (const char* form = plain_form(cp)) {
+      out += form;
     } else {
       out += '?';
     }
   }
+  if (out.size() > limit) out.resize(limit);
   return out;
 }
 

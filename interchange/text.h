@@ -19,6 +19,8 @@ std::string_view trim(std::string_view text);
 // spaces their ASCII forms, white space a blank; anything else, and every
 // byte that is not valid UTF-8, becomes "?".
 std::string to_ascii(std::string_view utf8);
+// The first `limit` characters of to_ascii(utf8), converting no further.
+std::string to_ascii(std::string_view utf8, size_t limit);
 
 // The first `n` characters of an ASCII text.
 std::string_view cut(std::string_view text, size_t n);

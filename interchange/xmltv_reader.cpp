@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <span>
 #include <system_error>
 
@@ -37,16 +36,20 @@ struct Reader {
   unsigned long error_line = 0, error_column = 0;
 };
 
-const char* attribute(const XML_Char** atts, const char* name) {
-  for (; *atts != nullptr; atts += 2)
-    if (std::strcmp(atts[0], name) == 0) return atts[1];
-  return nullptr;
+// Whether a name is `word`: compared byte by byte, its end included, in
+// line (the handlers compare a few names for every element of the file).
+template <size_t N>
+bool is(const XML_Char* name, const char (&word)[N]) {
+  for (size_t i = 0; i < N; ++i)
+    if (name[i] != word[i]) return false;
+  return true;
 }
 
-// Element names, compared by their first letter before the rest: most
-// elements inside a programme are none of those the import reads.
-bool is(const XML_Char* name, const char* word) {
-  return name[0] == word[0] && std::strcmp(name + 1, word + 1) == 0;
+template <size_t N>
+const char* attribute(const XML_Char** atts, const char (&name)[N]) {
+  for (; *atts != nullptr; atts += 2)
+    if (is(atts[0], name)) return atts[1];
+  return nullptr;
 }
 
 void assign(std::string& to, const char* value) {
@@ -76,7 +79,7 @@ void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** atts) {
   Reader& r = *static_cast<Reader*>(data);
   ++r.depth;
   if (r.depth == 1) {
-    if (std::strcmp(name, "tv") != 0) {
+    if (!is(name, "tv")) {
       r.error = std::string("not an XMLTV file: the root element is <") + name + ">, not <tv>";
       r.error_line = XML_GetCurrentLineNumber(r.parser);
       r.error_column = XML_GetCurrentColumnNumber(r.parser) + 1;
@@ -95,12 +98,12 @@ void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** atts) {
       // One pass over the attributes: this runs for every programme.
       for (; *atts != nullptr; atts += 2) {
         const char* key = atts[0];
-        if (key[0] == 's' && std::strcmp(key, "start") == 0) {
+        if (is(key, "start")) {
           p.start.assign(atts[1]);
-        } else if (key[0] == 's' && std::strcmp(key, "stop") == 0) {
+        } else if (is(key, "stop")) {
           p.stop.assign(atts[1]);
           p.has_stop = true;
-        } else if (key[0] == 'c' && std::strcmp(key, "channel") == 0) {
+        } else if (is(key, "channel")) {
           p.channel.assign(atts[1]);
         }
       }

@@ -10,6 +10,7 @@
 
 #include "interchange/export.h"
 #include "interchange/ics_writer.h"
+#include "interchange/local_time.h"
 #include "interchange/text.h"
 #include "interchange/xmltv_reader.h"
 #include "interchange/xmltv_time.h"
@@ -315,6 +316,36 @@ TEST(XmltvTime, ReadsAndWritesTheZoneOffsetOfTheInstant) {
   EXPECT_EQ(format_xmltv_time(*parse_xmltv_time("20260701120000 +0000")), "20260701080000 -0400");
 }
 
+// The import's cached zone offsets against the C library, instant by
+// instant: changes of an hour and of half an hour, offsets of minutes and
+// seconds (local mean time before 1940), a zone that counts leap seconds.
+TEST(LocalClock, ShowsEveryInstantAsLocaltimeDoes) {
+  const time_t recent = *parse_xmltv_time("20260101000000"), historic = *parse_xmltv_time("19000101000000");
+  for (const char* zone : {"UTC", "Europe/Berlin", "America/New_York", "Australia/Lord_Howe",
+                           "Pacific/Chatham", "Asia/Kathmandu", "Europe/Amsterdam", "right/Europe/Berlin"}) {
+    ZoneGuard guard(zone);
+    LocalClock clock;
+    int checked = 0, wrong = 0;
+    auto check = [&](time_t t) {
+      struct tm tm {};
+      localtime_r(&t, &tm);
+      const LocalTime got = clock.at(t);
+      const long days = model::days_from_civil(model::CivilDate{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday});
+      ++checked;
+      if (got.year != tm.tm_year + 1900 || got.month != tm.tm_mon + 1 || got.day != tm.tm_mday ||
+          got.hour != tm.tm_hour || got.minute != tm.tm_min || got.days != days) {
+        if (++wrong <= 3) ADD_FAILURE() << zone << ": instant " << t << " shown wrong";
+      }
+    };
+    // Two years in steps of a little under half an hour, forwards and back.
+    for (time_t t = recent; t < recent + 2 * 366 * 86400L; t += 1777) check(t);
+    for (time_t t = recent + 2 * 366 * 86400L; t > recent; t -= 3593) check(t);
+    // Forty years of local mean times and early changes, a few instants a week.
+    for (time_t t = historic; t < historic + 40 * 366 * 86400L; t += 2 * 86400 + 3599) check(t);
+    EXPECT_EQ(wrong, 0) << zone << " (" << checked << " instants)";
+  }
+}
+
 TEST(Text, ChannelIdsAreDottedNamesOneForEachChannel) {
   EXPECT_EQ(channel_id("HBO"), "HBO.reelregs");
   EXPECT_EQ(channel_id("4  "), "4.reelregs");
@@ -328,6 +359,9 @@ TEST(Text, ChannelIdsAreDottedNamesOneForEachChannel) {
   EXPECT_EQ(language_of("C.UTF-8"), "");
   EXPECT_EQ(language_of(nullptr), "");
   EXPECT_EQ(to_ascii("caf\xc3\xa9 \xff\xc3"), "cafe ??");
+  // Cut while converting: the same first characters as cut after it.
+  const std::string long_title = "Stra\xc3\x9f" "e\xe2\x80\xa6 \xc2\xa9 Caf\xc3\xa9\t\xe6\x98\xa0";
+  for (size_t n = 0; n <= 24; ++n) EXPECT_EQ(to_ascii(long_title, n), to_ascii(long_title).substr(0, n)) << n;
 }
 
 }  // namespace

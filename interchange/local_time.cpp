@@ -1,0 +1,78 @@
+#include "interchange/local_time.h"
+
+#include "model/showing_time.h"
+
+namespace interchange {
+
+namespace {
+
+long long floor_div(long long a, long long b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+// The civil date and time of a count of seconds since 1970-01-01 00:00 on a
+// clock without leap seconds.
+LocalTime civil_of(long long seconds) {
+  const long long days = floor_div(seconds, 86400);
+  const long long in_day = seconds - days * 86400;
+  // Counting years from 1 March, so that the leap day ends a year.
+  const long long z = days + 719468;
+  const long long era = floor_div(z, 146097);
+  const long long day_of_era = z - era * 146097;
+  const long long year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const long long day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const long long mp = (5 * day_of_year + 2) / 153;
+  LocalTime local;
+  local.day = static_cast<int>(day_of_year - (153 * mp + 2) / 5 + 1);
+  local.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  local.year = static_cast<int>(year_of_era + era * 400 + (local.month <= 2 ? 1 : 0));
+  local.hour = static_cast<int>(in_day / 3600);
+  local.minute = static_cast<int>(in_day / 60 % 60);
+  local.days = static_cast<long>(days);
+  return local;
+}
+
+LocalTime from_tm(const struct tm& local) {
+  LocalTime l;
+  l.year = local.tm_year + 1900;
+  l.month = local.tm_mon + 1;
+  l.day = local.tm_mday;
+  l.hour = local.tm_hour;
+  l.minute = local.tm_min;
+  l.days = model::days_from_civil(model::CivilDate{l.year, l.month, l.day});
+  return l;
+}
+
+// Whether localtime_r shows `t` as the plain sum of UTC and `offset`.
+bool is_plain(const struct tm& local, time_t t, long offset) {
+  const LocalTime sum = civil_of(static_cast<long long>(t) + offset);
+  const long long in_minute = floor_div(static_cast<long long>(t) + offset, 60) * 60;
+  return local.tm_year + 1900 == sum.year && local.tm_mon + 1 == sum.month &&
+         local.tm_mday == sum.day && local.tm_hour == sum.hour && local.tm_min == sum.minute &&
+         local.tm_sec == static_cast<long long>(t) + offset - in_minute;
+}
+
+}  // namespace
+
+LocalTime LocalClock::at(time_t t) {
+  const long long hour = floor_div(static_cast<long long>(t), 3600);
+  Hour& h = hours_[static_cast<size_t>(hour) % hours_.size()];
+  if (h.hour != hour) {
+    h.hour = hour;
+    h.plain = false;
+    const time_t first = static_cast<time_t>(hour * 3600);
+    const time_t last = first + 3599;
+    struct tm a {}, b {};
+    if (localtime_r(&first, &a) != nullptr && localtime_r(&last, &b) != nullptr &&
+        a.tm_gmtoff == b.tm_gmtoff && is_plain(a, first, a.tm_gmtoff) &&
+        is_plain(b, last, b.tm_gmtoff)) {
+      h.offset = a.tm_gmtoff;
+      h.plain = true;
+    }
+  }
+  if (h.plain) return civil_of(static_cast<long long>(t) + h.offset);
+  struct tm local {};
+  localtime_r(&t, &local);
+  return from_tm(local);
+}
+
+}  // namespace interchange
