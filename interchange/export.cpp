@@ -13,7 +13,7 @@ namespace interchange {
 
 namespace {
 
-// How often each line has been seen, by a 64-bit hash of the line: the
+// How often each line has been seen, by the hash of the line its UID has: the
 // occurrence number of a UID. Open addressing keeps it at 12 bytes a slot.
 class Occurrences {
  public:
@@ -21,11 +21,7 @@ class Occurrences {
 
   // The occurrence number of this line (0 the first time).
   uint32_t next(std::string_view line) {
-    uint64_t h = 1469598103934665603ULL;
-    for (char c : line) {
-      h ^= static_cast<unsigned char>(c);
-      h *= 1099511628211ULL;
-    }
+    uint64_t h = line_hash(line);
     if (h == 0) h = 1;  // 0 marks an empty slot
     if ((used_ + 1) * 2 > keys_.size()) grow();
     size_t i = slot(h);

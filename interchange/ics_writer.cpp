@@ -10,16 +10,19 @@
 
 namespace interchange {
 
-std::string showing_uid(std::string_view line, uint32_t occurrence) {
-  // FNV-1a, 64 bits: stable across runs, machines and versions.
+uint64_t line_hash(std::string_view line) {
   uint64_t hash = 0xcbf29ce484222325ULL;
   for (char c : line) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 0x100000001b3ULL;
   }
+  return hash;
+}
+
+std::string showing_uid(std::string_view line, uint32_t occurrence) {
   char text[64];
-  std::snprintf(text, sizeof text, "%016llx-%u@reelregs", static_cast<unsigned long long>(hash),
-                occurrence);
+  std::snprintf(text, sizeof text, "%016llx-%u@reelregs",
+                static_cast<unsigned long long>(line_hash(line)), occurrence);
   return text;
 }
 

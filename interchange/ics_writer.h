@@ -11,6 +11,9 @@
 
 namespace interchange {
 
+// FNV-1a, 64 bits, of a record line: stable across runs, machines and versions.
+uint64_t line_hash(std::string_view line);
+
 // The stable UID of a showing: a hash of its record line and its occurrence
 // number among equal lines (0 for the first), so that exporting the same
 // schedule again gives the same UIDs.
