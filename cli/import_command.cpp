@@ -1,8 +1,8 @@
 // `reelregs import [OPTIONS] LISTINGS.xml`: the movies of an XMLTV listings
 // file appended to the schedule in one durable append, or printed with
 // --dry-run. Nothing is written when the file is not well-formed XMLTV, when
-// two channels would come out the same, or when the full-screen program has
-// the schedule open.
+// two channels would come out the same, or when the full-screen program (or
+// another import) has the schedule open.
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <ctime>
@@ -101,14 +101,14 @@ class ImportCommand : public Command {
     if (options.from_day > options.to_day) return usage("--from is after --to");
 
     const std::string& schedule = invocation.file;
-    // The full-screen program holds this lock while it runs: the import
-    // waits for nothing and changes nothing then.
+    // The full-screen program holds this lock while it runs, and so does
+    // another import: the import waits for nothing and changes nothing then.
     std::optional<platform::InstanceLock> lock;
     if (!dry_run_) {
       pid_t holder = 0;
       lock = on_file(schedule, [&] { return platform::InstanceLock::take(schedule, &holder); });
       if (!lock) {
-        message(schedule + ": in use by the full-screen program" +
+        message(schedule + ": in use by Reel Register" +
                 (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
                 "; nothing imported");
         return kFailed;

@@ -135,6 +135,34 @@ class ImportTest(InterchangeTest):
             self.assertIn(str(s.proc.pid), r.stderr.decode())
             self.assertEqual(self.read("SCHEDULE.DAT"), before)
 
+    def test_an_import_running_on_the_schedule_is_not_called_the_full_screen_program(self):
+        # The first import holds the lock while it waits for its listings
+        # from a FIFO; the second is refused, naming what holds it.
+        self.put("listings.xml", listings([
+            ("20261226120000 +0100", "20261226133000 +0100", "hbo.example.com", "New", "Movie")]))
+        os.mkfifo(self.path("feed.xml"))
+        first = subprocess.Popen([bin_path("reelregs"), "import", "feed.xml"], cwd=self.dir,
+                                 stderr=subprocess.PIPE)
+        try:
+            # The lock is held on the directory: wait for the first import to
+            # hold it open, as its listings are opened only after the lock.
+            where = os.path.realpath(self.dir)
+            fds = "/proc/%d/fd" % first.pid
+            deadline = time.monotonic() + 10
+            while not any(os.path.realpath(os.path.join(fds, fd)) == where for fd in os.listdir(fds)):
+                self.assertLess(time.monotonic(), deadline, "the first import took no lock")
+                time.sleep(0.02)
+            time.sleep(0.2)
+            r = run(["import", "listings.xml"], self.dir)
+            self.assertEqual(r.returncode, 2, r.stderr)
+            self.assertEqual(r.stderr.decode(),
+                             "reelregs: SCHEDULE.DAT: in use by Reel Register (process %d); "
+                             "nothing imported\n" % first.pid)
+        finally:
+            with open(self.path("feed.xml"), "wb") as f:
+                f.write(self.read("listings.xml"))
+            first.communicate(timeout=30)
+
     def test_a_killed_import_leaves_whole_lines_and_a_second_run_adds_the_rest(self):
         # 40,000 movies on 40 channels, one every three minutes on each.
         channels = [("c%02d.example" % n, "C%02d" % n) for n in range(40)]
