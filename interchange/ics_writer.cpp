@@ -36,6 +36,7 @@ struct IcsWriter::Event {
   icalproperty* summary = nullptr;
   icalproperty* location = nullptr;
   icalproperty* description = nullptr;
+  std::string dtstamp;  // the same in every event: serialised once
 };
 
 namespace {
@@ -93,7 +94,12 @@ IcsWriter::IcsWriter(LineSink& out, time_t stamp) : out_(out), event_(new Event)
   if (e.component == nullptr) fail("creating an event");
   e.uid = icalproperty_new_uid("-");
   icalcomponent_add_property(e.component, e.uid);
-  icalcomponent_add_property(e.component, icalproperty_new_dtstamp(utc_time(stamp)));
+  icalproperty* dtstamp = icalproperty_new_dtstamp(utc_time(stamp));
+  icalcomponent_add_property(e.component, dtstamp);
+  char* dtstamp_text = icalproperty_as_ical_string_r(dtstamp);
+  if (dtstamp_text == nullptr) fail("serialising");
+  e.dtstamp = dtstamp_text;
+  std::free(dtstamp_text);
   e.dtstart = icalproperty_new_dtstart(utc_time(stamp));
   icalcomponent_add_property(e.component, e.dtstart);
   e.dtend = icalproperty_new_dtend(utc_time(stamp));
@@ -124,7 +130,18 @@ void IcsWriter::event(const std::string& uid, std::string_view record_channel,
   std::snprintf(length, sizeof length, "%d:%02d", minutes / 60, minutes % 60);
   const std::string description = "Channel: " + channel + "\nPlaying time: " + length;
   icalproperty_set_description(e.description, description.c_str());
-  put(icalcomponent_as_ical_string_r(e.component));
+  // The event as libical serialises its component (its properties in the
+  // order they were added, between its BEGIN and END lines), each property
+  // serialised by libical, the stamp once for all.
+  out_.line("BEGIN:VEVENT");
+  put(icalproperty_as_ical_string_r(e.uid));
+  put_lines(e.dtstamp);
+  put(icalproperty_as_ical_string_r(e.dtstart));
+  put(icalproperty_as_ical_string_r(e.dtend));
+  put(icalproperty_as_ical_string_r(e.summary));
+  put(icalproperty_as_ical_string_r(e.location));
+  put(icalproperty_as_ical_string_r(e.description));
+  out_.line("END:VEVENT");
 }
 
 void IcsWriter::finish() { out_.line("END:VCALENDAR"); }
