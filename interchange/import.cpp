@@ -75,22 +75,10 @@ std::string line_of(const LocalTime& local, int minutes, std::string_view channe
 
 std::string record_line(time_t start, int minutes, std::string_view channel,
                         std::string_view title) {
-  struct tm local {};
-  localtime_r(&start, &local);
-  LocalTime l;
-  l.year = local.tm_year + 1900;
-  l.month = local.tm_mon + 1;
-  l.day = local.tm_mday;
-  l.hour = local.tm_hour;
-  l.minute = local.tm_min;
-  return line_of(l, minutes, channel, title);
+  return line_of(local_time_of(start), minutes, channel, title);
 }
 
-long local_day(time_t t) {
-  struct tm local {};
-  localtime_r(&t, &local);
-  return model::days_from_civil(model::CivilDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
-}
+long local_day(time_t t) { return local_time_of(t).days; }
 
 namespace {
 

@@ -75,4 +75,10 @@ LocalTime LocalClock::at(time_t t) {
   return from_tm(local);
 }
 
+LocalTime local_time_of(time_t t) {
+  struct tm local {};
+  localtime_r(&t, &local);
+  return from_tm(local);
+}
+
 }  // namespace interchange

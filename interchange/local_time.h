@@ -19,6 +19,9 @@ struct LocalTime {
   long days = 0;   // the local date as days since 1970-01-01
 };
 
+// One instant through localtime_r, for a conversion that is not one of many.
+LocalTime local_time_of(time_t t);
+
 // The zone's offset from UTC is looked up (with localtime_r) once for each
 // hour of UTC time and used for every instant of that hour, when the offset
 // is the same at both ends of the hour and the clock there is the plain sum
