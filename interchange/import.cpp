@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstdint>
 #include <unordered_map>
 
 #include "interchange/local_time.h"
@@ -14,71 +12,6 @@
 #include "model/showing_time.h"
 
 namespace interchange {
-
-std::string language_of(const char* lang) {
-  if (lang == nullptr) return {};
-  std::string_view value(lang);
-  const size_t end = value.find_first_of("_.@-");
-  std::string primary(value.substr(0, end));
-  for (char& c : primary)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (primary == "c" || primary == "posix") return {};
-  return primary;
-}
-
-namespace {
-
-char* put_two(char* out, int n) {
-  out[0] = static_cast<char>('0' + n / 10 % 10);
-  out[1] = static_cast<char>('0' + n % 10);
-  return out + 2;
-}
-
-// The record line of a start in local time, written straight into the
-// line with the padding of model::compose: two-digit month, day and minutes,
-// the hour after a blank when it has one digit, the hours of the playing
-// time as they are, the channel padded to three characters.
-std::string line_of(const LocalTime& local, int minutes, std::string_view channel,
-                    std::string_view title) {
-  const int hour = local.hour % 12 == 0 ? 12 : local.hour % 12;
-  char head[32];
-  char* p = put_two(head, local.month);
-  p = put_two(p, local.day);
-  if (hour < 10) {
-    *p++ = ' ';
-    *p++ = static_cast<char>('0' + hour);
-  } else {
-    p = put_two(p, hour);
-  }
-  p = put_two(p, local.minute);
-  *p++ = local.hour < 12 ? 'a' : 'p';
-  *p++ = 'm';
-  const int hours = minutes / 60;
-  if (hours < 10) {
-    *p++ = static_cast<char>('0' + hours);
-  } else {
-    const std::string digits = std::to_string(hours);
-    for (char c : digits) *p++ = c;
-  }
-  p = put_two(p, minutes % 60);
-  channel = channel.substr(0, 3);
-  for (size_t i = 0; i < 3; ++i) *p++ = i < channel.size() ? channel[i] : ' ';
-  const size_t head_size = static_cast<size_t>(p - head);
-  std::string line;
-  line.reserve(head_size + title.size());
-  line.append(head, head_size);
-  line.append(title);
-  return line;
-}
-
-}  // namespace
-
-std::string record_line(time_t start, int minutes, std::string_view channel,
-                        std::string_view title) {
-  return line_of(local_time_of(start), minutes, channel, title);
-}
-
-long local_day(time_t t) { return local_time_of(t).days; }
 
 namespace {
 
@@ -99,72 +32,6 @@ const char* const kReasonNames[kReasons] = {
     "bad start time", "other channel",   "not a movie", "title not matching", "outside the dates",
     "no playing time", "already ended", "no title",    "duplicate",
 };
-
-// Category words of movies in the languages of the listings services.
-bool is_movie_category(std::string_view category) {
-  static constexpr std::string_view kWords[] = {
-      "movie",   "film",          "cinema", "cin\u00e9ma", "pel\u00edcula", "pelicula",
-      "elokuva", "\u0444\u0438\u043b\u044c\u043c" /* фильм */,
-      "\u0424\u0438\u043b\u044c\u043c" /* Фильм */, "\u6620\u753b" /* 映画 */,
-      "\u7535\u5f71" /* 电影 */,
-  };
-  static_assert(std::size(kWords) <= 16);
-  // For each byte, the words that begin with it.
-  static const std::array<uint16_t, 256> kFirst = [] {
-    std::array<uint16_t, 256> first{};
-    for (size_t k = 0; k < std::size(kWords); ++k)
-      first[static_cast<unsigned char>(kWords[k][0])] |= static_cast<uint16_t>(1u << k);
-    return first;
-  }();
-  // ASCII letters are compared in lower case (the words are written so), the
-  // other bytes as they are; the first 64 bytes are looked at. One pass: at
-  // each place only the words that begin with its byte are compared. This
-  // runs for every category of every programme.
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  const size_t n = std::min<size_t>(category.size(), 64);
-  for (size_t i = 0; i < n; ++i) {
-    unsigned mask = kFirst[static_cast<unsigned char>(lower(category[i]))];
-    while (mask != 0) {
-      const std::string_view word = kWords[std::countr_zero(mask)];
-      mask &= mask - 1;
-      if (word.size() > n - i) continue;
-      size_t j = 1;
-      while (j < word.size() && lower(category[i + j]) == word[j]) ++j;
-      if (j == word.size()) return true;
-    }
-  }
-  return false;
-}
-
-bool language_matches(std::string_view lang, const std::string& language) {
-  if (language.empty()) return false;
-  const size_t end = lang.find_first_of("-_");
-  std::string_view primary = lang.substr(0, end);
-  if (primary.size() != language.size()) return false;
-  for (size_t i = 0; i < primary.size(); ++i) {
-    char c = primary[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != language[i]) return false;
-  }
-  return true;
-}
-
-// Playing time in minutes from <length>; 0 when there is none or it is not a
-// number of seconds, minutes or hours.
-long length_minutes(const XmltvProgramme& p) {
-  if (!p.has_length) return 0;
-  std::string_view text = trim(p.length);
-  if (text.empty() || text.size() > 9) return 0;
-  long n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + (c - '0');
-  }
-  if (p.length_units == "minutes") return n;
-  if (p.length_units == "seconds") return (n + 30) / 60;
-  if (p.length_units == "hours") return n * 60;
-  return 0;
-}
 
 struct Channel {
   std::string id;
@@ -252,7 +119,7 @@ class Planner : public XmltvHandler {
     if (ascii_title.size() > kTitleWidth) ascii_title.resize(kTitleWidth);
 
     channels_[index].used = true;
-    candidates_.push_back({index, line_of(local, static_cast<int>(minutes), "   ", ascii_title)});
+    candidates_.push_back({index, record_line(local, static_cast<int>(minutes), "   ", ascii_title)});
   }
 
   ImportResult finish(const std::unordered_set<std::string>& existing) {

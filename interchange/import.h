@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "interchange/programme_mapping.h"
+
 namespace interchange {
 
 struct ChannelChoice {
@@ -28,19 +30,6 @@ struct ImportOptions {
   time_t now = 0;                      // programmes ended by then are skipped
   std::string language;                // primary language of LANG, or empty
 };
-
-// The primary language of a LANG value ("de_DE.UTF-8" gives "de"); empty for
-// C, POSIX or nothing.
-std::string language_of(const char* lang);
-
-// The record line of a showing: its local start on the 12-hour clock (12:xx
-// after midnight am, after noon pm), the playing time, the channel padded to
-// three characters, the title. `minutes` is 0 or more.
-std::string record_line(time_t start, int minutes, std::string_view channel,
-                        std::string_view title);
-
-// The local day (days since 1970-01-01) of an instant.
-long local_day(time_t t);
 
 struct ImportResult {
   std::vector<std::string> lines;  // accepted records, in the order of the file

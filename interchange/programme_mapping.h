@@ -1,0 +1,46 @@
+// How the fields of one XMLTV programme become those of a schedule record:
+// its start as a record line on the 12-hour clock, its playing time from
+// <length>, whether its category is a movie's, and which title is in the
+// user's language. The import decides with these which programmes it takes.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "interchange/local_time.h"
+#include "interchange/xmltv_reader.h"
+
+namespace interchange {
+
+// The primary language of a LANG value ("de_DE.UTF-8" gives "de"); empty for
+// C, POSIX or nothing.
+std::string language_of(const char* lang);
+
+// Whether a title's lang attribute ("de", "de-AT", "de_DE") is that primary
+// language; never for an empty language.
+bool language_matches(std::string_view lang, const std::string& language);
+
+// The record line of a showing: its local start on the 12-hour clock (12:xx
+// after midnight am, after noon pm), the playing time, the channel padded to
+// three characters, the title. `minutes` is 0 or more.
+std::string record_line(time_t start, int minutes, std::string_view channel,
+                        std::string_view title);
+
+// The same from a start already in local time (the import's LocalClock).
+std::string record_line(const LocalTime& local, int minutes, std::string_view channel,
+                        std::string_view title);
+
+// The local day (days since 1970-01-01) of an instant.
+long local_day(time_t t);
+
+// Whether a <category> names a movie: movie, film, cinema and their words in
+// the languages of the listings services, in any case, anywhere in its first
+// 64 bytes.
+bool is_movie_category(std::string_view category);
+
+// Playing time in minutes from <length>; 0 when there is none or it is not a
+// number of seconds, minutes or hours.
+long length_minutes(const XmltvProgramme& p);
+
+}  // namespace interchange
