@@ -26,12 +26,13 @@ make_work_dir() {
 }
 
 # file_bench_setup [BUILD_DIR] [COUNT...]: for the benchmarks on schedule
-# files: BUILD and COUNTS (default: 1000000 2000000) from the arguments, the
-# build directory checked, WORK made.
+# files: BUILD and COUNTS from the arguments (COUNTS default: DEFAULT_COUNTS
+# when the script sets it, else 1000000 2000000), the build directory
+# checked, WORK made.
 file_bench_setup() {
   use_build_dir "${1:-}"
   [ $# -gt 0 ] && shift
-  COUNTS=${*:-1000000 2000000}
+  COUNTS=${*:-${DEFAULT_COUNTS:-1000000 2000000}}
   need_in_build -f CMakeCache.txt
   make_work_dir
 }

@@ -11,10 +11,9 @@
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/lib.sh"
-file_bench_setup "${1:-}"
-[ $# -gt 0 ] && shift
-counts=("$@")
-[ ${#counts[@]} -gt 0 ] || counts=(10000 100000 1000000)
+DEFAULT_COUNTS="10000 100000 1000000"
+file_bench_setup "$@"
+read -r -a counts <<< "$COUNTS"
 build_bench report_bench
 kind=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
 echo "report_bench from $BUILD ($kind build)"

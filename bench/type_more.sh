@@ -7,10 +7,9 @@
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/lib.sh"
-file_bench_setup "${1:-}"
-[ $# -gt 0 ] && shift
-counts=("$@")
-[ ${#counts[@]} -gt 0 ] || counts=(10000 1000000 10000000)
+DEFAULT_COUNTS="10000 1000000 10000000"
+file_bench_setup "$@"
+read -r -a counts <<< "$COUNTS"
 need_in_build -x reelcmd
 for n in "${counts[@]}"; do
   make_schedule "$WORK/SCHEDULE.DAT" "$n"
