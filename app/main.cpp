@@ -22,10 +22,10 @@ int main(int argc, char** argv) {
   // touched: a second one would lose the first one's entries. The lock lasts
   // until the process ends.
   pid_t holder = 0;
-  const auto lock = platform::InstanceLock::take(model::kScheduleFileName, &holder);
+  const auto lock = platform::InstanceLock::take(widgets::kScheduleFileName, &holder);
   if (!lock) {
     std::fprintf(stderr, "Reel Register is already running on %s (process %ld)\n",
-                 model::kScheduleFileName, static_cast<long>(holder));
+                 widgets::kScheduleFileName, static_cast<long>(holder));
     return 1;
   }
   // An ending signal waits while the schedule files are being rewritten, and
@@ -41,13 +41,13 @@ int main(int argc, char** argv) {
   console::TerminalBackend terminal(STDIN_FILENO, STDOUT_FILENO);
   if (!terminal.start()) return 1;
   console::Console con(terminal);
-  model::Program program(con, platform::system_date);
+  widgets::Program program(con, platform::system_date);
   program.run_command = [&con](const std::string& line) {
     return con.outside([&line] { return platform::run_command(line); });
   };
   try {
     app::start_up(program);
-    app::run_screens(program, model::ScreenId::MainMenu);
+    app::run_screens(program, widgets::ScreenId::MainMenu);
   } catch (const platform::RuntimeError& e) {
     terminal.restore();
     return app::fatal_report(e.message(), STDIN_FILENO, STDOUT_FILENO);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/frames.h"
-#include "console/keys.h"
+#include "widgets/frames.h"
+#include "widgets/keys.h"
 #include "platform/temporary_files.h"
 #include "report/output_screen.h"
 #include "schedule/entry_form.h"
@@ -15,14 +15,15 @@
 namespace app {
 
 using namespace console;
-using model::ScreenFn;
+using namespace widgets;
+using widgets::ScreenFn;
 
 void start_up(Program& p) {
   Console& con = p.con;
   con.set_colour(colour::kLightGrey, colour::kBlack);
   con.clear();
-  p.schedule_file = model::kScheduleFileName;
-  p.old_file = model::kOldFileName;
+  p.schedule_file = widgets::kScheduleFileName;
+  p.old_file = widgets::kOldFileName;
   // A purge cut off after its rename (a crash, a power cut) left the whole
   // schedule under the old name: it gets its name back before any screen
   // reads or adds to the schedule, so no entry is stranded there.

@@ -1,12 +1,12 @@
 // Start-up, the main menu and the quit confirmation.
 #pragma once
 
-#include "model/program.h"
+#include "widgets/program.h"
 
 namespace app {
 
-using model::Program;
-using model::ScreenId;
+using widgets::Program;
+using widgets::ScreenId;
 
 // Sets the file names, the month names and today's values from the system
 // date, shows the introduction and waits for any key.

@@ -1,15 +1,23 @@
 # The program is built in layers, one static library each, from the bottom:
 #
-#   charset        the code page 437 table and text conversions
+#   charset        the code page 437 table, UTF-8, the terminal's codeset
 #   platform       files, descriptors, the clock, running commands, the printer
-#   console        the cell model, presenter, terminal, keys, frames, field editor
-#   model          the program state, the schedule record, the date values
+#   model          the schedule record, the date values, showing times, record
+#                  checks; uses no other layer
+#   console        the cell model, presenter, terminal, key decoder, colours,
+#                  escapes, signals: a text-screen engine with nothing of this
+#                  program's look
+#   widgets        the screens' shared state, frames, get key and yes/no, the
+#                  field editor
 #   schedule       the entry form, purge, modify menu, movie month (screens)
 #   report_writer  the schedule report itself (no screen)
 #   report         the output screen
 #   app            start-up, main menu, quit confirmation, the screen loop
 #   interpreter    reelcmd's commands; shares only charset and platform
-#   cli            reelregs SUBCOMMAND: report, check, clashes (no screen)
+#   interchange    iCalendar and XMLTV export, the XMLTV import
+#   cli            reelregs SUBCOMMAND (no screen, no console code)
+#
+# CMakeLists.txt lists each layer with the layers it uses.
 #
 # reel_layer(NAME DIRS dir... | FILES file...  [EXCLUDE name...]
 #            [USES layer...] [LIBS library...])

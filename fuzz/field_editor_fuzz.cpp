@@ -3,8 +3,8 @@
 //
 // Build and run by hand from the project root:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//     fuzz/field_editor_fuzz.cpp console/field_editor.cpp console/console.cpp \
-//     console/screen.cpp console/keys.cpp console/memory_backend.cpp \
+//     fuzz/field_editor_fuzz.cpp widgets/field_editor.cpp console/console.cpp \
+//     console/screen.cpp widgets/keys.cpp console/memory_backend.cpp \
 //     -o field_editor_fuzz
 //   ./field_editor_fuzz -max_total_time=30 fuzz/corpus/field_editor
 //
@@ -17,10 +17,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/field_editor.h"
+#include "widgets/field_editor.h"
 #include "console/memory_backend.h"
 
 using namespace console;
+using namespace widgets;
 
 namespace {
 

@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   console::MemoryBackend backend;
   console::Console con(backend);
-  model::Program p(con, [] { return std::string("03-04-1991"); });
+  widgets::Program p(con, [] { return std::string("03-04-1991"); });
   p.schedule_file = "SCHEDULE.DAT";
   p.dates = dates;
   backend.type("\r");

@@ -4,9 +4,9 @@
 #include <optional>
 #include <utility>
 
-#include "console/field_editor.h"
-#include "console/frames.h"
-#include "console/keys.h"
+#include "widgets/field_editor.h"
+#include "widgets/frames.h"
+#include "widgets/keys.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/printer.h"
@@ -15,6 +15,7 @@
 namespace report {
 
 using namespace console;
+using namespace widgets;
 
 namespace {
 
@@ -104,7 +105,7 @@ bool names_schedule_file(const std::string& destination, const std::string& sche
   return platform::names_same_file(destination, schedule_file);
 }
 
-void write_schedule_report(model::Program& p, const std::string& destination) {
+void write_schedule_report(widgets::Program& p, const std::string& destination) {
   Console& con = p.con;
   status_line(con, Frame{.row = 0, .colour = kColour}, "*** WORKING *** ... PLEASE STAND BY ...");
   con.flush();
@@ -152,7 +153,7 @@ void write_schedule_report(model::Program& p, const std::string& destination) {
   if (reader) reader->close();
 }
 
-model::ScreenId output_screen(model::Program& p) {
+widgets::ScreenId output_screen(widgets::Program& p) {
   Console& con = p.con;
   Frame frame = begin_screen(con, 1, kColour);
   title_box(con, frame, "OUTPUT SCHEDULE");
@@ -162,16 +163,16 @@ model::ScreenId output_screen(model::Program& p) {
   switch (choose(con, "PSQF")) {
     case 0:
       write_schedule_report(p, kPrinter);
-      return model::ScreenId::OutputScreen;
+      return widgets::ScreenId::OutputScreen;
     case 1:
       write_schedule_report(p, kScreen);
-      return model::ScreenId::OutputScreen;
+      return widgets::ScreenId::OutputScreen;
     case 2:
-      return model::ScreenId::MainMenu;
+      return widgets::ScreenId::MainMenu;
     default: {
       const std::string name = file_name_entry(con, frame);
       if (!name.empty()) write_schedule_report(p, name);
-      return model::ScreenId::OutputScreen;
+      return widgets::ScreenId::OutputScreen;
     }
   }
 }

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "model/program.h"
+#include "widgets/program.h"
 
 namespace report {
 
-model::ScreenId output_screen(model::Program& p);
+widgets::ScreenId output_screen(widgets::Program& p);
 
 // Destinations that are devices, not files.
 inline constexpr const char* kPrinter = "LPT1:";
@@ -23,7 +23,7 @@ Destination destination_of(std::string_view name);
 // Writes the schedule report to `destination` (see destination_of); only the
 // exact "SCRN:" is followed by the continue prompt. A missing schedule file is an empty schedule. Both files are closed
 // when it returns; every failure raises platform::RuntimeError.
-void write_schedule_report(model::Program& p, const std::string& destination);
+void write_schedule_report(widgets::Program& p, const std::string& destination);
 
 // Whether writing to `destination` would write the schedule file: the same
 // file when the schedule file exists, else the same name in the same directory.

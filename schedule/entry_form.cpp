@@ -2,15 +2,16 @@
 
 #include <string>
 
-#include "console/field_editor.h"
-#include "console/frames.h"
-#include "console/keys.h"
+#include "widgets/field_editor.h"
+#include "widgets/frames.h"
+#include "widgets/keys.h"
 #include "platform/files.h"
 #include "model/record.h"
 
 namespace schedule {
 
 using namespace console;
+using namespace widgets;
 using model::compose;
 using model::hour_text;
 using model::numeric_value;
@@ -183,14 +184,14 @@ bool question(Console& con, const char* text) {
 
 }  // namespace
 
-model::ScreenId entry_form(model::Program& p) {
+widgets::ScreenId entry_form(widgets::Program& p) {
   Console& con = p.con;
   for (;;) {
     open_form(con, p.dates);
     Entry e;
     status_line(con, kForm, kTitlePrompt);
     e.title = edit_field(con, {.row = 10, .column = kFieldColumn, .width = 32}).text;
-    if (e.title.empty()) return model::ScreenId::ModifyMenu;
+    if (e.title.empty()) return widgets::ScreenId::ModifyMenu;
     playing_time(con, e);
     bool same_movie = true;
     while (same_movie) {

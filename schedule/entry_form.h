@@ -1,10 +1,10 @@
 // The entry form "ADD NEW MOVIE DATA": the only place where records are made.
 #pragma once
 
-#include "model/program.h"
+#include "widgets/program.h"
 
 namespace schedule {
 
-model::ScreenId entry_form(model::Program& p);
+widgets::ScreenId entry_form(widgets::Program& p);
 
 }  // namespace schedule

@@ -2,13 +2,14 @@
 
 #include <string>
 
-#include "console/frames.h"
-#include "console/keys.h"
+#include "widgets/frames.h"
+#include "widgets/keys.h"
 #include "platform/regular_file.h"
 
 namespace schedule {
 
 using namespace console;
+using namespace widgets;
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr int kMenuColour = 2;
 // interpreter, if start-up set one; returns its exit status. A schedule that
 // is a FIFO or a device would hang the command or lose what it writes: it is
 // refused first.
-int run_on_schedule(model::Program& p, const std::string& line) {
+int run_on_schedule(widgets::Program& p, const std::string& line) {
   platform::refuse_unless_regular(p.schedule_file);
   return p.run_command ? p.run_command(line) : 0;
 }
@@ -28,7 +29,7 @@ int run_on_schedule(model::Program& p, const std::string& line) {
 // As run_on_schedule, for a command after which the next screen is drawn at
 // once: one that failed keeps its message on the screen, under a prompt on
 // the screen's status line, until a key is pressed.
-void run(model::Program& p, const Frame& frame, const std::string& line) {
+void run(widgets::Program& p, const Frame& frame, const std::string& line) {
   if (run_on_schedule(p, line) == 0) return;
   p.con.keep_command_output();
   status_line(p.con, frame, "Press <ANY KEY> to continue...");
@@ -44,7 +45,7 @@ std::string reverse_sort_command(const std::string& file) {
   return "SORT /R <" + file + " >" + file;
 }
 
-model::ScreenId modify_menu(model::Program& p) {
+widgets::ScreenId modify_menu(widgets::Program& p) {
   Console& con = p.con;
   Frame frame = begin_screen(con, 2, kMenuColour);
   title_box(con, frame, "MODIFY SCHEDULE");
@@ -53,13 +54,13 @@ model::ScreenId modify_menu(model::Program& p) {
            {"Add New Movie Data", "Change movie month", "Sort Schedule Data", "Type Raw Data File",
             "Edit Raw Data File", "Quit to Main Menu "});
   status_line(con, frame, "Press the Key of your Selection");
-  static constexpr model::ScreenId kNext[] = {
-      model::ScreenId::EntryForm,   model::ScreenId::MovieMonth,  model::ScreenId::SortScreen,
-      model::ScreenId::RawFileView, model::ScreenId::RawFileEdit, model::ScreenId::MainMenu};
+  static constexpr widgets::ScreenId kNext[] = {
+      widgets::ScreenId::EntryForm,   widgets::ScreenId::MovieMonth,  widgets::ScreenId::SortScreen,
+      widgets::ScreenId::RawFileView, widgets::ScreenId::RawFileEdit, widgets::ScreenId::MainMenu};
   return kNext[choose(con, "ACSTEQ")];
 }
 
-model::ScreenId sort_screen(model::Program& p) {
+widgets::ScreenId sort_screen(widgets::Program& p) {
   Console& con = p.con;
   Frame frame = begin_screen(con, 1, colour::kBrown);
   title_box(con, frame, "SORT SCHEDULE DATA");
@@ -69,17 +70,17 @@ model::ScreenId sort_screen(model::Program& p) {
     case 0:
       title_box(con, frame, "Sorting NORMAL Chronological Order");
       run(p, frame, sort_command(p.schedule_file));
-      return model::ScreenId::SortScreen;
+      return widgets::ScreenId::SortScreen;
     case 1:
       title_box(con, frame, "Sorting REVERSE Chronological Order");
       run(p, frame, reverse_sort_command(p.schedule_file));
-      return model::ScreenId::SortScreen;
+      return widgets::ScreenId::SortScreen;
     default:
-      return model::ScreenId::ModifyMenu;
+      return widgets::ScreenId::ModifyMenu;
   }
 }
 
-model::ScreenId raw_file_view(model::Program& p) {
+widgets::ScreenId raw_file_view(widgets::Program& p) {
   Console& con = p.con;
   con.clear();
   con.set_colour(colour::kLightGrey, colour::kBlack);
@@ -90,15 +91,15 @@ model::ScreenId raw_file_view(model::Program& p) {
   con.set_colour(colour::kLightGrey, colour::kBlack);
   con.write("Press Any Key to Continue ... ");
   get_key(con);
-  return model::ScreenId::ModifyMenu;
+  return widgets::ScreenId::ModifyMenu;
 }
 
-model::ScreenId raw_file_edit(model::Program& p) {
+widgets::ScreenId raw_file_edit(widgets::Program& p) {
   // The menu stays behind the notice until the editor draws its own screen.
   const Frame menu{.row = 0, .colour = kMenuColour};
   status_line(p.con, menu, "Loading Raw Data File ... One Moment Please ...");
   run(p, menu, edit_command(p.schedule_file));
-  return model::ScreenId::ModifyMenu;
+  return widgets::ScreenId::ModifyMenu;
 }
 
 }  // namespace schedule

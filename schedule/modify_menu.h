@@ -3,14 +3,14 @@
 
 #include <string>
 
-#include "model/program.h"
+#include "widgets/program.h"
 
 namespace schedule {
 
-model::ScreenId modify_menu(model::Program& p);
-model::ScreenId sort_screen(model::Program& p);
-model::ScreenId raw_file_view(model::Program& p);
-model::ScreenId raw_file_edit(model::Program& p);
+widgets::ScreenId modify_menu(widgets::Program& p);
+widgets::ScreenId sort_screen(widgets::Program& p);
+widgets::ScreenId raw_file_view(widgets::Program& p);
+widgets::ScreenId raw_file_edit(widgets::Program& p);
 
 // The command lines handed to the command interpreter for a schedule file.
 std::string view_command(const std::string& file);          // "TYPE F | MORE"

@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "console/frames.h"
-#include "console/keys.h"
+#include "widgets/frames.h"
+#include "widgets/keys.h"
 
 namespace schedule {
 
 using namespace console;
+using namespace widgets;
 
 namespace {
 
@@ -26,7 +27,7 @@ int on_the_list(int month) { return (month >= 1 && month <= 12) ? month : 1; }
 
 }  // namespace
 
-model::ScreenId change_movie_month(model::Program& p) {
+widgets::ScreenId change_movie_month(widgets::Program& p) {
   Console& con = p.con;
   Frame frame = begin_screen(con, 1, colour::kRed);
   title_box(con, frame, "CHANGE MOVIE MONTH");
@@ -56,7 +57,7 @@ model::ScreenId change_movie_month(model::Program& p) {
     } else if (key.code == kEnter) {
       p.dates.movie_month = selected;
       con.set_colour(colour::kRed, colour::kBlack);
-      return model::ScreenId::ModifyMenu;
+      return widgets::ScreenId::ModifyMenu;
     }
   }
 }

@@ -1,10 +1,10 @@
 // The change-movie-month screen: the month marker and the selected month.
 #pragma once
 
-#include "model/program.h"
+#include "widgets/program.h"
 
 namespace schedule {
 
-model::ScreenId change_movie_month(model::Program& p);
+widgets::ScreenId change_movie_month(widgets::Program& p);
 
 }  // namespace schedule

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "console/frames.h"
-#include "console/keys.h"
+#include "widgets/frames.h"
+#include "widgets/keys.h"
 #include "platform/errors.h"
 #include "platform/file_work.h"
 #include "platform/files.h"
@@ -111,8 +111,9 @@ void recover_schedule(const std::string& schedule_file, const std::string& old_f
   }
 }
 
-model::ScreenId purge_confirmation(model::Program& p) {
+widgets::ScreenId purge_confirmation(widgets::Program& p) {
   using namespace console;
+  using namespace widgets;
   Console& con = p.con;
   Frame frame = begin_screen(con, 2, colour::kRed);
   title_box(con, frame, "PURGE SCHEDULE");
@@ -120,11 +121,11 @@ model::ScreenId purge_confirmation(model::Program& p) {
                             p.dates.today_day_text + " (Today)");
   title_box(con, frame, "Are you sure?");
   menu_box(con, frame, 1, {"Yes", "No "});
-  if (choose(con, "NY") == 0) return model::ScreenId::MainMenu;
+  if (choose(con, "NY") == 0) return widgets::ScreenId::MainMenu;
   status_line(con, frame, "Working ... Please Wait ...");
   con.flush();  // seen before the file work starts
   purge_files(p.schedule_file, p.old_file, p.dates.today_key());
-  return model::ScreenId::MainMenu;
+  return widgets::ScreenId::MainMenu;
 }
 
 }  // namespace schedule

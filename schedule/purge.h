@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "model/program.h"
+#include "widgets/program.h"
 
 namespace schedule {
 
 // Asks for Y or N; Y purges the schedule file as of today's start-up date.
 // Returns the main menu either way.
-model::ScreenId purge_confirmation(model::Program& p);
+widgets::ScreenId purge_confirmation(widgets::Program& p);
 
 // A line stays when its date key (its first four characters, fewer on a
 // shorter line), compared as text by character codes, is not smaller than

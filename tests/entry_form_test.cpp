@@ -11,7 +11,7 @@
 namespace schedule {
 namespace {
 
-using model::ScreenId;
+using widgets::ScreenId;
 using console::Screen;
 
 const char kTitlePrompt[] = "Enter the Movie Title or Press <RETURN> to Exit";

@@ -1,15 +1,17 @@
-#include "console/field_editor.h"
+#include "widgets/field_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
+#include "widgets/keys.h"
 #include "console/memory_backend.h"
 
-namespace console {
+namespace widgets {
 namespace {
+
+using namespace console;
 
 constexpr unsigned char kDot = 250;
 constexpr unsigned char kMark = 219;
@@ -171,4 +173,4 @@ TEST(FieldEditor, MarkFlickersWhileNoKeyWaits) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace widgets

@@ -1,11 +1,13 @@
-#include "console/frames.h"
+#include "widgets/frames.h"
 
 #include <gtest/gtest.h>
 
 #include "console/memory_backend.h"
 
-namespace console {
+namespace widgets {
 namespace {
+
+using namespace console;
 
 struct Fixture {
   MemoryBackend backend;
@@ -88,4 +90,4 @@ TEST(Frames, StatusLineLeavesColumn80AndHidesCursor) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace widgets

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
+#include "console/key_codes.h"
 
 namespace console {
 namespace {

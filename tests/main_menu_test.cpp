@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
+#include "widgets/keys.h"
 #include "support/picture.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
@@ -15,7 +15,7 @@
 namespace app {
 namespace {
 
-using model::ScreenId;
+using widgets::ScreenId;
 using support::ScreenFixture;
 
 TEST(MainMenu, CellsAndColours) {
@@ -79,7 +79,7 @@ TEST(ScreenLoop, TripsDoNotNest) {
   // screen returns to the loop instead of calling the next.
   DepthBackend backend;
   console::Console con(backend);
-  model::Program p(con, [] { return std::string("03-05-2026"); });
+  widgets::Program p(con, [] { return std::string("03-05-2026"); });
   for (int i = 0; i < 5000; ++i) backend.type("qn");
   backend.type("qy");
   run_screens(p, ScreenId::MainMenu);

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
+#include "widgets/keys.h"
 #include "support/screen_fixture.h"
 
 namespace schedule {
 namespace {
 
-using model::ScreenId;
+using widgets::ScreenId;
 using console::Screen;
 
 
@@ -266,7 +266,7 @@ TEST(RawFileEdit, NoticeOverTheMenuThenEditor) {
 TEST(FailedCommand, WaitsForAKeyBeforeTheNextScreen) {
   struct Case {
     const char* name;
-    model::ScreenFn screen;
+    widgets::ScreenFn screen;
     const char* keys;
     int status;
     bool waits;

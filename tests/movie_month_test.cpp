@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
+#include "widgets/keys.h"
 #include "support/screen_fixture.h"
 #include "schedule/modify_menu.h"
 
 namespace schedule {
 namespace {
 
-using model::ScreenId;
+using widgets::ScreenId;
 using console::Screen;
 
 

@@ -13,8 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "console/frames.h"
-#include "console/keys.h"
+#include "widgets/frames.h"
+#include "widgets/keys.h"
 #include "console/memory_backend.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
@@ -34,13 +34,13 @@ constexpr const char* kToday = "03-04-1991";
 class OutputScreenTest : public ::testing::Test {
  protected:
   // Runs the output screen until the scripted keys run out.
-  model::ScreenId run(bool expect_end_of_input = false) {
+  widgets::ScreenId run(bool expect_end_of_input = false) {
     try {
       return report::output_screen(p);
     } catch (const console::InputEnded&) {
       EXPECT_TRUE(expect_end_of_input) << "the keys ran out";
     }
-    return model::ScreenId::End;
+    return widgets::ScreenId::End;
   }
 
   std::string row_text(int row, int from = 1, int to = 80) const {
@@ -88,7 +88,7 @@ class OutputScreenTest : public ::testing::Test {
   support::ScreenFixture f_{kToday};
   MemoryBackend& backend = f_.backend;
   console::Console& con = f_.con;
-  model::Program& p = f_.p;
+  widgets::Program& p = f_.p;
 };
 
 const char kExample[] =
@@ -100,7 +100,7 @@ TEST_F(OutputScreenTest, DrawsItsFramesAndTakesKeysInOrder) {
   backend.type("x");
   backend.press_extended(console::scan::kF1);
   backend.type("q");
-  EXPECT_EQ(run(), model::ScreenId::MainMenu);
+  EXPECT_EQ(run(), widgets::ScreenId::MainMenu);
   EXPECT_EQ(backend.beeps(), 2);
 
   EXPECT_EQ(row_text(2, 33, 47), "OUTPUT SCHEDULE");
@@ -118,7 +118,7 @@ TEST_F(OutputScreenTest, DrawsItsFramesAndTakesKeysInOrder) {
   expect_cell(16, 35, '\xD4', 14, 6);
   EXPECT_EQ(row_text(17, 35, 36), "  ");
   const std::string status = "Select Output Device or Quit for Main Menu";
-  const int col = console::status_column(static_cast<int>(status.size()));
+  const int col = widgets::status_column(static_cast<int>(status.size()));
   EXPECT_EQ(row_text(24, col, col + static_cast<int>(status.size()) - 1), status);
   expect_cell(24, col, 'S', 8, 0);
   EXPECT_EQ(trimmed_row(20), "");
@@ -128,7 +128,7 @@ TEST_F(OutputScreenTest, FileEntryCancelledByEnterWritesNothing) {
   support::write_bytes("SCHEDULE.DAT", kExample);
   backend.type("f");
   backend.press(std::string(1, '\r'));
-  EXPECT_EQ(run(), model::ScreenId::OutputScreen);
+  EXPECT_EQ(run(), widgets::ScreenId::OutputScreen);
   EXPECT_EQ(backend.beeps(), 0);
   // The entry as drawn: the title box at row 19 and the field of fillers.
   EXPECT_EQ(row_text(20, 29, 37), "Filename:");
@@ -142,14 +142,14 @@ TEST_F(OutputScreenTest, FileEntryCancelledByEnterWritesNothing) {
 
   // The screen comes back drawn afresh.
   backend.type("q");
-  EXPECT_EQ(run(), model::ScreenId::MainMenu);
+  EXPECT_EQ(run(), widgets::ScreenId::MainMenu);
   EXPECT_EQ(trimmed_row(20), "");
 }
 
 TEST_F(OutputScreenTest, FileGetsTheReport) {
   support::write_bytes("SCHEDULE.DAT", kExample);
   backend.type("Fout.txt\r");
-  EXPECT_EQ(run(), model::ScreenId::OutputScreen);
+  EXPECT_EQ(run(), widgets::ScreenId::OutputScreen);
   EXPECT_EQ(slurp("out.txt"), report_file(kToday));
   // The notice stays up until the screen is drawn again, and was sent out.
   EXPECT_NE(row_text(24).find("*** WORKING *** ... PLEASE STAND BY ..."), std::string::npos);
@@ -162,7 +162,7 @@ TEST_F(OutputScreenTest, HeaderDateIsReadWhenTheReportIsMade) {
   support::write_bytes("SCHEDULE.DAT", kExample);
   f_.date = "03-06-1991";
   backend.type("Fout.txt\r");
-  EXPECT_EQ(run(), model::ScreenId::OutputScreen);
+  EXPECT_EQ(run(), widgets::ScreenId::OutputScreen);
   EXPECT_NE(slurp("out.txt").find("SCHEDULE FOR 03-06-1991  *"), std::string::npos);
   EXPECT_EQ(p.dates.today_key(), "0304");
 }
@@ -176,7 +176,7 @@ TEST_F(OutputScreenTest, ScreenShowsTheLastRowsAndRepeatsThePrompt) {
   backend.press_extended(console::scan::kUp);
   backend.press(std::string(1, '\r'));
   const std::string date = kToday;
-  EXPECT_EQ(run(), model::ScreenId::OutputScreen);
+  EXPECT_EQ(run(), widgets::ScreenId::OutputScreen);
   EXPECT_FALSE(backend.keys_left());
 
   const std::string prompt = "Press <RETURN> to Continue ...";
@@ -195,7 +195,7 @@ TEST_F(OutputScreenTest, TypedScrnBehavesAsS) {
   support::write_bytes("SCHEDULE.DAT", kExample);
   backend.type("FSCRN:\r");
   backend.type("\r");
-  EXPECT_EQ(run(), model::ScreenId::OutputScreen);
+  EXPECT_EQ(run(), widgets::ScreenId::OutputScreen);
   EXPECT_FALSE(backend.keys_left());
   EXPECT_EQ(trimmed_row(23), "Press <RETURN> to Continue ...");
   EXPECT_EQ(trimmed_row(22), std::string(75, '-'));
@@ -218,11 +218,11 @@ TEST_F(OutputScreenTest, ScreenReportLeavesWhatEveryLineWouldLeave) {
 
   MemoryBackend ref_backend;
   console::Console ref(ref_backend);
-  model::Program rp(ref, p.system_date);
+  widgets::Program rp(ref, p.system_date);
   rp.dates = p.dates;
   ref_backend.type("Q");
   report::output_screen(rp);
-  console::status_line(ref, console::Frame{.row = 0, .colour = 6}, "*** WORKING *** ... PLEASE STAND BY ...");
+  widgets::status_line(ref, widgets::Frame{.row = 0, .colour = 6}, "*** WORKING *** ... PLEASE STAND BY ...");
   ref.set_colour(6, 0);
   for (const auto& l : expected_report(date)) ref.write_line(l);
   ref.write_line("Press <RETURN> to Continue ...");
@@ -243,12 +243,12 @@ TEST_F(OutputScreenTest, ControlBytesInTitlesStayCells) {
 TEST_F(OutputScreenTest, MissingScheduleIsAnEmptySchedule) {
   backend.type("S\r");
   const std::string date = kToday;
-  EXPECT_EQ(run(), model::ScreenId::OutputScreen);
+  EXPECT_EQ(run(), widgets::ScreenId::OutputScreen);
   const auto lines = expected_report(date);  // the header alone
   ASSERT_EQ(lines.size(), 6u);
   // The first line starts after the notice on row 24 and wraps there.
   const std::string notice = "*** WORKING *** ... PLEASE STAND BY ...";
-  const int end = console::status_column(static_cast<int>(notice.size())) +
+  const int end = widgets::status_column(static_cast<int>(notice.size())) +
                   static_cast<int>(notice.size()) - 1;
   EXPECT_EQ(trimmed_row(16), row_text(16, 1, end) + std::string(80 - end, '-'));
   EXPECT_EQ(trimmed_row(17), std::string(75 - (80 - end), '-'));
@@ -261,7 +261,7 @@ TEST_F(OutputScreenTest, MissingScheduleIsAnEmptySchedule) {
   EXPECT_NE(access("SCHEDULE.DAT", F_OK), 0);
 }
 
-std::string failure_of(model::Program& p, const std::string& destination) {
+std::string failure_of(widgets::Program& p, const std::string& destination) {
   try {
     report::write_schedule_report(p, destination);
   } catch (const platform::RuntimeError& e) {

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "charset/cp437.h"
-#include "console/frames.h"
+#include "widgets/frames.h"
 #include "console/memory_backend.h"
 
 namespace console {
 namespace {
+
+using namespace widgets;
 
 // A small terminal that understands exactly the sequences a presenter may
 // send, so a test can see what a user's terminal would show. Anything else

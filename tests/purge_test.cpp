@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/main_menu.h"
-#include "console/keys.h"
+#include "widgets/keys.h"
 #include "platform/errors.h"
 #include "support/picture.h"
 #include "support/screen_fixture.h"
@@ -74,7 +74,7 @@ class PurgeTest : public ::testing::Test {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << message;
   }
-  model::ScreenId run(const std::string& keys) {
+  widgets::ScreenId run(const std::string& keys) {
     backend.type(keys);
     return purge_confirmation(p);
   }
@@ -84,7 +84,7 @@ class PurgeTest : public ::testing::Test {
   support::TempDir dir_{"reel-purge-"};
   support::ScreenFixture f_{"03-05-2026"};
   console::MemoryBackend& backend = f_.backend;
-  model::Program& p = f_.p;
+  widgets::Program& p = f_.p;
   std::vector<Seen> seen;
 };
 
@@ -122,8 +122,8 @@ TEST_F(PurgeTest, ConfirmationCellsAndNLeavesFilesAlone) {
   const std::string old = "unrelated\r\n";
   put("SCHEDULE.DAT", schedule);
   put("OLD.DAT", old);
-  EXPECT_EQ(f_.run(app::main_menu, "p"), model::ScreenId::PurgeConfirmation);
-  EXPECT_EQ(run("N"), model::ScreenId::MainMenu);
+  EXPECT_EQ(f_.run(app::main_menu, "p"), widgets::ScreenId::PurgeConfirmation);
+  EXPECT_EQ(run("N"), widgets::ScreenId::MainMenu);
   support::expect_golden(f_.screen(), "purge_confirmation");
   EXPECT_EQ(backend.beeps(), 0);
   EXPECT_EQ(get("SCHEDULE.DAT"), schedule);
@@ -137,7 +137,7 @@ TEST_F(PurgeTest, OtherKeysBeepAndNComesBeforeY) {
   backend.press(std::string(1, '\r'));
   backend.press_extended(console::scan::kF1);
   backend.type("nY");
-  EXPECT_EQ(purge_confirmation(p), model::ScreenId::MainMenu);
+  EXPECT_EQ(purge_confirmation(p), widgets::ScreenId::MainMenu);
   EXPECT_EQ(backend.beeps(), 5);
   EXPECT_TRUE(backend.keys_left());  // the Y was never read
   EXPECT_EQ(get("SCHEDULE.DAT"), "0301 830pm159HBOGone\r\n");
@@ -159,7 +159,7 @@ TEST_F(PurgeTest, YKeepsTodayAndLaterByteForByte) {
           "1231 830pm159HBOLast, no line end\x1a"
           "0401 after the end mark\r\n");
   ::chmod("SCHEDULE.DAT", 0640);
-  EXPECT_EQ(run("y"), model::ScreenId::MainMenu);
+  EXPECT_EQ(run("y"), widgets::ScreenId::MainMenu);
   EXPECT_EQ(get("SCHEDULE.DAT"),
             "0305 830pm159HBOToday\r\n"
             "0306 9:05am045HBOTomorrow with LF\r\n"
@@ -222,7 +222,7 @@ TEST_F(PurgeTest, BothFilesPurgeTheScheduleAndKeepOldFile) {
 }
 
 TEST_F(PurgeTest, NeitherFileMeansNothingToPurge) {
-  EXPECT_EQ(run("Y"), model::ScreenId::MainMenu);
+  EXPECT_EQ(run("Y"), widgets::ScreenId::MainMenu);
   EXPECT_TRUE(names().empty());
 }
 

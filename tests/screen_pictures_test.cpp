@@ -13,7 +13,7 @@
 
 namespace {
 
-using model::ScreenId;
+using widgets::ScreenId;
 
 const char kSchedule[] =
     "0305 800pm215HBONight Harbor\r\n"

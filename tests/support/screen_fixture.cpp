@@ -6,8 +6,8 @@ namespace support {
 
 ScreenFixture::ScreenFixture(const std::string& today)
     : date(today), p(con, [this] { return date; }) {
-  p.schedule_file = model::kScheduleFileName;
-  p.old_file = model::kOldFileName;
+  p.schedule_file = widgets::kScheduleFileName;
+  p.old_file = widgets::kOldFileName;
   model::fill_month_names(p.dates);
   model::set_today(p.dates, date);
 }

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "console/memory_backend.h"
-#include "model/program.h"
+#include "widgets/program.h"
 
 namespace support {
 
@@ -38,7 +38,7 @@ struct ScreenFixture {
   std::string date;
   SeenBackend backend;
   console::Console con{backend};
-  model::Program p;
+  widgets::Program p;
 
   const console::Screen& screen() const { return con.screen(); }
   const console::Cell& at(int row, int col) const { return con.screen().cell(row, col); }
@@ -53,7 +53,7 @@ struct ScreenFixture {
   // Runs one screen on the keys queued so far: the screen it leaves to, or
   // nullopt when the keys ran out first (the screen waits for more).
   template <typename ScreenFn>
-  std::optional<model::ScreenId> run(ScreenFn screen_fn) {
+  std::optional<widgets::ScreenId> run(ScreenFn screen_fn) {
     try {
       return screen_fn(p);
     } catch (const console::InputEnded&) {
@@ -62,7 +62,7 @@ struct ScreenFixture {
   }
   // Queues `keys`, one key a character, then runs the screen.
   template <typename ScreenFn>
-  std::optional<model::ScreenId> run(ScreenFn screen_fn, const std::string& keys) {
+  std::optional<widgets::ScreenId> run(ScreenFn screen_fn, const std::string& keys) {
     backend.type(keys);
     return run(screen_fn);
   }

@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "model/dates.h"
 
-namespace model {
+namespace widgets {
 
 // The screens; each screen function draws itself, waits for keys and returns
 // the next one.
@@ -53,4 +53,4 @@ inline constexpr const char* kOldFileName = "OLD.DAT";
 
 using ScreenFn = ScreenId (*)(Program&);
 
-}  // namespace model
+}  // namespace widgets

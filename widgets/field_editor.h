@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 
-namespace console {
+namespace widgets {
 
 // How long the cursor mark and the filler each stay up while no key waits.
 constexpr int kFieldBlinkMs = 250;
@@ -30,10 +30,10 @@ struct FieldText {
 // Edits `field`: it starts empty and ends on Enter or when every place is
 // filled; Escape empties it and starts over. Draws in the current colours and
 // leaves the cursor's visibility alone.
-FieldText edit_field(Console& con, const Field& field);
+FieldText edit_field(console::Console& con, const Field& field);
 
 // The number a text begins with, leading blanks skipped (an optional sign,
 // digits, an optional fraction); 0 when it begins with no number.
 double leading_number(const std::string& text);
 
-}  // namespace console
+}  // namespace widgets

@@ -10,7 +10,7 @@
 #include "console/colours.h"
 #include "console/console.h"
 
-namespace console {
+namespace widgets {
 
 // Box-drawing characters of the code page.
 namespace glyph {
@@ -40,19 +40,19 @@ int box_column(int length);
 int status_column(int length);
 
 // Clears the screen for a screen whose first box goes on `row`.
-Frame begin_screen(Console& con, int row, int colour);
+Frame begin_screen(console::Console& con, int row, int colour);
 
 // A box of one line of white text; the next box goes 5 rows further down.
 // Hides the cursor.
-void title_box(Console& con, Frame& frame, std::string_view text);
+void title_box(console::Console& con, Frame& frame, std::string_view text);
 
 // A box of menu lines, the first `highlight` characters of each in yellow;
 // the next box goes n + 4 rows further down. All lines have the length of
 // the first: each line's right side stands right after its text.
-void menu_box(Console& con, Frame& frame, int highlight, const std::vector<std::string>& lines);
+void menu_box(console::Console& con, Frame& frame, int highlight, const std::vector<std::string>& lines);
 
 // The dim prompt line on row 24, centred; column 80 stays as it was. Hides
 // the cursor and leaves the colour at the frame's colour on black.
-void status_line(Console& con, const Frame& frame, std::string_view text);
+void status_line(console::Console& con, const Frame& frame, std::string_view text);
 
-}  // namespace console
+}  // namespace widgets

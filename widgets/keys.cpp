@@ -1,6 +1,9 @@
-#include "console/keys.h"
+#include "widgets/keys.h"
 
-namespace console {
+namespace widgets {
+
+using console::Console;
+
 
 Key fold_key(const std::string& key) {
   Key k{key, key.empty() ? 0 : static_cast<unsigned char>(key[0])};
@@ -38,4 +41,4 @@ bool yes_no(Console& con) {
   }
 }
 
-}  // namespace console
+}  // namespace widgets

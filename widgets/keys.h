@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "console/key_codes.h"
 
-namespace console {
+namespace widgets {
 
 // One key as a screen tests it, a-z folded to A-Z.
 struct Key {
@@ -23,15 +23,15 @@ struct Key {
 Key fold_key(const std::string& key);
 
 // Waits for one key.
-Key get_key(Console& con);
+Key get_key(console::Console& con);
 
 // A menu's wait: get key until the key is one of the single-letter `choices`,
 // beeping at every other key without redrawing; returns the position of the
 // key among the choices.
-size_t choose(Console& con, std::string_view choices);
+size_t choose(console::Console& con, std::string_view choices);
 
 // Waits for Y or N (either case), beeping at every other key; writes "Yes" or
 // "No" at the cursor and sends it to the terminal at once. True for Y.
-bool yes_no(Console& con);
+bool yes_no(console::Console& con);
 
-}  // namespace console
+}  // namespace widgets

@@ -1,6 +1,11 @@
-#include "console/frames.h"
+#include "widgets/frames.h"
 
-namespace console {
+namespace widgets {
+
+using console::Console;
+using console::CursorVisibility;
+namespace colour = console::colour;
+
 namespace {
 
 int length_of(std::string_view s) { return static_cast<int>(s.size()); }
@@ -110,4 +115,4 @@ void status_line(Console& con, const Frame& frame, std::string_view text) {
   shadow(con, frame);
 }
 
-}  // namespace console
+}  // namespace widgets

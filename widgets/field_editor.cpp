@@ -1,14 +1,22 @@
-#include "console/field_editor.h"
+#include "widgets/field_editor.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "console/frames.h"
-#include "console/keys.h"
+#include "widgets/frames.h"
+#include "widgets/keys.h"
 
-namespace console {
+namespace widgets {
+
+using console::Console;
+using console::kBackspace;
+using console::kCols;
+using console::kEnter;
+using console::kEscape;
+using console::kRows;
+
 namespace {
 
 void put(Console& con, int row, int col, char ch) {
@@ -122,4 +130,4 @@ FieldText edit_field(Console& con, const Field& field) {
   return FieldText{std::move(text), value};
 }
 
-}  // namespace console
+}  // namespace widgets
