@@ -6,7 +6,7 @@ a user's terminal shows them.
         s.wait_text("Press <ANY KEY> to continue...")
         s.send("x")
         s.wait_text("MAIN MENU")
-        assert s.text(3)[30:49] == "Reel Register v1.01"
+        assert s.text(3)[BANNER_COLUMNS] == BANNER
         assert s.cell(3, 31) == ("R", 15, 1)      # char, PC foreground, PC background
         s.send("Q"); s.wait_text("Are you sure?"); s.send("Y")
         assert s.wait_exit() == 0
@@ -16,14 +16,16 @@ Rows and columns count from 1, as on the program's screen. Colours are PC
 numbers (0 black, 1 blue, 4 red, 6 brown, 8-15 the bright forms); a cell left in
 the terminal's default colour reads as -1.
 
-Environment: REEL_BIN_DIR (the build directory holding reelregs and reelcmd)
-and REEL_SOURCE_DIR (the project root) are set by ctest; when unset they are
-found relative to this file (build/ under the project root).
+Environment: REEL_BIN_DIR (the build directory holding reelregs and reelcmd),
+REEL_SOURCE_DIR (the project root) and REEL_VERSION (the CMake project's
+version) are set by ctest; when unset they are found relative to this file
+(build/ under the project root, the version in its CMakeLists.txt).
 """
 
 import fcntl
 import glob
 import os
+import re
 import shutil
 import signal
 import struct
@@ -39,6 +41,18 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.abspath(os.environ.get("REEL_SOURCE_DIR") or os.path.join(HERE, "..", ".."))
 BIN_DIR = os.path.abspath(os.environ.get("REEL_BIN_DIR") or os.path.join(SOURCE_DIR, "build"))
 INTRO = os.path.join(SOURCE_DIR, "REELREGS.SCR")
+
+
+def _project_version():
+    with open(os.path.join(SOURCE_DIR, "CMakeLists.txt")) as f:
+        return re.search(r"project\(reelregs VERSION (\S+)", f.read()).group(1)
+
+
+VERSION = os.environ.get("REEL_VERSION") or _project_version()
+# The main menu's title, and the columns of row 3 that show it (from 0): the
+# title box is centred, its text two columns right of the box's left side.
+BANNER = "Reel Register v" + VERSION
+BANNER_COLUMNS = slice(39 - len(BANNER) // 2, 39 - len(BANNER) // 2 + len(BANNER))
 
 # Keys as a terminal (xterm) sends them.
 ENTER = b"\r"

@@ -7,7 +7,7 @@ import tempfile
 import time
 import unittest
 
-from harness import Session, bin_path, start_at_main_menu, F1, UP, CTRL_UP, ESC
+from harness import BANNER, BANNER_COLUMNS, Session, bin_path, start_at_main_menu, F1, UP, CTRL_UP, ESC
 
 
 class MainMenuTest(unittest.TestCase):
@@ -20,7 +20,7 @@ class MainMenuTest(unittest.TestCase):
             s.send("x")
             s.wait_text("Press the Key of your Selection", row=24)
             s.wait_quiet(0.1)
-            self.assertEqual(s.text(3)[30:49], "Reel Register v1.01")
+            self.assertEqual(s.text(3)[BANNER_COLUMNS], BANNER)
             self.assertEqual(s.cell(3, 31), ("R", 15, 1))
             self.assertEqual(s.cell(2, 29), ("\u2552", 9, 1))
             self.assertEqual(s.cell(3, 52), ("\u2591", 1, 0))

@@ -14,8 +14,9 @@ import termios
 import time
 import unittest
 
-from harness import (TITLE_PROMPT, Session, children, crlf, gone, process_state,
-                     send_and_confirm, snapshot, start_at_main_menu, start_purge, wait_until)
+from harness import (BANNER, BANNER_COLUMNS, TITLE_PROMPT, Session, children, crlf, gone,
+                     process_state, send_and_confirm, snapshot, start_at_main_menu, start_purge,
+                     wait_until)
 
 TODAY = "2026-06-15"
 SELECT = "Press the Key of your Selection"
@@ -106,7 +107,7 @@ class Signals(unittest.TestCase):
             s.send("7")
             wait_until(lambda: s.bells == before + 1, "a beep")
             s.send("q")
-            s.wait_text("Reel Register v1.01")
+            s.wait_text(BANNER)
             s.send("qy")
             self.assertEqual(s.wait_exit(), 0)
             self.assert_terminal_back(s)
@@ -170,7 +171,7 @@ class Signals(unittest.TestCase):
         with start_at_main_menu(date=TODAY) as s:
             self.stop_and_continue(s, SELECT)
             s.wait_quiet(0.1)
-            self.assertEqual(s.text(3)[30:49], "Reel Register v1.01")
+            self.assertEqual(s.text(3)[BANNER_COLUMNS], BANNER)
             self.assertEqual(s.cell(13, 33), ("P", 14, 1))
             self.assertEqual(s.text(16)[32:47], "Quit to MS-DOS ")
             s.send("q")

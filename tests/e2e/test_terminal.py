@@ -9,7 +9,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import (BIN_DIR, TITLE_PROMPT, Session, XtermCursorScreen, children, crlf,
+from harness import (BANNER, BANNER_COLUMNS, BIN_DIR, TITLE_PROMPT, Session, XtermCursorScreen, children, crlf,
                      start_at_main_menu, wait_until)
 
 TODAY = "2026-06-15"
@@ -208,7 +208,7 @@ class Codesets(unittest.TestCase):
                 self.assertEqual(s.cell(2, 51), (box[2], 9, 1))
                 self.assertEqual(s.cell(3, 29), ("│", 9, 1))
                 self.assertEqual(s.cell(3, 52), (box[3], 1, 0))
-                self.assertEqual(s.text(3)[30:49], "Reel Register v1.01")
+                self.assertEqual(s.text(3)[BANNER_COLUMNS], BANNER)
                 self.assertEqual(s.cell(13, 33), ("P", 14, 1))
                 self.assertEqual(s.text(24)[23:54], SELECT)
                 s.send("q")
@@ -286,7 +286,7 @@ class CtrlZ(unittest.TestCase):
             s.send("fg\r")
             s.wait_text(SELECT, row=24)
             s.wait_quiet(0.1)
-            self.assertEqual(s.text(3)[30:49], "Reel Register v1.01")
+            self.assertEqual(s.text(3)[BANNER_COLUMNS], BANNER)
             self.assertEqual(s.cell(13, 33), ("P", 14, 1))
             s.send("ma")
             s.wait_text(TITLE_PROMPT, row=24)
