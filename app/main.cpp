@@ -9,9 +9,9 @@
 #include "console/terminal.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
-#include "platform/file_work.h"
-#include "platform/instance_lock.h"
 #include "platform/run_command.h"
+#include "store/file_work.h"
+#include "store/instance_lock.h"
 
 int main(int argc, char** argv) {
   // With arguments, a command-line tool that never touches the terminal. The
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   // touched: a second one would lose the first one's entries. The lock lasts
   // until the process ends.
   pid_t holder = 0;
-  const auto lock = platform::InstanceLock::take(widgets::kScheduleFileName, &holder);
+  const auto lock = store::InstanceLock::take(widgets::kScheduleFileName, &holder);
   if (!lock) {
     std::fprintf(stderr, "Reel Register is already running on %s (process %ld)\n",
                  widgets::kScheduleFileName, static_cast<long>(holder));
@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
   // a running command gets it first.
   console::signals::set_hooks({
       .defer_ending = [](int sig) {
-        if (!platform::in_file_work()) return false;
-        platform::hold_signal(sig);
+        if (!store::in_file_work()) return false;
+        store::hold_signal(sig);
         return true;
       },
       .running_command = [] { return platform::running_child(); },

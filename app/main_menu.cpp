@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "widgets/frames.h"
-#include "widgets/keys.h"
-#include "platform/temporary_files.h"
 #include "report/output_screen.h"
 #include "schedule/entry_form.h"
 #include "schedule/modify_menu.h"
 #include "schedule/movie_month.h"
 #include "schedule/purge.h"
+#include "store/temporary_files.h"
 #include "version.h"
+#include "widgets/frames.h"
+#include "widgets/keys.h"
 
 namespace app {
 
@@ -30,7 +30,7 @@ void start_up(Program& p) {
   schedule::recover_schedule(p.schedule_file, p.old_file);
   // No other program runs on this schedule (the one-instance lock): a
   // temporary file of a rewrite beside it is a leftover of one cut off.
-  platform::remove_stray_temporaries(p.schedule_file);
+  store::remove_stray_temporaries(p.schedule_file);
   model::fill_month_names(p.dates);
   model::set_today(p.dates, p.system_date());
   con.set_colour(colour::kLightGrey, colour::kBlack);

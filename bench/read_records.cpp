@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "store/files.h"
 #include "model/record.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   long lines = 0;
   double sum = 0;
   try {
-    platform::LineReader reader(argv[1]);
+    store::LineReader reader(argv[1]);
     std::string line;
     while (reader.next(line)) {
       model::RecordFields f = model::cut(line);

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "store/files.h"
 #include "report/schedule_report.h"
 #include "model/dates.h"
 #include "model/record.h"
@@ -18,11 +18,11 @@ namespace {
 
 class ReaderSource : public report::LineSource {
  public:
-  explicit ReaderSource(platform::LineReader& r) : r_(r) {}
+  explicit ReaderSource(store::LineReader& r) : r_(r) {}
   bool next(std::string_view& line) override { return r_.next_view(line); }
 
  private:
-  platform::LineReader& r_;
+  store::LineReader& r_;
 };
 
 int generate(long n, const std::string& path) {
@@ -53,7 +53,7 @@ int generate(long n, const std::string& path) {
 int make_report(const std::string& in, const std::string& out) {
   model::Dates dates;
   model::fill_month_names(dates);
-  platform::LineReader reader(in);
+  store::LineReader reader(in);
   platform::LineWriter writer(out);
   ReaderSource source(reader);
   report::WriterSink sink(writer);

@@ -14,7 +14,7 @@
 #include "cli/output.h"
 #include "cli/schedule_input.h"
 #include "model/record_check.h"
-#include "platform/end_of_file.h"
+#include "store/end_of_file.h"
 
 namespace cli {
 
@@ -99,10 +99,10 @@ class SeenLines {
 
 // Whether all behind the end mark is more bytes 26: an editor's end padding,
 // which hides nothing (the entry form writes over it).
-bool padding_only(platform::LineReader& reader) {
+bool padding_only(store::LineReader& reader) {
   std::string_view chunk;
   while (reader.next_tail(chunk)) {
-    if (chunk.find_first_not_of(platform::kEndOfFile) != std::string_view::npos) return false;
+    if (chunk.find_first_not_of(store::kEndOfFile) != std::string_view::npos) return false;
   }
   return true;
 }
@@ -151,7 +151,7 @@ class CheckCommand : public Command {
     }
 
     const size_t lines = input.line_number();
-    platform::LineReader& reader = input.reader();
+    store::LineReader& reader = input.reader();
     if (lines > 0 && !reader.line_ended()) {
       report(lines, "line", "no line end after the last line");
     }

@@ -10,7 +10,7 @@
 #include "cli/command.h"
 #include "cli/output.h"
 #include "interchange/export.h"
-#include "platform/line_reader.h"
+#include "store/line_reader.h"
 #include "platform/paths.h"
 
 namespace cli {
@@ -65,7 +65,7 @@ class ExportCommand : public Command {
     };
     // The schedule is opened before the output is made, so a missing
     // schedule leaves no empty file behind.
-    on_file(schedule, [&] { platform::LineReader probe(schedule); });
+    on_file(schedule, [&] { store::LineReader probe(schedule); });
     const time_t now = std::time(nullptr);
     if (output_.empty()) {
       StdoutSink sink;

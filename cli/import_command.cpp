@@ -17,9 +17,9 @@
 #include "interchange/import.h"
 #include "interchange/text.h"
 #include "interchange/xmltv_reader.h"
-#include "platform/append.h"
-#include "platform/files.h"
-#include "platform/instance_lock.h"
+#include "store/append.h"
+#include "store/files.h"
+#include "store/instance_lock.h"
 
 namespace cli {
 
@@ -103,10 +103,10 @@ class ImportCommand : public Command {
     const std::string& schedule = invocation.file;
     // The full-screen program holds this lock while it runs, and so does
     // another import: the import waits for nothing and changes nothing then.
-    std::optional<platform::InstanceLock> lock;
+    std::optional<store::InstanceLock> lock;
     if (!dry_run_) {
       pid_t holder = 0;
-      lock = on_file(schedule, [&] { return platform::InstanceLock::take(schedule, &holder); });
+      lock = on_file(schedule, [&] { return store::InstanceLock::take(schedule, &holder); });
       if (!lock) {
         message(schedule + ": in use by Reel Register" +
                 (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
@@ -118,7 +118,7 @@ class ImportCommand : public Command {
     std::unordered_set<std::string> existing;
     if (platform::file_exists(schedule)) {
       on_file(schedule, [&] {
-        platform::LineReader reader(schedule);
+        store::LineReader reader(schedule);
         std::string line;
         while (reader.next(line)) existing.insert(line);
       });
@@ -146,7 +146,7 @@ class ImportCommand : public Command {
       }
       out.flush();
     } else if (!result.lines.empty()) {
-      on_file(schedule, [&] { platform::append_lines(schedule, result.lines); });
+      on_file(schedule, [&] { store::append_lines(schedule, result.lines); });
     }
 
     const size_t n = result.lines.size();

@@ -84,13 +84,13 @@ void message(std::string_view text);
 }  // namespace cli
 
 #include "platform/errors.h"
-#include "platform/regular_file.h"
+#include "store/regular_file.h"
 
 template <class Work>
 auto cli::on_file(const std::string& name, Work&& work) -> decltype(work()) {
   try {
     return work();
-  } catch (const platform::NotRegularFile&) {
+  } catch (const store::NotRegularFile&) {
     throw FileError{name, "not a regular file"};
   } catch (const platform::RuntimeError& e) {
     if (e.error_number() != 0) throw_file_error(name, e.error_number());

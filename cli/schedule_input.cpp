@@ -5,7 +5,7 @@
 namespace cli {
 
 ScheduleInput::ScheduleInput(const std::string& name) : name_(name) {
-  reader_ = on_file(name_, [&] { return std::make_unique<platform::LineReader>(name_); });
+  reader_ = on_file(name_, [&] { return std::make_unique<store::LineReader>(name_); });
 }
 
 bool ScheduleInput::next(std::string_view& line) {

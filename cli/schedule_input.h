@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/line_reader.h"
+#include "store/line_reader.h"
 
 namespace cli {
 
@@ -22,11 +22,11 @@ class ScheduleInput {
   // The number of the line last returned (1 for the first).
   size_t line_number() const { return line_number_; }
   const std::string& name() const { return name_; }
-  platform::LineReader& reader() { return *reader_; }
+  store::LineReader& reader() { return *reader_; }
 
  private:
   std::string name_;
-  std::unique_ptr<platform::LineReader> reader_;
+  std::unique_ptr<store::LineReader> reader_;
   size_t line_number_ = 0;
 };
 

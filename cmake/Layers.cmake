@@ -1,7 +1,10 @@
 # The program is built in layers, one static library each, from the bottom:
 #
 #   charset        the code page 437 table, UTF-8, the terminal's codeset
-#   platform       files, descriptors, the clock, running commands, the printer
+#   platform       descriptors, system calls, the crash-safe replace, paths,
+#                  the clock, running commands, terminal modes, the printer
+#   store          the schedule file's own rules: byte-26 end, append, line
+#                  reader, instance lock, leftover temporaries, purge files
 #   model          the schedule record, the date values, showing times, record
 #                  checks; uses no other layer
 #   console        the cell model, presenter, terminal, key decoder, colours,
@@ -13,7 +16,7 @@
 #   report_writer  the schedule report itself (no screen)
 #   report         the output screen
 #   app            start-up, main menu, quit confirmation, the screen loop
-#   interpreter    reelcmd's commands; shares only charset and platform
+#   interpreter    reelcmd's commands; shares only charset, platform, store
 #   interchange    iCalendar and XMLTV export, the XMLTV import
 #   cli            reelregs SUBCOMMAND (no screen, no console code)
 #

@@ -7,7 +7,7 @@
 
 #include "interchange/ics_writer.h"
 #include "interchange/xmltv_writer.h"
-#include "platform/line_reader.h"
+#include "store/line_reader.h"
 
 namespace interchange {
 
@@ -76,7 +76,7 @@ ExportCounts export_schedule(const std::string& schedule, Format format, model::
   ExportCounts counts;
   std::string_view line;
   if (format == Format::ics) {
-    platform::LineReader reader(schedule);
+    store::LineReader reader(schedule);
     IcsWriter writer(out, stamp);
     Occurrences occurrences;
     long number = 0;
@@ -101,7 +101,7 @@ ExportCounts export_schedule(const std::string& schedule, Format format, model::
   // finds the channels of the lines that have a showing.
   XmltvWriter writer(out);
   {
-    platform::LineReader reader(schedule);
+    store::LineReader reader(schedule);
     std::unordered_set<std::string> seen;
     while (reader.next_view(line)) {
       const model::ShowingOrReason s = model::showing_of(line, today);
@@ -113,7 +113,7 @@ ExportCounts export_schedule(const std::string& schedule, Format format, model::
       if (seen.insert(key).second) writer.channel(channel);
     }
   }
-  platform::LineReader reader(schedule);
+  store::LineReader reader(schedule);
   long number = 0;
   while (reader.next_view(line)) {
     ++number;

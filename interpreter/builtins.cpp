@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/end_of_file.h"
+#include "store/end_of_file.h"
 #include "platform/paths.h"
 
 namespace interpreter {
@@ -48,7 +48,7 @@ bool type_command(const Args& args, Input&, Output& out) {
   while (true) {
     size_t n = source.read_some(chunk.data(), chunk.size());
     if (n == 0) break;
-    const void* end = std::memchr(chunk.data(), platform::kEndOfFile, n);
+    const void* end = std::memchr(chunk.data(), store::kEndOfFile, n);
     if (end != nullptr) {
       out.write(std::string_view(chunk.data(), static_cast<const char*>(end) - chunk.data()));
       break;

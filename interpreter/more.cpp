@@ -13,7 +13,7 @@
 
 #include "charset/terminal_charset.h"
 #include "interpreter/builtins.h"
-#include "platform/end_of_file.h"
+#include "store/end_of_file.h"
 #include "platform/fd.h"
 #include "platform/syscalls.h"
 #include "platform/terminal_modes.h"
@@ -32,7 +32,7 @@ bool copy_input(Input& in, Output& out) {
   while (true) {
     size_t n = in.read_some(chunk.data(), chunk.size());
     if (n == 0) return true;
-    const void* end = std::memchr(chunk.data(), platform::kEndOfFile, n);
+    const void* end = std::memchr(chunk.data(), store::kEndOfFile, n);
     if (end != nullptr) {
       out.write(std::string_view(chunk.data(), static_cast<const char*>(end) - chunk.data()));
       return true;
@@ -237,7 +237,7 @@ bool more_command(const Args& args, Input& in, Output& out) {
     size_t n = in.read_some(chunk.data(), chunk.size());
     if (n == 0) break;
     std::string_view part(chunk.data(), n);
-    auto eof = part.find(platform::kEndOfFile);
+    auto eof = part.find(store::kEndOfFile);
     if (eof != std::string_view::npos) part = part.substr(0, eof);
     if (!pager.feed(part)) return false;
     if (eof != std::string_view::npos) break;

@@ -10,7 +10,7 @@
 
 #include "interpreter/failure.h"
 #include "interpreter/printable.h"
-#include "platform/end_of_file.h"
+#include "store/end_of_file.h"
 #include "platform/paths.h"
 #include "platform/syscalls.h"
 
@@ -53,7 +53,7 @@ Output Output::to_file(const std::string& name, bool append) {
     out.original_size_ = st.st_size;
     if (st.st_size > 0) {
       char last = 0;
-      if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last == platform::kEndOfFile) {
+      if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last == store::kEndOfFile) {
         out.append_start_ = st.st_size - 1;
         out.had_end_marker_ = true;
       }
@@ -179,7 +179,7 @@ void Output::discard() {
   if (kind_ == Kind::kAppend && file_ && append_pos_ != append_start_) {
     // Whatever a failed command had appended goes again.
     if (::ftruncate(file_.get(), original_size_) == 0 && had_end_marker_) {
-      (void)!::pwrite(file_.get(), &platform::kEndOfFile, 1, original_size_ - 1);
+      (void)!::pwrite(file_.get(), &store::kEndOfFile, 1, original_size_ - 1);
     }
   }
   file_.reset();

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "interpreter/builtins.h"
-#include "platform/end_of_file.h"
+#include "store/end_of_file.h"
 
 namespace interpreter {
 namespace {
@@ -186,7 +186,7 @@ bool sort_command(const Args& args, Input& in, Output& out) {
   // not sorted but written unchanged after the sorted lines (to anything
   // but a terminal), so that a sort in place loses nothing of the file.
   std::string tail;
-  auto eof = data.find(platform::kEndOfFile);
+  auto eof = data.find(store::kEndOfFile);
   if (eof != std::string::npos) {
     tail = data.substr(eof);
     data.resize(eof);

@@ -8,7 +8,7 @@
 #include "widgets/frames.h"
 #include "widgets/keys.h"
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "store/files.h"
 #include "platform/printer.h"
 #include "report/schedule_report.h"
 
@@ -25,11 +25,11 @@ constexpr const char* kContinuePrompt = "Press <RETURN> to Continue ...";
 
 class ReaderSource : public LineSource {
  public:
-  explicit ReaderSource(platform::LineReader& reader) : reader_(reader) {}
+  explicit ReaderSource(store::LineReader& reader) : reader_(reader) {}
   bool next(std::string_view& line) override { return reader_.next_view(line); }
 
  private:
-  platform::LineReader& reader_;
+  store::LineReader& reader_;
 };
 
 // A file or the printer, with the sink that hands it the report's blocks.
@@ -113,7 +113,7 @@ void write_schedule_report(widgets::Program& p, const std::string& destination) 
 
   // The schedule file is opened first and closed last. Before the first entry
   // there is none: that is an empty schedule, and nothing is created.
-  std::optional<platform::LineReader> reader;
+  std::optional<store::LineReader> reader;
   if (!platform::file_missing(p.schedule_file)) reader.emplace(p.schedule_file);
   EmptySource empty;
   std::optional<ReaderSource> from_file;

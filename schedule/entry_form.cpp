@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "model/record.h"
+#include "store/files.h"
 #include "widgets/field_editor.h"
 #include "widgets/frames.h"
 #include "widgets/keys.h"
-#include "platform/files.h"
-#include "model/record.h"
 
 namespace schedule {
 
@@ -212,7 +212,7 @@ widgets::ScreenId entry_form(widgets::Program& p) {
         r.length_minutes = e.length_minutes;
         r.channel = e.channel;
         r.title = e.title;
-        if (question(con, "Data OK to Send? (Y/N) ")) platform::append_line(p.schedule_file, compose(r));
+        if (question(con, "Data OK to Send? (Y/N) ")) store::append_line(p.schedule_file, compose(r));
         more = question(con, "More on this Channel? (Y/N) ");
       }
       same_movie = question(con, "Same movie on another Channel? (Y/N) ");

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "store/regular_file.h"
 #include "widgets/frames.h"
 #include "widgets/keys.h"
-#include "platform/regular_file.h"
 
 namespace schedule {
 
@@ -22,7 +22,7 @@ constexpr int kMenuColour = 2;
 // is a FIFO or a device would hang the command or lose what it writes: it is
 // refused first.
 int run_on_schedule(widgets::Program& p, const std::string& line) {
-  platform::refuse_unless_regular(p.schedule_file);
+  store::refuse_unless_regular(p.schedule_file);
   return p.run_command ? p.run_command(line) : 0;
 }
 

@@ -5,10 +5,10 @@
 #include "widgets/frames.h"
 #include "widgets/keys.h"
 #include "platform/errors.h"
-#include "platform/file_work.h"
-#include "platform/files.h"
+#include "store/file_work.h"
+#include "store/files.h"
 #include "platform/link_target.h"
-#include "platform/regular_file.h"
+#include "store/regular_file.h"
 #include "model/record.h"
 
 namespace schedule {
@@ -28,7 +28,7 @@ namespace {
 // (as far as the system allows), so that the others who share a schedule
 // can still write it; through a link the file it leads to is replaced.
 void copy_kept_lines(const std::string& from, const std::string& to, const std::string& today_key) {
-  platform::LineReader reader(from);
+  store::LineReader reader(from);
   platform::ReplaceWriter writer(to, from);
   std::string_view line;
   while (reader.next_view(line)) {
@@ -52,11 +52,11 @@ void finish_with(const std::string& old_file) {
 
 void purge_files(const std::string& schedule_file, const std::string& old_file,
                  const std::string& today_key) {
-  const platform::FileWork work;
+  const store::FileWork work;
   // A schedule that is no regular file, or one that may not be written, is
   // refused before anything is renamed.
-  platform::refuse_unless_regular(schedule_file);
-  platform::refuse_unless_writable(schedule_file);
+  store::refuse_unless_regular(schedule_file);
+  store::refuse_unless_writable(schedule_file);
   if (platform::link_target(schedule_file) != schedule_file) {
     // A symbolic link stays a link: the file it leads to is purged in its
     // own directory, through a new file renamed over it, and no OLD.DAT is

@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "store/files.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,10 @@
 
 namespace platform {
 namespace {
+
+using store::append_line;
+using store::append_lines;
+using store::LineReader;
 
 namespace fs = std::filesystem;
 

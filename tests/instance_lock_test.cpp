@@ -1,4 +1,4 @@
-#include "platform/instance_lock.h"
+#include "store/instance_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 
 #include "platform/link_target.h"
 #include "platform/paths.h"
-#include "platform/temporary_files.h"
+#include "store/temporary_files.h"
 
-namespace platform {
+namespace store {
 namespace {
 
 namespace fs = std::filesystem;
@@ -112,8 +112,8 @@ TEST(TemporaryNames, OnlyTheRewritesOwnNames) {
     EXPECT_FALSE(is_temporary_name(other, "SCHEDULE.DAT", &pid)) << other;
   }
   // The names this build gives its new files are among them.
-  EXPECT_TRUE(is_temporary_name(name_part(temporary_name("dir/SCHEDULE.DAT")), "SCHEDULE.DAT", &pid));
+  EXPECT_TRUE(is_temporary_name(platform::name_part(platform::temporary_name("dir/SCHEDULE.DAT")), "SCHEDULE.DAT", &pid));
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace store

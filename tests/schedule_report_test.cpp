@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/files.h"
+#include "store/files.h"
 #include "model/dates.h"
 
 namespace {
@@ -77,9 +77,9 @@ TEST(ScheduleReport, WorkedExampleByteForByte) {
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
   const std::string out = dir + "/REPORT.TXT";
   {
-    platform::LineReader reader(fixture("report_example.dat"));
+    store::LineReader reader(fixture("report_example.dat"));
     struct : report::LineSource {
-      platform::LineReader* r;
+      store::LineReader* r;
       bool next(std::string_view& line) override { return r->next_view(line); }
     } source;
     source.r = &reader;

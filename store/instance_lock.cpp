@@ -1,4 +1,4 @@
-#include "platform/instance_lock.h"
+#include "store/instance_lock.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include "platform/link_target.h"
 #include "platform/paths.h"
 
-namespace platform {
+namespace store {
 
 namespace {
 
@@ -45,8 +45,8 @@ pid_t flock_holder(const struct stat& st) {
 }
 
 // Locks one directory; the descriptor goes into *fd when taken.
-Outcome lock_directory(const std::string& dir, Fd* fd, pid_t* holder) {
-  Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+Outcome lock_directory(const std::string& dir, platform::Fd* fd, pid_t* holder) {
+  platform::Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   // A directory that cannot be opened holds no schedule this program can
   // use either: the operation on the file itself reports that.
   if (!d) return Outcome::kNoLocks;
@@ -74,19 +74,19 @@ Outcome lock_directory(const std::string& dir, Fd* fd, pid_t* holder) {
 
 std::optional<InstanceLock> InstanceLock::take(const std::string& schedule_path, pid_t* holder) {
   InstanceLock lock;
-  const std::string here = directory_of(schedule_path);
-  const std::string target = link_target(schedule_path);
-  const std::string there = directory_of(target);
+  const std::string here = platform::directory_of(schedule_path);
+  const std::string target = platform::link_target(schedule_path);
+  const std::string there = platform::directory_of(target);
   std::string dirs[2] = {here, there};
   // A link to a device or a FIFO leads to no schedule (every use of it is
   // refused), and locking /dev would make unrelated runs refuse each other.
   struct stat st {};
   const bool leads_to_schedule = ::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode);
-  const int count = (!leads_to_schedule || same_file(here, there)) ? 1 : 2;
+  const int count = (!leads_to_schedule || platform::same_file(here, there)) ? 1 : 2;
   for (int i = 0; i < count; ++i) {
     if (lock_directory(dirs[i], &lock.fds_[i], holder) == Outcome::kHeld) return std::nullopt;
   }
   return lock;
 }
 
-}  // namespace platform
+}  // namespace store

@@ -1,4 +1,4 @@
-#include "platform/temporary_files.h"
+#include "store/temporary_files.h"
 
 #include <cerrno>
 #include <csignal>
@@ -9,7 +9,7 @@
 #include "platform/link_target.h"
 #include "platform/paths.h"
 
-namespace platform {
+namespace store {
 
 namespace {
 
@@ -66,9 +66,9 @@ bool is_temporary_name(std::string_view name, std::string_view target_name, long
 }
 
 void remove_stray_temporaries(const std::string& schedule_path) {
-  clean_directory(directory_of(schedule_path), name_part(schedule_path));
-  const std::string target = link_target(schedule_path);
-  if (target != schedule_path) clean_directory(directory_of(target), name_part(target));
+  clean_directory(platform::directory_of(schedule_path), platform::name_part(schedule_path));
+  const std::string target = platform::link_target(schedule_path);
+  if (target != schedule_path) clean_directory(platform::directory_of(target), platform::name_part(target));
 }
 
-}  // namespace platform
+}  // namespace store

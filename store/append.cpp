@@ -1,4 +1,4 @@
-#include "platform/append.h"
+#include "store/append.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,18 +9,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/end_of_file.h"
+#include "store/end_of_file.h"
 #include "platform/errors.h"
 #include "platform/fd.h"
-#include "platform/file_work.h"
+#include "store/file_work.h"
 #include "platform/line_buffer.h"
 #include "platform/link_target.h"
 #include "platform/paths.h"
-#include "platform/regular_file.h"
+#include "store/regular_file.h"
 #include "platform/replace_writer.h"
 #include "platform/syscalls.h"
 
-namespace platform {
+namespace store {
 
 namespace {
 
@@ -34,13 +34,13 @@ struct EndMark {
 
 EndMark find_end_mark(int fd, off_t size) {
   EndMark mark;
-  std::unique_ptr<char[]> chunk(new char[kReadBuffer]);
+  std::unique_ptr<char[]> chunk(new char[platform::kReadBuffer]);
   off_t at = 0;
   bool found = false;
   while (at < size) {
-    const size_t want = static_cast<size_t>(std::min<off_t>(size - at, kReadBuffer));
+    const size_t want = static_cast<size_t>(std::min<off_t>(size - at, platform::kReadBuffer));
     size_t got = 0;
-    if (int err = pread_all(fd, std::span<char>(chunk.get(), want), at, got)) raise_errno(err);
+    if (int err = platform::pread_all(fd, std::span<char>(chunk.get(), want), at, got)) platform::raise_errno(err);
     if (got == 0) break;
     size_t from = 0;
     if (!found) {
@@ -71,14 +71,14 @@ EndMark find_end_mark(int fd, off_t size) {
 // records, then the mark and all that follows it, renamed into place.
 void rewrite_around_mark(const std::string& real, int fd, off_t size, off_t position,
                          const std::string& records) {
-  ReplaceWriter writer(real);
-  std::unique_ptr<char[]> chunk(new char[kReadBuffer]);
+  platform::ReplaceWriter writer(real);
+  std::unique_ptr<char[]> chunk(new char[platform::kReadBuffer]);
   auto copy = [&](off_t from, off_t to) {
     while (from < to) {
-      const size_t want = static_cast<size_t>(std::min<off_t>(to - from, kReadBuffer));
+      const size_t want = static_cast<size_t>(std::min<off_t>(to - from, platform::kReadBuffer));
       size_t got = 0;
-      if (int err = pread_all(fd, std::span<char>(chunk.get(), want), from, got)) raise_errno(err);
-      if (got == 0) raise_errno(EIO);  // the file shrank under us
+      if (int err = platform::pread_all(fd, std::span<char>(chunk.get(), want), from, got)) platform::raise_errno(err);
+      if (got == 0) platform::raise_errno(EIO);  // the file shrank under us
       writer.write_bytes(std::string_view(chunk.get(), got));
       from += static_cast<off_t>(got);
     }
@@ -95,9 +95,9 @@ void append_lines(const std::string& path, std::span<const std::string> lines) {
   if (lines.empty()) return;
   const FileWork work;
   // Through a link, the file it leads to (created there when missing).
-  const std::string real = link_target(path);
+  const std::string real = platform::link_target(path);
   bool created = false;
-  Fd fd(::open(real.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  platform::Fd fd(::open(real.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
   for (int attempt = 0; !fd && errno == ENOENT && attempt < 3; ++attempt) {
     fd.reset(::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd) {
@@ -106,7 +106,7 @@ void append_lines(const std::string& path, std::span<const std::string> lines) {
       fd.reset(::open(real.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     }
   }
-  if (!fd) raise_for_path(errno, path);
+  if (!fd) platform::raise_for_path(errno, path);
   // A FIFO or a device would take the records and keep nothing of them.
   const struct stat st = refuse_unless_regular_fd(fd.get());
 
@@ -125,8 +125,8 @@ void append_lines(const std::string& path, std::span<const std::string> lines) {
 
   // A second descriptor of the file, for putting it back when the close
   // itself fails (a late write error shows only there).
-  Fd keep(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
-  if (!keep) raise_errno(errno);
+  platform::Fd keep(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+  if (!keep) platform::raise_errno(errno);
   // Puts the file back as it was before the call: its old length, the
   // padding it had, synced; a file this call created goes.
   auto undo = [&]() {
@@ -137,23 +137,23 @@ void append_lines(const std::string& path, std::span<const std::string> lines) {
     (void)!::ftruncate(keep.get(), mark.position);
     if (size > mark.position) {
       const std::string padding(static_cast<size_t>(size - mark.position), kEndOfFile);
-      (void)pwrite_all(keep.get(), padding, mark.position);
+      (void)platform::pwrite_all(keep.get(), padding, mark.position);
     }
-    (void)sync_fd(keep.get());
+    (void)platform::sync_fd(keep.get());
   };
   auto fail = [&](int err) {
     undo();
-    raise_for_path(err, path);
+    platform::raise_for_path(err, path);
   };
 
   if (mark.position < size && ::ftruncate(fd.get(), mark.position) != 0) fail(errno);
-  if (int err = pwrite_all(fd.get(), data, mark.position)) fail(err);
-  if (int err = sync_fd(fd.get())) fail(err);
+  if (int err = platform::pwrite_all(fd.get(), data, mark.position)) fail(err);
+  if (int err = platform::sync_fd(fd.get())) fail(err);
   if (int err = fd.close()) fail(err);
   if (created) {
-    Fd dir(::open(directory_of(real).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    platform::Fd dir(::open(platform::directory_of(real).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) fail(errno);
-    if (int err = sync_fd(dir.get())) fail(err);
+    if (int err = platform::sync_fd(dir.get())) fail(err);
   }
 }
 
@@ -162,4 +162,4 @@ void append_line(const std::string& path, std::string_view line) {
   append_lines(path, std::span<const std::string>(&one, 1));
 }
 
-}  // namespace platform
+}  // namespace store

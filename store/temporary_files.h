@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace store {
 
 // Whether `name` (a name in the target's directory) is one of the temporary
 // names a rewrite of the file called `target_name` gives its new file: the
@@ -23,4 +23,4 @@ bool is_temporary_name(std::string_view name, std::string_view target_name, long
 // removed stays: it holds no entry of the schedule.
 void remove_stray_temporaries(const std::string& schedule_path);
 
-}  // namespace platform
+}  // namespace store

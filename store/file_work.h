@@ -3,7 +3,7 @@
 // only once the work is done and the files are whole again.
 #pragma once
 
-namespace platform {
+namespace store {
 
 class FileWork {
  public:
@@ -18,4 +18,4 @@ class FileWork {
 bool in_file_work();
 void hold_signal(int sig);
 
-}  // namespace platform
+}  // namespace store

@@ -1,8 +1,8 @@
-#include "platform/file_work.h"
+#include "store/file_work.h"
 
 #include <csignal>
 
-namespace platform {
+namespace store {
 namespace {
 
 volatile sig_atomic_t g_depth = 0;
@@ -26,4 +26,4 @@ bool in_file_work() { return g_depth > 0; }
 
 void hold_signal(int sig) { g_held = sig; }
 
-}  // namespace platform
+}  // namespace store

@@ -1,4 +1,4 @@
-#include "platform/regular_file.h"
+#include "store/regular_file.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -7,15 +7,15 @@
 
 #include "platform/errors.h"
 
-namespace platform {
+namespace store {
 
-NotRegularFile::NotRegularFile() : RuntimeError(msg::kPathFileAccess, EACCES) {}
+NotRegularFile::NotRegularFile() : platform::RuntimeError(platform::msg::kPathFileAccess, EACCES) {}
 
 namespace {
 
 void judge(const struct stat& st) {
   if (S_ISREG(st.st_mode)) return;
-  if (S_ISDIR(st.st_mode)) raise_errno(EISDIR);
+  if (S_ISDIR(st.st_mode)) platform::raise_errno(EISDIR);
   throw NotRegularFile();
 }
 
@@ -30,14 +30,14 @@ void refuse_unless_writable(const std::string& path) {
   if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return;
   const int err = errno;
   if (err == ENOENT) return;
-  raise_for_path(err, path);
+  platform::raise_for_path(err, path);
 }
 
 struct stat refuse_unless_regular_fd(int fd) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) raise_errno(errno);
+  if (::fstat(fd, &st) != 0) platform::raise_errno(errno);
   judge(st);
   return st;
 }
 
-}  // namespace platform
+}  // namespace store

@@ -9,7 +9,7 @@
 
 #include "platform/fd.h"
 
-namespace platform {
+namespace store {
 
 // A text file opened for reading line by line. A line ends at LF; a CR right
 // before the LF is not part of the line; a byte 26 ends the content; a last
@@ -45,7 +45,7 @@ class LineReader {
  private:
   bool fill();
 
-  Fd fd_;
+  platform::Fd fd_;
   std::string path_;
   mode_t mode_ = 0;
   std::unique_ptr<char[]> buffer_;
@@ -60,4 +60,4 @@ class LineReader {
   off_t tail_at_ = -1;  // where the next chunk behind the end mark starts
 };
 
-}  // namespace platform
+}  // namespace store

@@ -2,8 +2,8 @@
 // it (Ctrl-Z): readers stop at the first one, the append writes over it.
 #pragma once
 
-namespace platform {
+namespace store {
 
 inline constexpr char kEndOfFile = 26;
 
-}  // namespace platform
+}  // namespace store

@@ -7,12 +7,12 @@
 
 #include "platform/errors.h"
 
-namespace platform {
+namespace store {
 
 // The failure of a FIFO, a device or a socket where a regular file must be:
 // "Path/File access error" for the fatal error report, and a kind of its own
 // for the command-line tools to say so plainly (no error code says it).
-class NotRegularFile : public RuntimeError {
+class NotRegularFile : public platform::RuntimeError {
  public:
   NotRegularFile();
 };
@@ -32,4 +32,4 @@ struct stat refuse_unless_regular_fd(int fd);
 // missing name passes.
 void refuse_unless_writable(const std::string& path);
 
-}  // namespace platform
+}  // namespace store

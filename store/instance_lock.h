@@ -8,7 +8,7 @@
 
 #include "platform/fd.h"
 
-namespace platform {
+namespace store {
 
 // A lock held by the kernel on the directory that holds the schedule file
 // (flock on the directory itself: no lock file is made, nothing is written).
@@ -31,7 +31,7 @@ class InstanceLock {
  private:
   InstanceLock() = default;
 
-  Fd fds_[2];  // the locked directories
+  platform::Fd fds_[2];  // the locked directories
 };
 
-}  // namespace platform
+}  // namespace store

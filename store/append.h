@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace store {
 
 // Appends the records, each with CR LF, in one durable append: the file is
 // created when missing (through a symbolic link, the file it leads to);
@@ -28,4 +28,4 @@ void append_lines(const std::string& path, std::span<const std::string> lines);
 // One record: append_lines with one line.
 void append_line(const std::string& path, std::string_view line);
 
-}  // namespace platform
+}  // namespace store

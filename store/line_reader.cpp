@@ -1,4 +1,4 @@
-#include "platform/line_reader.h"
+#include "store/line_reader.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,26 +6,26 @@
 #include <span>
 #include <sys/stat.h>
 
-#include "platform/end_of_file.h"
+#include "store/end_of_file.h"
 #include "platform/errors.h"
 #include "platform/line_buffer.h"
-#include "platform/regular_file.h"
+#include "store/regular_file.h"
 #include "platform/syscalls.h"
 
-namespace platform {
+namespace store {
 
 LineReader::LineReader(const std::string& path) : path_(path) {
   // A FIFO or a device is refused before it is opened (opening one may act
   // on it); one that takes the file's place meanwhile is opened without
   // waiting and refused below instead of hanging until some writer comes.
   refuse_unless_regular(path);
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) raise_for_path(errno, path);
+  platform::Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) platform::raise_for_path(errno, path);
   const struct stat st = refuse_unless_regular_fd(fd.get());
   (void)::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   mode_ = st.st_mode & 07777;
   size_at_open_ = st.st_size;
-  buffer_ = std::make_unique<char[]>(kReadBuffer);
+  buffer_ = std::make_unique<char[]>(platform::kReadBuffer);
   fd_ = std::move(fd);
 }
 
@@ -39,7 +39,7 @@ void LineReader::close() {
 bool LineReader::fill() {
   if (at_end_ || !fd_) return false;
   size_t n = 0;
-  if (int err = read_some(fd_.get(), std::span<char>(buffer_.get(), kReadBuffer), n)) raise_errno(err);
+  if (int err = platform::read_some(fd_.get(), std::span<char>(buffer_.get(), platform::kReadBuffer), n)) platform::raise_errno(err);
   if (n == 0) {
     at_end_ = true;
     return false;
@@ -93,7 +93,7 @@ bool LineReader::next_tail(std::string_view& chunk) {
   if (tail_at_ < 0 || !fd_) return false;
   begin_ = end_ = 0;  // the lines are all given: the buffer is free
   size_t got = 0;
-  if (int err = pread_all(fd_.get(), std::span<char>(buffer_.get(), kReadBuffer), tail_at_, got)) raise_errno(err);
+  if (int err = platform::pread_all(fd_.get(), std::span<char>(buffer_.get(), platform::kReadBuffer), tail_at_, got)) platform::raise_errno(err);
   if (got == 0) {
     tail_at_ = -1;
     return false;
@@ -113,4 +113,4 @@ bool LineReader::next(std::string& line) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace store
