@@ -7,6 +7,7 @@
 #include "schedule/modify_menu.h"
 #include "schedule/movie_month.h"
 #include "schedule/purge.h"
+#include "store/purge_files.h"
 #include "store/temporary_files.h"
 #include "version.h"
 #include "widgets/frames.h"
@@ -27,7 +28,7 @@ void start_up(Program& p) {
   // A purge cut off after its rename (a crash, a power cut) left the whole
   // schedule under the old name: it gets its name back before any screen
   // reads or adds to the schedule, so no entry is stranded there.
-  schedule::recover_schedule(p.schedule_file, p.old_file);
+  store::recover_schedule(p.schedule_file, p.old_file);
   // No other program runs on this schedule (the one-instance lock): a
   // temporary file of a rewrite beside it is a leftover of one cut off.
   store::remove_stray_temporaries(p.schedule_file);

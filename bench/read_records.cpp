@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "model/record.h"
 #include "platform/errors.h"
 #include "store/files.h"
-#include "model/record.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

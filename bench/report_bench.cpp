@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/errors.h"
-#include "store/files.h"
-#include "report/schedule_report.h"
 #include "model/dates.h"
 #include "model/record.h"
+#include "platform/errors.h"
+#include "report/schedule_report.h"
+#include "store/files.h"
 
 namespace {
 

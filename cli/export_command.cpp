@@ -10,8 +10,8 @@
 #include "cli/command.h"
 #include "cli/output.h"
 #include "interchange/export.h"
-#include "store/line_reader.h"
 #include "platform/paths.h"
+#include "store/line_reader.h"
 
 namespace cli {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "store/end_of_file.h"
 #include "platform/paths.h"
+#include "store/end_of_file.h"
 
 namespace interpreter {
 

@@ -13,10 +13,10 @@
 
 #include "charset/terminal_charset.h"
 #include "interpreter/builtins.h"
-#include "store/end_of_file.h"
 #include "platform/fd.h"
 #include "platform/syscalls.h"
 #include "platform/terminal_modes.h"
+#include "store/end_of_file.h"
 
 namespace interpreter {
 namespace {

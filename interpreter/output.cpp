@@ -10,9 +10,9 @@
 
 #include "interpreter/failure.h"
 #include "interpreter/printable.h"
-#include "store/end_of_file.h"
 #include "platform/paths.h"
 #include "platform/syscalls.h"
+#include "store/end_of_file.h"
 
 namespace interpreter {
 

@@ -8,9 +8,9 @@
 #include "widgets/frames.h"
 #include "widgets/keys.h"
 #include "platform/errors.h"
-#include "store/files.h"
 #include "platform/printer.h"
 #include "report/schedule_report.h"
+#include "store/files.h"
 
 namespace report {
 

@@ -1,15 +1,9 @@
 #include "schedule/purge.h"
 
-#include <cerrno>
-
+#include "model/record.h"
+#include "store/purge_files.h"
 #include "widgets/frames.h"
 #include "widgets/keys.h"
-#include "platform/errors.h"
-#include "store/file_work.h"
-#include "store/files.h"
-#include "platform/link_target.h"
-#include "store/regular_file.h"
-#include "model/record.h"
 
 namespace schedule {
 
@@ -20,95 +14,10 @@ bool purge_keeps(std::string_view line, std::string_view today_key) {
   return date_key(line).compare(today_key) >= 0;
 }
 
-namespace {
-
-// Writes the lines of `from` that stay into a new file that takes the place
-// of `to` in one rename; `to` is untouched until the new file is complete and
-// on disk. The new file keeps the owner, group and permissions of `from`
-// (as far as the system allows), so that the others who share a schedule
-// can still write it; through a link the file it leads to is replaced.
-void copy_kept_lines(const std::string& from, const std::string& to, const std::string& today_key) {
-  store::LineReader reader(from);
-  platform::ReplaceWriter writer(to, from);
-  std::string_view line;
-  while (reader.next_view(line)) {
-    if (purge_keeps(line, today_key)) writer.write_line(line);
-  }
-  // Readers stop at the first byte 26; what lies behind it is the user's
-  // all the same and goes along unchanged.
-  std::string_view tail;
-  while (reader.next_tail(tail)) writer.write_bytes(tail);
-  reader.close();
-  writer.commit();
-}
-
-// The new schedule file is in place and on disk: the old file can go.
-void finish_with(const std::string& old_file) {
-  platform::delete_file(old_file);
-  platform::sync_directory_of(old_file);
-}
-
-}  // namespace
-
 void purge_files(const std::string& schedule_file, const std::string& old_file,
                  const std::string& today_key) {
-  const store::FileWork work;
-  // A schedule that is no regular file, or one that may not be written, is
-  // refused before anything is renamed.
-  store::refuse_unless_regular(schedule_file);
-  store::refuse_unless_writable(schedule_file);
-  if (platform::link_target(schedule_file) != schedule_file) {
-    // A symbolic link stays a link: the file it leads to is purged in its
-    // own directory, through a new file renamed over it, and no OLD.DAT is
-    // made (renaming the link would leave a plain file in its place). A
-    // dangling link with a lone old file, a purge cut off, gets its file
-    // rebuilt from that one.
-    if (platform::file_exists(schedule_file)) {
-      copy_kept_lines(schedule_file, schedule_file, today_key);
-    } else if (platform::file_exists(old_file)) {
-      copy_kept_lines(old_file, schedule_file, today_key);
-      finish_with(old_file);
-    }
-    return;
-  }
-  const int err = platform::rename_no_replace(schedule_file, old_file);
-  if (err == 0) {
-    // From here until the old file is deleted it holds the whole schedule; a
-    // crash leaves it for the next purge to rebuild from. A failed copy (a
-    // full disk) gives the schedule its name back before it is reported.
-    try {
-      copy_kept_lines(old_file, schedule_file, today_key);
-    } catch (...) {
-      recover_schedule(schedule_file, old_file);
-      throw;
-    }
-    finish_with(old_file);
-    return;
-  }
-  if (err == EEXIST && platform::file_exists(schedule_file)) {
-    // Both files: the old file is not ours to judge (an earlier purge that
-    // was cut off, or a file of the user's). Rebuilding from it could lose
-    // entries of the current schedule, so the schedule file is purged on its
-    // own and the old file stays exactly as it is.
-    copy_kept_lines(schedule_file, schedule_file, today_key);
-    return;
-  }
-  if (err == ENOENT && !platform::file_exists(schedule_file)) {
-    // No schedule file yet: nothing to purge, unless a purge was cut off
-    // after the rename and the whole schedule is still in the old file.
-    if (!platform::file_exists(old_file)) return;
-    copy_kept_lines(old_file, schedule_file, today_key);
-    finish_with(old_file);
-    return;
-  }
-  platform::raise_for_path(err, schedule_file);
-}
-
-void recover_schedule(const std::string& schedule_file, const std::string& old_file) {
-  if (platform::file_exists(schedule_file) || !platform::file_exists(old_file)) return;
-  if (platform::rename_no_replace(old_file, schedule_file) == 0) {
-    platform::sync_directory_of(schedule_file);
-  }
+  store::purge_files(schedule_file, old_file,
+                     [&today_key](std::string_view line) { return purge_keeps(line, today_key); });
 }
 
 widgets::ScreenId purge_confirmation(widgets::Program& p) {

@@ -9,16 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "store/end_of_file.h"
 #include "platform/errors.h"
 #include "platform/fd.h"
-#include "store/file_work.h"
 #include "platform/line_buffer.h"
 #include "platform/link_target.h"
 #include "platform/paths.h"
-#include "store/regular_file.h"
 #include "platform/replace_writer.h"
 #include "platform/syscalls.h"
+#include "store/end_of_file.h"
+#include "store/file_work.h"
+#include "store/regular_file.h"
 
 namespace store {
 

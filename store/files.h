@@ -3,8 +3,8 @@
 // fatal error report. One include for all of them.
 #pragma once
 
-#include "store/append.h"
-#include "store/line_reader.h"
 #include "platform/line_writer.h"
 #include "platform/paths.h"
 #include "platform/replace_writer.h"
+#include "store/append.h"
+#include "store/line_reader.h"

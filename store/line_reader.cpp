@@ -6,11 +6,11 @@
 #include <span>
 #include <sys/stat.h>
 
-#include "store/end_of_file.h"
 #include "platform/errors.h"
 #include "platform/line_buffer.h"
-#include "store/regular_file.h"
 #include "platform/syscalls.h"
+#include "store/end_of_file.h"
+#include "store/regular_file.h"
 
 namespace store {
 

@@ -23,6 +23,7 @@
 #include "app/main_menu.h"
 #include "widgets/keys.h"
 #include "platform/errors.h"
+#include "store/purge_files.h"
 #include "support/picture.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
@@ -261,11 +262,11 @@ TEST_F(PurgeTest, FailedCopyPutsTheScheduleBack) {
 
 TEST_F(PurgeTest, RecoverScheduleOnlyRenamesAStrandedOldFile) {
   put("OLD.DAT", "0310 stranded\r\n");
-  recover_schedule("SCHEDULE.DAT", "OLD.DAT");
+  store::recover_schedule("SCHEDULE.DAT", "OLD.DAT");
   EXPECT_EQ(get("SCHEDULE.DAT"), "0310 stranded\r\n");
   EXPECT_EQ(names(), Lines{"SCHEDULE.DAT"});
   put("OLD.DAT", "0101 the user's own\r\n");
-  recover_schedule("SCHEDULE.DAT", "OLD.DAT");  // both present: nothing changes
+  store::recover_schedule("SCHEDULE.DAT", "OLD.DAT");  // both present: nothing changes
   EXPECT_EQ(get("SCHEDULE.DAT"), "0310 stranded\r\n");
   EXPECT_EQ(get("OLD.DAT"), "0101 the user's own\r\n");
 }

@@ -10,8 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "store/files.h"
 #include "model/dates.h"
+#include "store/files.h"
 
 namespace {
 
