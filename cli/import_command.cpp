@@ -10,10 +10,10 @@
 #include <optional>
 #include <system_error>
 #include <unistd.h>
-#include <unordered_set>
 
 #include "cli/command.h"
 #include "cli/output.h"
+#include "interchange/byte_source.h"
 #include "interchange/import.h"
 #include "interchange/text.h"
 #include "interchange/xmltv_reader.h"
@@ -30,12 +30,10 @@ std::optional<long> day_of(const std::string& text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
     if (text[i] < '0' || text[i] > '9') return std::nullopt;
-  model::CivilDate date{std::atoi(text.substr(0, 4).c_str()), std::atoi(text.substr(5, 2).c_str()),
-                        std::atoi(text.substr(8, 2).c_str())};
-  if (date.month < 1 || date.month > 12 || date.day < 1) return std::nullopt;
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const int days = date.month == 2 && model::is_leap_year(date.year) ? 29 : kDays[date.month - 1];
-  if (date.day > days) return std::nullopt;
+  const model::CivilDate date{std::atoi(text.substr(0, 4).c_str()),
+                              std::atoi(text.substr(5, 2).c_str()),
+                              std::atoi(text.substr(8, 2).c_str())};
+  if (!model::is_valid_date(date)) return std::nullopt;
   return model::days_from_civil(date);
 }
 
@@ -115,18 +113,20 @@ class ImportCommand : public Command {
       }
     }
 
-    std::unordered_set<std::string> existing;
+    model::LineSet seen;
     if (platform::file_exists(schedule)) {
       on_file(schedule, [&] {
         store::LineReader reader(schedule);
-        std::string line;
-        while (reader.next(line)) existing.insert(line);
+        std::string_view line;
+        size_t number = 0;
+        while (reader.next_view(line)) seen.insert(line, ++number);
       });
     }
 
     interchange::ImportResult result;
     try {
-      result = interchange::plan_import(listings_, options, existing);
+      interchange::FileSource source(listings_);
+      result = interchange::plan_import(source, options, seen);
     } catch (const interchange::XmltvError& e) {
       message(listings_ + ":" + std::to_string(e.line()) + ":" + std::to_string(e.column()) + ": " +
               e.what() + "; nothing imported");

@@ -5,26 +5,17 @@
 // check of a line.
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
-#include <unistd.h>
+#include <string_view>
 #include <vector>
 
+#include "interchange/byte_source.h"
 #include "interchange/import.h"
 #include "interchange/xmltv_reader.h"
+#include "model/line_set.h"
 #include "model/record_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = [] {
-    char name[] = "/tmp/xmltv-fuzz-XXXXXX";
-    const int fd = ::mkstemp(name);
-    if (fd < 0) std::abort();
-    ::close(fd);
-    return std::string(name);
-  }();
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-
   interchange::ImportOptions options;
   options.all = true;
   options.now = 0;
@@ -33,7 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.language = "de";
   interchange::ImportResult result;
   try {
-    result = interchange::plan_import(path, options, {"0101 800pm130HBOKnown"});
+    model::LineSet seen;
+    seen.insert("0101 800pm130HBOKnown", 1);
+    interchange::MemorySource source(
+        std::string_view(reinterpret_cast<const char*>(data), size));
+    result = interchange::plan_import(source, options, seen);
   } catch (const interchange::XmltvError&) {
     return 0;
   } catch (const interchange::ChannelClash&) {

@@ -43,14 +43,14 @@ struct Channel {
   std::string name;                  // the record's channel, once resolved
 };
 
-// A programme taken: its record line with the channel still blank (columns
-// 14-16), filled in once every channel's name is known.
+// A programme taken: its record, whose channel is known once every
+// channel's name is, and its title (the record's title views it).
 struct Candidate {
   size_t channel;
-  std::string line;
+  model::RecordValues record;
+  std::string title;
 };
-constexpr size_t kChannelColumn = 13;
-constexpr size_t kTitleWidth = 32;
+using model::kTitleWidth;
 
 class Planner : public XmltvHandler {
  public:
@@ -119,35 +119,25 @@ class Planner : public XmltvHandler {
     if (ascii_title.size() > kTitleWidth) ascii_title.resize(kTitleWidth);
 
     channels_[index].used = true;
-    candidates_.push_back({index, record_line(local, static_cast<int>(minutes), "   ", ascii_title)});
+    candidates_.push_back({index, record_values(local, static_cast<int>(minutes), {}, {}),
+                           std::move(ascii_title)});
   }
 
-  ImportResult finish(const std::unordered_set<std::string>& existing) {
+  ImportResult finish(model::LineSet& seen) {
     resolve_names();
     ImportResult result;
-    // The lines taken are kept once: an open-addressing table (at most half
-    // full) of their places in the result, each line hashed once.
     result.lines.reserve(candidates_.size());
-    size_t slots = 16;
-    while (slots < 2 * candidates_.size()) slots *= 2;
-    std::vector<size_t> taken(slots, 0);  // 0: free; else the place + 1
-    const std::hash<std::string_view> hash;
+    std::string line;
     for (Candidate& c : candidates_) {
-      std::string line = std::move(c.line);
-      const std::string& name = channels_[c.channel].name;
-      line.replace(kChannelColumn, name.size(), name);
-      if (!existing.empty() && existing.count(line) != 0) {
+      c.record.channel = channels_[c.channel].name;
+      c.record.title = c.title;
+      line.clear();
+      model::compose_into(line, c.record);
+      if (seen.insert(line, seen.size() + 1) != 0) {
         skip(kDuplicate);
         continue;
       }
-      size_t k = hash(line) & (slots - 1);
-      while (taken[k] != 0 && result.lines[taken[k] - 1] != line) k = (k + 1) & (slots - 1);
-      if (taken[k] != 0) {
-        skip(kDuplicate);
-        continue;
-      }
-      taken[k] = result.lines.size() + 1;
-      result.lines.push_back(std::move(line));
+      result.lines.push_back(line);
     }
     candidates_ = {};
     result.programmes = programmes_;
@@ -204,11 +194,10 @@ class Planner : public XmltvHandler {
 
 }  // namespace
 
-ImportResult plan_import(const std::string& listings, const ImportOptions& options,
-                         const std::unordered_set<std::string>& existing) {
+ImportResult plan_import(ByteSource& listings, const ImportOptions& options, model::LineSet& seen) {
   Planner planner(options);
   read_xmltv(listings, planner);
-  return planner.finish(existing);
+  return planner.finish(seen);
 }
 
 }  // namespace interchange

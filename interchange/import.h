@@ -8,11 +8,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "interchange/byte_source.h"
 #include "interchange/programme_mapping.h"
+#include "model/line_set.h"
 
 namespace interchange {
 
@@ -45,10 +46,10 @@ class ChannelClash : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads the listings and maps them. `existing` holds the schedule's lines:
-// a showing already there, or earlier in the same listings, is a duplicate.
-// Raises XmltvError, ChannelClash, or std::system_error for the file.
-ImportResult plan_import(const std::string& listings, const ImportOptions& options,
-                         const std::unordered_set<std::string>& existing);
+// Reads the listings and maps them. `seen` holds the schedule's lines: a
+// showing already there, or earlier in the same listings, is a duplicate;
+// the lines taken are added to it. Raises XmltvError, ChannelClash, or
+// what the source raises when it cannot be read.
+ImportResult plan_import(ByteSource& listings, const ImportOptions& options, model::LineSet& seen);
 
 }  // namespace interchange

@@ -1,6 +1,6 @@
 #include "interchange/local_time.h"
 
-#include "model/showing_time.h"
+#include "model/calendar.h"
 
 namespace interchange {
 
@@ -13,18 +13,11 @@ long long floor_div(long long a, long long b) { return a / b - (a % b != 0 && (a
 LocalTime civil_of(long long seconds) {
   const long long days = floor_div(seconds, 86400);
   const long long in_day = seconds - days * 86400;
-  // Counting years from 1 March, so that the leap day ends a year.
-  const long long z = days + 719468;
-  const long long era = floor_div(z, 146097);
-  const long long day_of_era = z - era * 146097;
-  const long long year_of_era =
-      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const long long day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const long long mp = (5 * day_of_year + 2) / 153;
+  const model::CivilDate date = model::civil_from_days(static_cast<long>(days));
   LocalTime local;
-  local.day = static_cast<int>(day_of_year - (153 * mp + 2) / 5 + 1);
-  local.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  local.year = static_cast<int>(year_of_era + era * 400 + (local.month <= 2 ? 1 : 0));
+  local.year = date.year;
+  local.month = date.month;
+  local.day = date.day;
   local.hour = static_cast<int>(in_day / 3600);
   local.minute = static_cast<int>(in_day / 60 % 60);
   local.days = static_cast<long>(days);

@@ -21,61 +21,19 @@ std::string language_of(const char* lang) {
   return primary;
 }
 
-namespace {
-
-char* put_two(char* out, int n) {
-  out[0] = static_cast<char>('0' + n / 10 % 10);
-  out[1] = static_cast<char>('0' + n % 10);
-  return out + 2;
-}
-
-// The record line of a start in local time, written straight into the
-// line with the padding of model::compose: two-digit month, day and minutes,
-// the hour after a blank when it has one digit, the hours of the playing
-// time as they are, the channel padded to three characters.
-std::string line_of(const LocalTime& local, int minutes, std::string_view channel,
-                    std::string_view title) {
-  const int hour = local.hour % 12 == 0 ? 12 : local.hour % 12;
-  char head[32];
-  char* p = put_two(head, local.month);
-  p = put_two(p, local.day);
-  if (hour < 10) {
-    *p++ = ' ';
-    *p++ = static_cast<char>('0' + hour);
-  } else {
-    p = put_two(p, hour);
-  }
-  p = put_two(p, local.minute);
-  *p++ = local.hour < 12 ? 'a' : 'p';
-  *p++ = 'm';
-  const int hours = minutes / 60;
-  if (hours < 10) {
-    *p++ = static_cast<char>('0' + hours);
-  } else {
-    const std::string digits = std::to_string(hours);
-    for (char c : digits) *p++ = c;
-  }
-  p = put_two(p, minutes % 60);
-  channel = channel.substr(0, 3);
-  for (size_t i = 0; i < 3; ++i) *p++ = i < channel.size() ? channel[i] : ' ';
-  const size_t head_size = static_cast<size_t>(p - head);
-  std::string line;
-  line.reserve(head_size + title.size());
-  line.append(head, head_size);
-  line.append(title);
-  return line;
-}
-
-}  // namespace
-
-std::string record_line(const LocalTime& local, int minutes, std::string_view channel,
-                        std::string_view title) {
-  return line_of(local, minutes, channel, title);
-}
-
-std::string record_line(time_t start, int minutes, std::string_view channel,
-                        std::string_view title) {
-  return line_of(local_time_of(start), minutes, channel, title);
+model::RecordValues record_values(const LocalTime& local, int minutes, std::string_view channel,
+                                  std::string_view title) {
+  model::RecordValues v;
+  v.month = local.month;
+  v.day = local.day;
+  v.start_hour = local.hour % 12 == 0 ? 12 : local.hour % 12;
+  v.start_minutes = local.minute;
+  v.half = local.hour < 12 ? "am" : "pm";
+  v.length_hours = minutes / 60;
+  v.length_minutes = minutes % 60;
+  v.channel = channel;
+  v.title = title;
+  return v;
 }
 
 long local_day(time_t t) { return local_time_of(t).days; }

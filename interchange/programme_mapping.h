@@ -10,6 +10,7 @@
 
 #include "interchange/local_time.h"
 #include "interchange/xmltv_reader.h"
+#include "model/record.h"
 
 namespace interchange {
 
@@ -21,15 +22,12 @@ std::string language_of(const char* lang);
 // language; never for an empty language.
 bool language_matches(std::string_view lang, const std::string& language);
 
-// The record line of a showing: its local start on the 12-hour clock (12:xx
-// after midnight am, after noon pm), the playing time, the channel padded to
-// three characters, the title. `minutes` is 0 or more.
-std::string record_line(time_t start, int minutes, std::string_view channel,
-                        std::string_view title);
-
-// The same from a start already in local time (the import's LocalClock).
-std::string record_line(const LocalTime& local, int minutes, std::string_view channel,
-                        std::string_view title);
+// The record of a showing that starts at `local`: its date, the start on
+// the 12-hour clock (12:xx after midnight am, after noon pm), the playing
+// time of `minutes` (0 or more) in hours and minutes, the channel and the
+// title as given. model::compose makes the line of it.
+model::RecordValues record_values(const LocalTime& local, int minutes, std::string_view channel,
+                                  std::string_view title);
 
 // The local day (days since 1970-01-01) of an instant.
 long local_day(time_t t);

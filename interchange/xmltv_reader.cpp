@@ -1,15 +1,9 @@
 #include "interchange/xmltv_reader.h"
 
 #include <expat.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <new>
 #include <span>
-#include <system_error>
-
-#include "platform/fd.h"
-#include "platform/syscalls.h"
 
 namespace interchange {
 
@@ -175,9 +169,7 @@ class Parser {
 
 }  // namespace
 
-void read_xmltv(const std::string& path, XmltvHandler& handler) {
-  const platform::Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file) throw std::system_error(errno, std::generic_category());
+void read_xmltv(ByteSource& source, XmltvHandler& handler) {
   Parser parser;
   Reader reader;
   reader.parser = parser.get();
@@ -192,10 +184,7 @@ void read_xmltv(const std::string& path, XmltvHandler& handler) {
   for (;;) {
     void* buffer = XML_GetBuffer(parser.get(), kBlock);
     if (buffer == nullptr) throw std::bad_alloc();
-    size_t got = 0;
-    if (int err = platform::read_some(file.get(), std::span<char>(static_cast<char*>(buffer), static_cast<size_t>(kBlock)), got)) {
-      throw std::system_error(err, std::generic_category());
-    }
+    const size_t got = source.read(std::span<char>(static_cast<char*>(buffer), kBlock));
     if (XML_ParseBuffer(parser.get(), static_cast<int>(got), got == 0) != XML_STATUS_OK) {
       if (!reader.error.empty())
         throw XmltvError(reader.error, reader.error_line, reader.error_column);

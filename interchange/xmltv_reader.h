@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "interchange/byte_source.h"
+
 namespace interchange {
 
 struct XmltvChannel {
@@ -53,8 +55,8 @@ class XmltvError : public std::runtime_error {
   unsigned long line_, column_;
 };
 
-// Reads the listings file at `path`. Raises XmltvError for a malformed file
-// and platform::RuntimeError for a file that cannot be read.
-void read_xmltv(const std::string& path, XmltvHandler& handler);
+// Reads listings from `source` to their end. Raises XmltvError for a
+// malformed file, and what the source raises when it cannot be read.
+void read_xmltv(ByteSource& source, XmltvHandler& handler);
 
 }  // namespace interchange

@@ -1,7 +1,6 @@
 #include "interchange/xmltv_time.h"
 
-
-#include "model/showing_time.h"
+#include "model/calendar.h"
 
 namespace interchange {
 
@@ -13,11 +12,6 @@ int number(std::string_view s, size_t from, size_t width) {
   int n = 0;
   for (size_t i = from; i < from + width; ++i) n = n * 10 + (s[i] - '0');
   return n;
-}
-
-unsigned month_length(int y, unsigned m) {
-  static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && model::is_leap_year(y) ? 29 : days[m - 1];
 }
 
 }  // namespace
@@ -32,9 +26,7 @@ std::optional<time_t> parse_xmltv_time(std::string_view text) {
   const int hour = digits >= 10 ? number(text, 8, 2) : 0;
   const int minute = digits >= 12 ? number(text, 10, 2) : 0;
   const int second = digits >= 14 ? number(text, 12, 2) : 0;
-  if (month < 1 || month > 12 || day < 1 ||
-      static_cast<unsigned>(day) > month_length(year, static_cast<unsigned>(month)) ||
-      hour > 23 || minute > 59 || second > 60)
+  if (!model::is_valid_date({year, month, day}) || hour > 23 || minute > 59 || second > 60)
     return std::nullopt;
 
   std::string_view zone = text.substr(digits);

@@ -1,29 +1,66 @@
-// One line of the schedule file: composing it from its nine values, cutting it
-// back into its fields by column, and its date key.
+// One line of the schedule file: its columns, composing it from its nine
+// values, cutting it back into its fields by column, and its date key.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "model/number.h"
+
 namespace model {
 
-// The number a text begins with, after leading blanks; 0 when it begins with
-// no number.
-double numeric_value(std::string_view text);
+// A field's place in the line: its first byte (from 0) and its width; the
+// title runs from its column to the end of the line.
+struct Column {
+  size_t from;
+  size_t width;
+  constexpr size_t end() const { return from + width; }
+};
 
+namespace column {
+inline constexpr Column kMonth{0, 2};
+inline constexpr Column kDay{2, 2};
+inline constexpr Column kStartHour{4, 2};
+inline constexpr Column kStartMinutes{6, 2};
+inline constexpr Column kHalf{8, 2};
+inline constexpr Column kLengthHours{10, 1};
+inline constexpr Column kLengthMinutes{11, 2};
+inline constexpr Column kChannel{13, 3};
+inline constexpr Column kTitle{16, std::string_view::npos};
+}  // namespace column
+
+// Columns 1-16, everything before the title.
+inline constexpr size_t kFixedWidth = column::kTitle.from;
+// A record's title is at most 32 characters.
+inline constexpr size_t kTitleWidth = 32;
+
+// The number a field's text begins with, after leading blanks; 0 when it
+// begins with no number (the record's rule: no sign, no fraction).
+inline double numeric_value(std::string_view text) { return leading_number(text); }
+
+// The nine values of a record. The texts are the caller's and must outlive
+// the call that composes them.
 struct RecordValues {
   int month = 0;
   int day = 0;
-  int start_hour = 0;
+  int start_hour = 0;     // 1-12
   int start_minutes = 0;
-  std::string half;  // "am" or "pm"
+  std::string_view half;  // "am" or "pm"
   int length_hours = 0;
   int length_minutes = 0;
-  std::string channel;  // 1-3 characters
-  std::string title;
+  std::string_view channel;  // 1-3 characters
+  std::string_view title;
 };
 
-// The record line (without its line end) by the padding rules.
+// Appends the record line (without its line end) to `line` by the padding
+// rules: month, day, start minutes and length minutes at least two digits
+// with a "0" in front, the start hour at least two with a blank in front,
+// the length hours as their digits, the channel cut or padded with blanks to
+// three characters, the title as it is. This is the only writer of a record.
+void compose_into(std::string& line, const RecordValues& v);
+
+// The record line as a new text.
 std::string compose(const RecordValues& v);
 
 // The fields of a line as cut by column; a short line gives short or empty texts.
@@ -31,21 +68,24 @@ struct RecordFields {
   std::string_view month, day, start_hour, start_minutes, half, length_hours,
       length_minutes, channel, title;
 };
+
+// A field's text in a line; short or empty when the line ends in or before it.
+constexpr std::string_view field(std::string_view line, Column c) {
+  return c.from >= line.size() ? std::string_view() : line.substr(c.from, c.width);
+}
+
 // In line: the report cuts every record of the file.
 inline RecordFields cut(std::string_view line) {
-  auto field = [line](size_t from, size_t width) {
-    return from >= line.size() ? std::string_view() : line.substr(from, width);
-  };
   RecordFields f;
-  f.month = field(0, 2);
-  f.day = field(2, 2);
-  f.start_hour = field(4, 2);
-  f.start_minutes = field(6, 2);
-  f.half = field(8, 2);
-  f.length_hours = field(10, 1);
-  f.length_minutes = field(11, 2);
-  f.channel = field(13, 3);
-  f.title = field(16, std::string_view::npos);
+  f.month = field(line, column::kMonth);
+  f.day = field(line, column::kDay);
+  f.start_hour = field(line, column::kStartHour);
+  f.start_minutes = field(line, column::kStartMinutes);
+  f.half = field(line, column::kHalf);
+  f.length_hours = field(line, column::kLengthHours);
+  f.length_minutes = field(line, column::kLengthMinutes);
+  f.channel = field(line, column::kChannel);
+  f.title = field(line, column::kTitle);
   return f;
 }
 

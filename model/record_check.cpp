@@ -1,5 +1,6 @@
 #include "model/record_check.h"
 
+#include "model/calendar.h"
 #include "model/dates.h"
 #include "model/record.h"
 
@@ -7,21 +8,26 @@ namespace model {
 
 namespace {
 
-struct Column {
+struct NamedColumn {
   std::string_view field;
-  size_t from;   // 0-based
-  size_t width;  // npos for the title
+  Column column;
 };
 
-constexpr Column kColumns[] = {
-    {"month", 0, 2},          {"day", 2, 2},           {"start hour", 4, 2},
-    {"start minutes", 6, 2},  {"half of day", 8, 2},   {"length hours", 10, 1},
-    {"length minutes", 11, 2}, {"channel", 13, 3},     {"title", 16, std::string_view::npos},
+constexpr NamedColumn kColumns[] = {
+    {"month", column::kMonth},
+    {"day", column::kDay},
+    {"start hour", column::kStartHour},
+    {"start minutes", column::kStartMinutes},
+    {"half of day", column::kHalf},
+    {"length hours", column::kLengthHours},
+    {"length minutes", column::kLengthMinutes},
+    {"channel", column::kChannel},
+    {"title", column::kTitle},
 };
 
 std::string_view field_at_column(size_t index) {
-  for (const Column& c : kColumns) {
-    if (c.width == std::string_view::npos || index < c.from + c.width) return c.field;
+  for (const NamedColumn& c : kColumns) {
+    if (c.column.width == std::string_view::npos || index < c.column.end()) return c.field;
   }
   return "title";
 }
@@ -48,11 +54,8 @@ const Dates& month_table() {
   return dates;
 }
 
-// A field of `width` characters from column `from`; whether the line reaches
-// it at all is the caller's test.
-std::string_view take(std::string_view line, size_t from, size_t width) {
-  return line.substr(from, width);
-}
+// A field's text; whether the line reaches it at all is the caller's test.
+std::string_view take(std::string_view line, Column c) { return line.substr(c.from, c.width); }
 
 // Two digits with a value in [low, high]; -1 after adding a problem.
 int two_digit_field(std::string_view text, std::string_view field, int low, int high,
@@ -97,48 +100,47 @@ std::string LineProblem::describe() const {
   return out;
 }
 
-int longest_month(int month) {
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month >= 1 && month <= 12 ? kDays[month - 1] : 0;
-}
-
 bool check_date_time(std::string_view line, std::vector<LineProblem>& problems) {
   const size_t before = problems.size();
-  auto reaches = [&line](size_t from) { return line.size() > from; };
+  auto reaches = [&line](Column c) { return line.size() > c.from; };
   int month = -1;
   int day = -1;
-  if (reaches(0)) month = two_digit_field(take(line, 0, 2), "month", 1, 12, problems);
-  if (reaches(2)) day = two_digit_field(take(line, 2, 2), "day", 1, 31, problems);
+  if (reaches(column::kMonth))
+    month = two_digit_field(take(line, column::kMonth), "month", 1, 12, problems);
+  if (reaches(column::kDay)) day = two_digit_field(take(line, column::kDay), "day", 1, 31, problems);
   if (month > 0 && day > longest_month(month)) {
     add(problems, "date",
         std::to_string(day) + " " + month_table().month_name(month) +
             " does not exist (the purge and the report take the line as it stands)");
   }
-  if (reaches(4)) start_hour_field(take(line, 4, 2), problems);
-  if (reaches(6)) two_digit_field(take(line, 6, 2), "start minutes", 0, 59, problems);
-  if (reaches(8)) {
-    const std::string_view half = take(line, 8, 2);
+  if (reaches(column::kStartHour)) start_hour_field(take(line, column::kStartHour), problems);
+  if (reaches(column::kStartMinutes))
+    two_digit_field(take(line, column::kStartMinutes), "start minutes", 0, 59, problems);
+  if (reaches(column::kHalf)) {
+    const std::string_view half = take(line, column::kHalf);
     if (half != "am" && half != "pm") {
       add(problems, "half of day", quoted(half) + " is not am or pm");
     }
   }
   bool hours_zero = false;
-  if (reaches(10)) {
-    const std::string_view hours = take(line, 10, 1);
+  if (reaches(column::kLengthHours)) {
+    const std::string_view hours = take(line, column::kLengthHours);
     if (!is_digit(hours[0])) add(problems, "length hours", quoted(hours) + " is not a digit");
     hours_zero = hours[0] == '0';
   }
-  if (reaches(11)) {
-    const int minutes = two_digit_field(take(line, 11, 2), "length minutes", 0, 59, problems);
+  if (reaches(column::kLengthMinutes)) {
+    const int minutes =
+        two_digit_field(take(line, column::kLengthMinutes), "length minutes", 0, 59, problems);
     if (hours_zero && minutes == 0) {
       add(problems, "playing time", "0:00 (the form refuses a showing of no length)");
     }
   }
   // The first field the line does not reach; those after it go unmentioned.
-  for (size_t i = 0; i < 7; ++i) {
-    if (!reaches(kColumns[i].from)) {
-      add(problems, kColumns[i].field,
-          "missing (the line ends before column " + std::to_string(kColumns[i].from + 1) + ")");
+  for (const NamedColumn& c : kColumns) {
+    if (c.column.from >= column::kChannel.from) break;
+    if (!reaches(c.column)) {
+      add(problems, c.field,
+          "missing (the line ends before column " + std::to_string(c.column.from + 1) + ")");
       break;
     }
   }
@@ -157,10 +159,10 @@ bool check_line(std::string_view line, std::vector<LineProblem>& problems) {
     add(problems, "line", std::to_string(line.size()) + " characters, longer than 48");
   }
   check_date_time(line, problems);
-  if (line.size() == 13) {
+  if (line.size() == column::kChannel.from) {
     add(problems, "channel", "missing (the line ends before column 14)");
-  } else if (line.size() > 13) {
-    const std::string_view channel = take(line, 13, 3);
+  } else if (line.size() > column::kChannel.from) {
+    const std::string_view channel = take(line, column::kChannel);
     if (channel.find_first_not_of(' ') == std::string_view::npos) {
       add(problems, "channel", "empty");
     } else if (channel.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos) {

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/calendar.h"
+
 namespace model {
 
 struct LineProblem {
@@ -47,8 +49,5 @@ bool check_date_time(std::string_view line, std::vector<LineProblem>& problems);
 // a whole shows (line ends, bytes after a byte 26, repeated lines) is the
 // caller's. Returns true when the line has no problem.
 bool check_line(std::string_view line, std::vector<LineProblem>& problems);
-
-// The days of a month (1-12), February counted with 29.
-int longest_month(int month);
 
 }  // namespace model

@@ -9,29 +9,10 @@ namespace model {
 
 namespace {
 
-int two(std::string_view text, size_t from) {
-  return (text[from] == ' ' ? 0 : (text[from] - '0') * 10) + (text[from + 1] - '0');
-}
-
-int days_in(int year, int month) {
-  if (month == 2) return is_leap_year(year) ? 29 : 28;
-  return longest_month(month);
-}
+// A field that passed the checks: its digits, a blank in front read as none.
+int number_at(std::string_view line, Column c) { return leading_number<int>(field(line, c)); }
 
 }  // namespace
-
-bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-long days_from_civil(CivilDate date) {
-  // Counting years from 1 March, so that the leap day ends a year.
-  const long y = date.year - (date.month <= 2 ? 1 : 0);
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long year_of_era = y - era * 400;
-  const long m = date.month;
-  const long day_of_year = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
-  const long day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
-}
 
 CivilDate civil_date_of(std::string_view text) {
   CivilDate d;
@@ -49,7 +30,7 @@ int nearest_year(int month, int day, CivilDate today) {
   int best = 0;
   long best_distance = 0;
   for (int year = today.year - 1; year <= today.year + 1; ++year) {
-    if (day > days_in(year, month)) continue;
+    if (day > days_in_month(year, month)) continue;
     long distance = days_from_civil({year, month, day}) - now;
     if (distance < 0) distance = -distance;
     // Equally near: the later year wins, being met in increasing order.
@@ -79,16 +60,16 @@ ShowingOrReason showing_of(std::string_view line, CivilDate today) {
     return result;
   }
   Showing s;
-  s.month = two(line, 0);
-  s.day = two(line, 2);
-  s.start_hour = two(line, 4);
-  s.start_minutes = two(line, 6);
-  s.half = line.substr(8, 2);
-  s.length_hours = line[10] - '0';
-  s.length_minutes = two(line, 11);
+  s.month = number_at(line, column::kMonth);
+  s.day = number_at(line, column::kDay);
+  s.start_hour = number_at(line, column::kStartHour);
+  s.start_minutes = number_at(line, column::kStartMinutes);
+  s.half = field(line, column::kHalf);
+  s.length_hours = number_at(line, column::kLengthHours);
+  s.length_minutes = number_at(line, column::kLengthMinutes);
   s.playing_minutes = s.length_hours * 60 + s.length_minutes;
-  s.channel = line.size() > 13 ? line.substr(13, 3) : std::string_view();
-  s.title = line.size() > 16 ? line.substr(16) : std::string_view();
+  s.channel = field(line, column::kChannel);
+  s.title = field(line, column::kTitle);
 
   s.year = nearest_year(s.month, s.day, today);
   if (s.year == 0) {

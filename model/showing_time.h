@@ -34,14 +34,9 @@
 #include <string>
 #include <string_view>
 
-namespace model {
+#include "model/calendar.h"
 
-// A day of the proleptic Gregorian calendar.
-struct CivilDate {
-  int year = 0;
-  int month = 0;  // 1-12
-  int day = 0;    // 1-31
-};
+namespace model {
 
 // The date of a system date text "MM-DD-YYYY" (platform::system_date()).
 CivilDate civil_date_of(std::string_view mm_dd_yyyy);
@@ -80,10 +75,5 @@ int nearest_year(int month, int day, CivilDate today);
 
 // The hour of the day (0-23) of a 12-hour clock hour 1-12 and "am" or "pm".
 int hour_of_day(int hour12, std::string_view half);
-
-// Days since 1 January 1970 of a civil date (negative before it).
-long days_from_civil(CivilDate date);
-
-bool is_leap_year(int year);
 
 }  // namespace model

@@ -26,16 +26,9 @@ constexpr std::string_view kShowtime = "Showtime --> ";
 // The most characters an int takes as text.
 constexpr size_t kNumberRoom = 11;
 
-// The numeric value of a cut field (model::numeric_value: blanks skipped,
-// then the digits up to the first other character; none is 0), for the
-// fields of at most three characters that the end time takes, in line.
-int number(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  int value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
-  return value;
-}
+// The numeric value of a cut field by the record's rule, counted in an int:
+// the fields the end time takes hold at most three characters.
+int number(std::string_view text) { return model::leading_number<int>(text); }
 
 constexpr std::string_view kLineEnd = "\r\n";
 

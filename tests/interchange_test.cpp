@@ -53,13 +53,18 @@ class ImportTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  ImportResult run(const std::string& body, const std::unordered_set<std::string>& existing = {}) {
-    const std::string path = (dir_ / "listings.xml").string();
-    std::ofstream(path, std::ios::binary)
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n"
-           "<channel id=\"hbo.example.com\"><display-name>HBO</display-name></channel>\n"
-        << body << "</tv>\n";
-    return plan_import(path, options_, existing);
+  ImportResult run(const std::string& body, const std::vector<std::string>& existing = {}) {
+    return import_bytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n"
+                        "<channel id=\"hbo.example.com\"><display-name>HBO</display-name></channel>\n" +
+                            body + "</tv>\n",
+                        existing);
+  }
+  // The import of a whole listings file given as bytes, with these lines in the schedule.
+  ImportResult import_bytes(const std::string& listings, const std::vector<std::string>& existing = {}) {
+    model::LineSet seen;
+    for (const std::string& line : existing) seen.insert(line, seen.size() + 1);
+    MemorySource source(listings);
+    return plan_import(source, options_, seen);
   }
   // One movie programme on HBO.
   static std::string movie(const std::string& start, const std::string& stop,
@@ -158,6 +163,38 @@ TEST_F(ImportTest, MapsEachProgrammeToTheRecordTheEntryFormWouldStore) {
   }
 }
 
+// The import writes its records with the entry form's composer: for the
+// same nine values, the line the import takes from a programme is the line
+// the form writes.
+TEST_F(ImportTest, TheImportsLineIsTheEntryFormsForTheSameValues) {
+  struct Case {
+    model::RecordValues form;  // as the entry form is given them
+    const char* start;         // the programme's start in Berlin winter time
+  };
+  const std::string title32 = "A title of exactly 32 characters";
+  const Case cases[] = {
+      {{12, 24, 8, 30, "pm", 1, 59, "HBO", "Sample Title"}, "202612242030"},
+      {{1, 1, 12, 0, "am", 0, 1, "4", "T"}, "202701010000"},
+      {{1, 2, 12, 5, "pm", 9, 59, "25", "Noon"}, "202701021205"},
+      {{2, 28, 9, 5, "am", 2, 5, "ZDF", title32}, "202702280905"},
+      {{3, 9, 11, 59, "pm", 0, 45, "A", "Late"}, "202703092359"},
+      {{12, 31, 1, 0, "am", 3, 0, "ARD", "x"}, "202612310100"},
+  };
+  for (const Case& c : cases) {
+    const std::string expected = model::compose(c.form);
+    const int minutes = c.form.length_hours * 60 + c.form.length_minutes;
+    const std::string body =
+        "<channel id=\"c.example\"><display-name>" + std::string(c.form.channel) +
+        "</display-name></channel>\n<programme start=\"" + c.start +
+        "00 +0100\" channel=\"c.example\"><title>" + std::string(c.form.title) +
+        "</title><length units=\"minutes\">" + std::to_string(minutes) +
+        "</length><category>Movie</category></programme>\n";
+    const ImportResult r = import_bytes("<tv>" + body + "</tv>");
+    ASSERT_EQ(r.lines.size(), 1u) << expected << " " << reason(r);
+    EXPECT_EQ(r.lines.front(), expected);
+  }
+}
+
 TEST_F(ImportTest, ChannelNamesComeFromTheDisplayNameOrTheIdOrTheMapping) {
   const std::string body =
       "<channel id=\"daserste.de\"><display-name>Das Erste HD</display-name>"
@@ -248,10 +285,8 @@ TEST_F(ImportTest, AMalformedFileGivesTheParsersLineAndColumn) {
       {"<tv>\n<channel id=\"a\">\n", 3, 1, "no element found"},
   };
   for (const Case& c : cases) {
-    const std::string path = (dir_ / "bad.xml").string();
-    std::ofstream(path, std::ios::binary) << c.body;
     try {
-      plan_import(path, options_, {});
+      import_bytes(c.body);
       ADD_FAILURE() << "accepted: " << c.body;
     } catch (const XmltvError& e) {
       EXPECT_EQ(e.line(), c.line) << c.body;
@@ -263,13 +298,11 @@ TEST_F(ImportTest, AMalformedFileGivesTheParsersLineAndColumn) {
 
 // Grabbers write ISO-8859-1 as often as UTF-8; the declaration says which.
 TEST_F(ImportTest, ListingsAreReadInTheEncodingTheirDeclarationNames) {
-  const std::string path = (dir_ / "latin1.xml").string();
-  std::ofstream(path, std::ios::binary)
-      << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<tv>\n"
+  const ImportResult r = import_bytes(
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<tv>\n"
          "<channel id=\"c.example\"><display-name>\xc9t\xe9</display-name></channel>\n"
          "<programme start=\"20261224200000 +0100\" stop=\"20261224210000 +0100\" channel=\"c.example\">"
-         "<title>Caf\xe9 cr\xe8me</title><category>Movie</category></programme>\n</tv>\n";
-  const ImportResult r = plan_import(path, options_, {});
+         "<title>Caf\xe9 cr\xe8me</title><category>Movie</category></programme>\n</tv>\n");
   EXPECT_EQ(r.lines, (std::vector<std::string>{"1224 800pm100ETECafe creme"}));
 }
 
