@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "model/number.h"
 #include "widgets/frames.h"
 #include "widgets/keys.h"
 
@@ -46,33 +47,9 @@ std::string next_key(Console& con, int row, int col, char filler) {
 }  // namespace
 
 double leading_number(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  double sign = 1;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    if (text[i] == '-') sign = -1;
-    ++i;
-  }
-  double value = 0;
-  bool any = false;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    value = value * 10 + (text[i] - '0');
-    any = true;
-    ++i;
-  }
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    double scale = 0.1;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-      value += (text[i] - '0') * scale;
-      scale /= 10;
-      any = true;
-      ++i;
-    }
-  }
-  if (!any) return 0;
   // The field value is a single-precision number.
-  return static_cast<double>(static_cast<float>(sign * value));
+  return static_cast<double>(
+      static_cast<float>(model::leading_number(text, {.sign = true, .fraction = true})));
 }
 
 FieldText edit_field(Console& con, const Field& field) {
