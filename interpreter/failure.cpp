@@ -7,6 +7,9 @@
 namespace interpreter {
 
 void fail_for_file(int err, const std::string& name) {
+  // A file with a second name (a hard link) is not replaced: the other name
+  // would keep the old file.
+  if (err == EMLINK) throw CommandFailure{"File has more than one name (hard links), not replaced - " + name};
   const char* text = err == ENOENT ? platform::msg::kFileNotFound : platform::message_for_errno(err);
   throw CommandFailure{std::string(text) + " - " + name};
 }

@@ -1,8 +1,6 @@
 #include "interpreter/output.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <span>
 #include <sys/stat.h>
@@ -63,41 +61,24 @@ Output Output::to_file(const std::string& name, bool append) {
     return out;
   }
 
-  // The new file takes the place of the file the name leads to, so a link
-  // stays a link.
-  std::string target = name;
+  // The system follows a link to the file it leads to; that file is the one
+  // replaced, so a link stays a link (platform::ReplaceFile).
   struct stat st {};
-  bool exists = ::lstat(name.c_str(), &st) == 0;
-  if (exists && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(name.c_str(), resolved) != nullptr) target = resolved;
-    exists = ::stat(target.c_str(), &st) == 0;
-  }
+  const bool exists = ::stat(name.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) fail_for_file(EISDIR, name);
   if (exists && !S_ISREG(st.st_mode)) {
-    out.file_.reset(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    out.file_.reset(::open(name.c_str(), O_WRONLY | O_CLOEXEC));
     if (!out.file_) fail_for_file(errno, name);
     out.kind_ = Kind::kDevice;
     out.terminal_ = ::isatty(out.file_.get()) == 1;
     return out;
   }
-  // A file that may not be written is not replaced either.
-  if (exists && ::access(target.c_str(), W_OK) != 0) fail_for_file(errno, name);
-  // The new file's name must be possible before anything is written.
-  const std::string temporary = platform::temporary_name(target);
-  const size_t slash = temporary.rfind('/');
-  if (temporary.size() > PATH_MAX || temporary.size() - (slash == std::string::npos ? 0 : slash + 1) > NAME_MAX) {
-    fail_for_file(ENAMETOOLONG, name);
-  }
-
   out.kind_ = Kind::kFile;
   out.new_ = std::make_unique<platform::ReplaceFile>();
   // The new file keeps the permission bits and, as far as the system allows,
-  // the owner of the file it replaces.
-  if (int err = out.new_->open(target, exists ? static_cast<int>(st.st_mode & 07777) : -1)) {
-    fail_for_file(err, name);
-  }
-  if (exists) out.new_->set_owner(st.st_uid, st.st_gid);
+  // the owner of the file it replaces; a file that may not be written is not
+  // replaced, nor one with a second name.
+  if (int err = out.new_->open(name)) fail_for_file(err, name);
   out.buffer_.reserve(kBufferSize);
   return out;
 }

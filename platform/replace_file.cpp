@@ -70,10 +70,26 @@ void ReplaceFile::drop_temporary() {
 
 ReplaceFile::~ReplaceFile() {
   fd_.reset();
-  if (!temp_path_.empty()) {
-    const EndingSignalsBlocked blocked;
-    ::unlink(temp_path_.c_str());
-    drop_temporary();
+  remove_temporary();
+  remove_created();
+}
+
+void ReplaceFile::remove_temporary() {
+  if (temp_path_.empty()) return;
+  const EndingSignalsBlocked blocked;
+  ::unlinkat(dir_.get(), temp_name_.c_str(), 0);
+  drop_temporary();
+}
+
+// The empty file made for a dangling link goes again, if it is still the
+// one made and still empty.
+void ReplaceFile::remove_created() {
+  if (!created_) return;
+  created_ = false;
+  struct stat st {};
+  if (::fstatat(dir_.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == created_dev_ &&
+      st.st_ino == created_ino_ && st.st_size == 0) {
+    ::unlinkat(dir_.get(), name_.c_str(), 0);
   }
 }
 
@@ -82,11 +98,14 @@ ReplaceFile::~ReplaceFile() {
 // the file behind.
 int ReplaceFile::create_named(Fd& fd) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = temporary_name(target_);
+    std::string path = temporary_name(target_);
+    const std::string name = name_part(path);
     const EndingSignalsBlocked blocked;
-    fd.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    fd.reset(::openat(dir_.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd) {
-      set_temporary(std::move(name));
+      remove_temporary();
+      temp_name_ = name;
+      set_temporary(std::move(path));
       return 0;
     }
     if (errno != EEXIST) return errno;
@@ -94,30 +113,79 @@ int ReplaceFile::create_named(Fd& fd) {
   return EEXIST;
 }
 
-int ReplaceFile::open(const std::string& target, int mode) {
-  // A link stays a link: the file it leads to is the one replaced.
-  target_ = link_target(target);
+// Finds the file `target` leads to and its directory. The system follows
+// the links, so every check it makes on the way applies; a dangling link
+// gets its file made, empty, by the system too.
+int ReplaceFile::locate(const std::string& target) {
+  Fd existing(::open(target.c_str(), O_PATH | O_CLOEXEC));
+  if (!existing && errno == ENOENT && is_symbolic_link(target)) {
+    existing.reset(::open(target.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!existing) return errno;
+    struct stat st {};
+    if (::fstat(existing.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+      created_ = true;
+      created_dev_ = st.st_dev;
+      created_ino_ = st.st_ino;
+    }
+  }
+  if (!existing) {
+    if (errno != ENOENT) return errno;
+    // A new file of that name.
+    dir_.reset(::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir_) return errno;
+    target_ = target;
+    name_ = name_part(target);
+    return 0;
+  }
   // Only a regular file is ever replaced, and only one this process may
   // write: a rename over a device or a FIFO (by the superuser, over
   // /dev/null) would put a plain file in its place, and a file kept
   // read-only would go although the directory's permission alone let the
   // rename by. Writers that take devices and FIFOs write into them instead.
-  struct stat existing {};
-  if (::stat(target_.c_str(), &existing) == 0) {
-    if (!S_ISREG(existing.st_mode)) return S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
-    if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  struct stat st {};
+  if (::fstat(existing.get(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  FilePlace place;
+  if (int err = find_place(existing.get(), target, place)) return err;
+  dir_ = std::move(place.dir);
+  target_ = std::move(place.path);
+  name_ = std::move(place.name);
+  if (::faccessat(dir_.get(), name_.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  // A second name, in this directory or another, would keep the old file:
+  // the rewrite would split one schedule into two.
+  if (st.st_nlink > 1) return EMLINK;
+  return 0;
+}
+
+int ReplaceFile::open(const std::string& target, int mode) {
+  if (int err = locate(target)) {
+    remove_created();
+    return err;
+  }
+  // The new file's name must be possible before anything is written.
+  const std::string temporary = temporary_name(target_);
+  if (temporary.size() > PATH_MAX || name_part(temporary).size() > NAME_MAX) {
+    remove_created();
+    return ENAMETOOLONG;
   }
   // An unnamed file in the target's directory: a crash while it is written
   // leaves nothing behind. It gets a name only when complete.
-  fd_.reset(::open(directory_of(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+  fd_.reset(::openat(dir_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
   if (!fd_ && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     // The file system has no unnamed files: a named one, removed again when
     // the rewrite does not complete.
-    if (int err = create_named(fd_)) return err;
+    if (int err = create_named(fd_)) {
+      remove_created();
+      return err;
+    }
   }
-  if (!fd_) return errno;
+  if (!fd_) {
+    const int err = errno;
+    remove_created();
+    return err;
+  }
   struct stat old {};
-  if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+  if (::fstatat(dir_.get(), name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
     if (mode >= 0) old.st_mode = (old.st_mode & ~07777u) | (static_cast<mode_t>(mode) & 07777);
     keep_attributes_of(old);
   } else if (mode >= 0) {
@@ -158,11 +226,13 @@ int ReplaceFile::give_name() {
   std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd_.get());
   int err = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = temporary_name(target_);
+    std::string path = temporary_name(target_);
+    const std::string name = name_part(path);
     const EndingSignalsBlocked blocked;
-    if (::linkat(AT_FDCWD, proc_path, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-        ::linkat(fd_.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
-      set_temporary(std::move(name));
+    if (::linkat(AT_FDCWD, proc_path, dir_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        ::linkat(fd_.get(), "", dir_.get(), name.c_str(), AT_EMPTY_PATH) == 0) {
+      temp_name_ = name;
+      set_temporary(std::move(path));
       return 0;
     }
     err = errno;
@@ -189,6 +259,54 @@ int ReplaceFile::give_name() {
   return 0;
 }
 
+// The rename, and the directory's sync that makes it durable. The old file
+// keeps a name (the new file's temporary one, by an exchanging rename) until
+// that sync has worked; when it fails the two are exchanged back, so that the
+// target is what it was and a rewrite reported as failed has not happened
+// (an entry reported as failed is not in the file).
+int ReplaceFile::put_in_place() {
+  bool exchanged = false;
+  bool existed = false;
+  {
+    const EndingSignalsBlocked blocked;
+    struct stat st {};
+    existed = ::fstatat(dir_.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (existed &&
+        ::renameat2(dir_.get(), temp_name_.c_str(), dir_.get(), name_.c_str(), RENAME_EXCHANGE) == 0) {
+      exchanged = true;
+    } else if (existed && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+      return errno;
+    } else {
+      // A new target, or a file system without the exchanging rename.
+      if (::renameat(dir_.get(), temp_name_.c_str(), dir_.get(), name_.c_str()) != 0) return errno;
+      drop_temporary();
+    }
+  }
+  const int err = sync_fd(dir_.get());
+  const EndingSignalsBlocked blocked;
+  if (err == 0) {
+    // The temporary name now holds the old file.
+    if (exchanged) remove_temporary();
+    created_ = false;
+    return 0;
+  }
+  if (exchanged) {
+    if (::renameat2(dir_.get(), temp_name_.c_str(), dir_.get(), name_.c_str(), RENAME_EXCHANGE) == 0) {
+      remove_temporary();
+      remove_created();
+    }
+  } else if (!existed) {
+    ::unlinkat(dir_.get(), name_.c_str(), 0);
+  } else {
+    // A file system without the exchanging rename: the old file is gone and
+    // cannot come back. The target holds the new content, and saying that the
+    // rewrite failed would make the user type an entry again and double it.
+    return 0;
+  }
+  (void)sync_fd(dir_.get());
+  return err;
+}
+
 int ReplaceFile::commit() {
   if (!fd_) return EBADF;
   if (int err = sync_fd(fd_.get())) return err;
@@ -196,14 +314,7 @@ int ReplaceFile::commit() {
     if (int err = give_name()) return err;
   }
   if (int err = fd_.close()) return err;
-  {
-    const EndingSignalsBlocked blocked;
-    if (::rename(temp_path_.c_str(), target_.c_str()) != 0) return errno;
-    drop_temporary();
-  }
-  Fd dir(::open(directory_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir) return errno;
-  return sync_fd(dir.get());
+  return put_in_place();
 }
 
 }  // namespace platform
