@@ -70,6 +70,9 @@ std::string for_terminal(std::string_view text) {
 }  // namespace
 
 void throw_file_error(const std::string& name, int err) {
+  // The rewrites refuse a file with a second name: the other name would keep
+  // the old file.
+  if (err == EMLINK) throw FileError{name, "has more than one name (hard links); not replaced"};
   throw FileError{name, std::strerror(err)};
 }
 

@@ -17,7 +17,8 @@ const char* message_for_errno(int err) {
     case EISDIR:
     case EACCES:
     case EPERM:
-    case ETXTBSY: return msg::kPathFileAccess;
+    case ETXTBSY:
+    case EMLINK: return msg::kPathFileAccess;
     case EROFS:
     case EBUSY: return msg::kPermissionDenied;
     case ENOSPC:
