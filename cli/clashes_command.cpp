@@ -7,7 +7,6 @@
 // showings in order of their start, with the running ones in a heap by their
 // end: O(n log n), and memory of one small record per showing beside the
 // lines' own bytes.
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -97,16 +96,16 @@ bool same_day(const std::tm& a, const std::tm& b) {
   return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday;
 }
 
-class ClashesCommand : public Command {
- public:
-  void add_options(CLI::App& app) override {
-    app.add_option("--tuners", tuners_)
-        ->type_name("N")
-        ->check(CLI::Range(1, 1000000))
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  }
+constexpr Option kTuners{.long_name = "--tuners", .value_name = "N", .kind = Kind::value,
+                         .value = Value::number, .min = 1, .max = 1000000,
+                         .help = "a clash is more than N showings at once (default 1)"};
+constexpr const Option* kOptions[] = {&kTuners};
 
-  int run(const Invocation& invocation) override {
+class Clashes {
+ public:
+  explicit Clashes(long tuners) : tuners_(static_cast<int>(tuners)) {}
+
+  int run(const Invocation& invocation) {
     name_ = invocation.file;
     model::fill_month_names(dates_);
     ScheduleInput input(name_);
@@ -245,13 +244,18 @@ class ClashesCommand : public Command {
   }
 
   std::string row_;
-  int tuners_ = 1;
+  int tuners_;
   std::string name_;
   model::Dates dates_;
 };
 
+int run(const Invocation& invocation, const Arguments& args) {
+  return Clashes(args.number(kTuners).value_or(1)).run(invocation);
+}
+
 }  // namespace
 
-std::unique_ptr<Command> make_clashes_command() { return std::make_unique<ClashesCommand>(); }
+const CommandInfo clashes_command{"clashes", "showings that overlap in time, whatever their channels",
+                                  kOptions, run};
 
 }  // namespace cli

@@ -1,17 +1,13 @@
-// A subcommand of `reelregs`: its options, its help and its work. Each lives
-// in a file of its own (report_command.cpp, check_command.cpp, ...) and is
-// listed once in the table of commands.cpp.
+// The subcommands of `reelregs`: each lives in a file of its own
+// (report_command.cpp, check_command.cpp, ...) with its table of options
+// (cli/option_table.h) and its work, and is listed once in commands.cpp.
 #pragma once
 
-#include <memory>
-#include <span>
 #include <string>
 
+#include "cli/arguments.h"
+#include "cli/option_table.h"
 #include "model/showing_time.h"
-
-namespace CLI {
-class App;
-}
 
 namespace cli {
 
@@ -27,33 +23,20 @@ struct Invocation {
   model::CivilDate today;             // the same date
 };
 
-class Command {
- public:
-  virtual ~Command() = default;
-  // Adds the subcommand's own options to its parser (-f, --file and --help
-  // are added for every subcommand by the dispatcher).
-  virtual void add_options(CLI::App& app) = 0;
-  // Runs after a parse without errors; returns the exit status. File
-  // failures are thrown as FileError (cli/output.h).
-  virtual int run(const Invocation& invocation) = 0;
+// A usage error a subcommand finds in its values beyond what its Options
+// say (two options that do not go together, say): the dispatcher prints
+// "reelregs: TEXT" and a hint to the subcommand's help, status 2.
+struct UsageError {
+  std::string text;
 };
 
-struct CommandInfo {
-  const char* name;     // "report"
-  const char* usage;    // what follows the name in the synopsis: "[-f FILE] [-o FILE]"
-  const char* summary;  // one line for the help
-  // Help lines of the subcommand's own options, each "  -o, --output FILE  text".
-  const char* options_help;
-  std::unique_ptr<Command> (*make)();
-};
+// The program `reelregs` with its subcommands, in the order of the help.
+const Program& reelregs_program();
 
-// Every subcommand, in the order of the help.
-std::span<const CommandInfo> commands();
-
-std::unique_ptr<Command> make_report_command();
-std::unique_ptr<Command> make_check_command();
-std::unique_ptr<Command> make_clashes_command();
-std::unique_ptr<Command> make_export_command();
-std::unique_ptr<Command> make_import_command();
+extern const CommandInfo report_command;
+extern const CommandInfo check_command;
+extern const CommandInfo clashes_command;
+extern const CommandInfo export_command;
+extern const CommandInfo import_command;
 
 }  // namespace cli

@@ -1,8 +1,10 @@
-// The dispatcher: parses the command line with CLI11, answers --help and
-// --version, and runs the subcommand named (the table is in commands.cpp,
-// which says how to add one). A usage error is one line and a hint to --help
-// on stderr with status 2; a file error is "reelregs: FILE: message", status 2.
+// The dispatcher: registers the options of a Program's tables with CLI11,
+// parses, checks every value against its Option, answers --help, `help
+// SUBCOMMAND` and --version, and runs the subcommand named. A usage error is
+// one line in plain words and a hint to the help on stderr, status 2; a file
+// error is "PROGRAM: FILE: message", status 2.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -11,6 +13,8 @@
 
 #include "cli/cli.h"
 #include "cli/command.h"
+#include "cli/common_options.h"
+#include "cli/date_argument.h"
 #include "cli/help.h"
 #include "cli/output.h"
 #include "platform/clock.h"
@@ -20,13 +24,12 @@ namespace cli {
 
 namespace {
 
-int usage_error(std::string text) {
-  // The parser's messages begin with a capital; the line reads on from "reelregs: ".
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  message(text);
-  message("try 'reelregs --help' for more information");
-  return kFailed;
-}
+// A usage error found while reading the command line: its text, and the
+// subcommand whose help the hint names (none: the program's).
+struct Refusal {
+  std::string text;
+  const CommandInfo* command = nullptr;
+};
 
 int print(const std::string& text) {
   Output out(STDOUT_FILENO);
@@ -35,79 +38,242 @@ int print(const std::string& text) {
   return kDone;
 }
 
-bool known_command(std::string_view name) {
-  for (const CommandInfo& info : commands()) {
-    if (name == info.name) return true;
-  }
-  return false;
+std::string names_of(const Option& option) {
+  std::string names;
+  if (!option.short_name.empty()) names = std::string(option.short_name) + ",";
+  return names + std::string(option.long_name);
 }
 
-int dispatch(int argc, char** argv) {
-  // A first word that is neither an option nor a subcommand: said plainly,
-  // rather than as an argument the parser did not expect.
-  if (argc > 1 && argv[1][0] != '-' && !known_command(argv[1])) {
-    return usage_error("unknown subcommand '" + std::string(argv[1]) + "'");
-  }
-  // Only --help and --version come before a subcommand.
-  if (argc > 1 && argv[1][0] == '-') {
-    const std::string_view first = argv[1];
-    if (first != "-h" && first != "--help" && first != "--version") {
-      return usage_error("unknown option '" + std::string(first) +
-                         "' (the options follow the subcommand)");
+// The option as a message names it: its long name, or an operand's name.
+std::string shown(const Option& option) {
+  return std::string(option.is_operand() ? option.value_name : option.long_name);
+}
+
+// The problem with `value` for `option`, or "" when it is fine.
+std::string problem(const Option& option, const std::string& value, long today) {
+  switch (option.value) {
+    case Value::none:
+      return "";
+    case Value::text:
+    case Value::file:
+      return "";
+    case Value::number: {
+      if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) {
+        return "not a number; it takes " + what_it_takes(option);
+      }
+      const std::string digits = value.substr(std::min(value.find_first_not_of('0'), value.size()));
+      const long n = digits.size() > 18 ? option.max + 1 : std::atol(value.c_str());
+      if (n < option.min || n > option.max) return "out of range; it takes " + what_it_takes(option);
+      return "";
     }
+    case Value::choice:
+      for (std::string_view choice : option.choices) {
+        if (value == choice) return "";
+      }
+      return "not " + what_it_takes(option);
+    case Value::date:
+      if (day_of_argument(value, today)) return "";
+      return "not a date; it takes " + what_it_takes(option);
   }
+  return "";
+}
 
-  CLI::App app("", "reelregs");
-  app.set_help_flag();  // --help prints our own text
-  bool help = false;
-  bool version = false;
-  app.add_flag("-h,--help", help);
-  app.add_flag("--version", version);
-  app.require_subcommand(0, 1);
+// One option registered with the parser, beside its definition.
+struct Registered {
+  const Option* option;
+  CLI::Option* parsed;
+};
 
-  Invocation invocation;
-  std::vector<std::unique_ptr<Command>> made;
-  std::vector<CLI::App*> subcommands;
-  for (const CommandInfo& info : commands()) {
-    CLI::App* sub = app.add_subcommand(info.name, info.summary);
+std::vector<Registered> register_options(CLI::App& app, std::span<const Option* const> options) {
+  std::vector<Registered> registered;
+  int operands = 0;
+  for (const Option* option : options) {
+    CLI::Option* parsed = nullptr;
+    if (option->is_operand()) {
+      parsed = app.add_option("operand" + std::to_string(operands++));
+    } else if (!option->takes_value()) {
+      parsed = app.add_flag(names_of(*option));
+    } else {
+      // A missing value is found by the check below, not by the parser; one
+      // value each time, so that an operand after it is not taken as its.
+      parsed = app.add_option(names_of(*option))->expected(0, 1)->allow_extra_args(false);
+      parsed->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    }
+    registered.push_back({option, parsed});
+  }
+  return registered;
+}
+
+// The values of the options given, checked; the first problem is thrown.
+void take_values(const std::vector<Registered>& registered, const CommandInfo* command,
+                 long today, Arguments& args) {
+  for (const auto& [option, parsed] : registered) {
+    const std::vector<std::string>& values = parsed->results();
+    if (parsed->count() == 0 && values.empty()) continue;
+    // An empty value (--output=) is no value either.
+    const bool missing = values.size() < parsed->count() ||
+                         std::find(values.begin(), values.end(), "") != values.end();
+    if (option->takes_value() && missing) {
+      throw Refusal{shown(*option) + " needs a value: " + what_it_takes(*option), command};
+    }
+    if (!option->takes_value() && std::find_if(values.begin(), values.end(), [](const std::string& v) {
+                                    return v != "true";
+                                  }) != values.end()) {
+      throw Refusal{shown(*option) + " takes no value", command};
+    }
+    for (const std::string& value : values) {
+      const std::string wrong = problem(*option, value, today);
+      if (wrong.empty()) continue;
+      throw Refusal{shown(*option) + (option->takes_value() ? " " + value : std::string()) +
+                        ": " + wrong,
+                    command};
+    }
+    args.add(*option, values);
+  }
+  for (const auto& [option, parsed] : registered) {
+    if (!option->required || args.given(*option)) continue;
+    const std::string name = command != nullptr ? std::string(command->name) : std::string();
+    throw Refusal{name + " needs " + shown(*option) + ": " +
+                      std::string(option->is_operand() ? option->help : what_it_takes(*option)),
+                  command};
+  }
+}
+
+// What is left over after the parse: an option no table has, or a word no
+// operand takes.
+void refuse_leftovers(const std::vector<std::string>& left, const CommandInfo* command) {
+  for (const std::string& word : left) {
+    if (word == "--") continue;
+    const std::string where = command != nullptr ? std::string(command->name) + ": " : "";
+    if (word.size() > 1 && word[0] == '-') throw Refusal{where + "unknown option '" + word + "'", command};
+    throw Refusal{where + "unexpected argument '" + word + "'", command};
+  }
+}
+
+const CommandInfo* find_command(const Program& program, std::string_view name) {
+  for (const CommandInfo* command : program.commands) {
+    if (command->name == name) return command;
+  }
+  return nullptr;
+}
+
+constexpr Option kHelpOperand{.value_name = "SUBCOMMAND", .kind = Kind::value,
+                              .value = Value::text, .help = "the subcommand"};
+
+int dispatch(const Program& program, int argc, char** argv) {
+  CLI::App app("", std::string(program.name));
+  app.set_help_flag();  // the help is ours, and so are the errors
+  app.allow_extras();
+  const Option* const top_options[] = {&kFileOption, &kHelpOption, &kVersionOption};
+  const std::vector<Registered> top = register_options(app, top_options);
+
+  struct Sub {
+    const CommandInfo* command;
+    CLI::App* app;
+    std::vector<Registered> options;
+  };
+  std::vector<Sub> subs;
+  for (const CommandInfo* command : program.commands) {
+    CLI::App* sub = app.add_subcommand(std::string(command->name));
     sub->set_help_flag();
-    sub->add_flag("-h,--help", help);
-    sub->add_option("-f,--file", invocation.file)
-        ->type_name("FILE")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    made.push_back(info.make());
-    made.back()->add_options(*sub);
-    subcommands.push_back(sub);
+    sub->allow_extras();
+    std::vector<const Option*> options(kCommonOptions.begin(), kCommonOptions.end());
+    options.insert(options.end(), command->options.begin(), command->options.end());
+    options.push_back(&kHelpOption);
+    subs.push_back({command, sub, register_options(*sub, options)});
   }
+  CLI::App* help_app = app.add_subcommand("help");
+  help_app->set_help_flag();
+  help_app->allow_extras();
+  const Option* const help_options[] = {&kHelpOperand};
+  const std::vector<Registered> help_operand = register_options(*help_app, help_options);
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return usage_error(e.what());
+    // Not reached with the registrations above; said as the parser words it.
+    std::string text = e.what();
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    throw Refusal{text};
   }
-  if (help) return print(help_text());
-  if (version) return print(std::string(reel::kProgramName) + " " + reel::kVersion + "\n");
 
-  for (size_t i = 0; i < subcommands.size(); ++i) {
-    if (!subcommands[i]->parsed()) continue;
-    invocation.date_text = platform::system_date();
-    invocation.today = model::civil_date_of(invocation.date_text);
-    return made[i]->run(invocation);
+  const std::string date_text = platform::system_date();
+  const model::CivilDate today = model::civil_date_of(date_text);
+  const long today_day = model::days_from_civil(today);
+
+  // A first word that is no subcommand, said plainly.
+  for (const std::string& word : app.remaining()) {
+    if (word.empty() || word[0] != '-') throw Refusal{"unknown subcommand '" + word + "'"};
   }
-  std::string names;
-  for (const CommandInfo& info : commands()) names += std::string(names.empty() ? "" : ", ") + info.name;
-  return usage_error("a subcommand is needed: " + names);
+  Arguments top_args(today_day);
+  const Sub* chosen = nullptr;
+  for (const Sub& sub : subs) {
+    if (sub.app->parsed()) chosen = &sub;
+  }
+  // --help after a subcommand is its help, whatever else is wrong.
+  if (chosen != nullptr && chosen->options.back().parsed->count() > 0) {
+    return print(command_help(program, *chosen->command));
+  }
+  refuse_leftovers(app.remaining(), nullptr);
+  take_values(top, nullptr, today_day, top_args);
+  if (top_args.given(kHelpOption)) return print(program_help(program));
+  if (top_args.given(kVersionOption)) {
+    return print(std::string(program.name) + " " + reel::kVersion + "\n");
+  }
+  if (help_app->parsed()) {
+    // `help report`: the parser takes the name for the subcommand itself.
+    if (chosen != nullptr) return print(command_help(program, *chosen->command));
+    Arguments help_args;
+    refuse_leftovers(help_app->remaining(), nullptr);
+    take_values(help_operand, nullptr, today_day, help_args);
+    const auto name = help_args.text(kHelpOperand);
+    if (!name) return print(program_help(program));
+    const CommandInfo* command = find_command(program, *name);
+    if (command == nullptr) throw Refusal{"unknown subcommand '" + *name + "'"};
+    return print(command_help(program, *command));
+  }
+  if (chosen == nullptr) {
+    std::string names;
+    for (const CommandInfo* command : program.commands) {
+      names += std::string(names.empty() ? "" : ", ") + std::string(command->name);
+    }
+    throw Refusal{"a subcommand is needed: " + names};
+  }
+
+  refuse_leftovers(chosen->app->remaining(), chosen->command);
+  Arguments args(today_day);
+  take_values(chosen->options, chosen->command, today_day, args);
+  Invocation invocation;
+  // -f after the subcommand, else before it, else the default.
+  if (auto file = args.text(kFileOption)) {
+    invocation.file = *file;
+  } else if (auto before = top_args.text(kFileOption)) {
+    invocation.file = *before;
+  }
+  invocation.date_text = date_text;
+  invocation.today = today;
+  try {
+    return chosen->command->run(invocation, args);
+  } catch (const UsageError& e) {
+    throw Refusal{e.text, chosen->command};
+  }
 }
 
 }  // namespace
 
-int run(int argc, char** argv) {
+int run_program(const Program& program, int argc, char** argv) {
   // With TZ unset the C library looks at /etc/localtime again on every
   // conversion; naming that same file reads it once. A TZ that is set is
   // taken as it is.
   if (std::getenv("TZ") == nullptr) ::setenv("TZ", ":/etc/localtime", 0);
+  const std::string name(program.name);
   try {
-    return dispatch(argc, argv);
+    return dispatch(program, argc, argv);
+  } catch (const Refusal& e) {
+    message(e.text);
+    message("try '" + name +
+            (e.command != nullptr ? " help " + std::string(e.command->name) : std::string(" --help")) +
+            "' for more information");
   } catch (const FileError& e) {
     message(e.name + ": " + e.text);
   } catch (const std::bad_alloc&) {
@@ -115,5 +281,7 @@ int run(int argc, char** argv) {
   }
   return kFailed;
 }
+
+int run(int argc, char** argv) { return run_program(reelregs_program(), argc, argv); }
 
 }  // namespace cli

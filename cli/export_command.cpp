@@ -1,13 +1,13 @@
 // `reelregs export --format ics|xmltv [-o FILE]`: the whole schedule as an
 // iCalendar or XMLTV file, on standard output or into FILE (a new file
 // renamed into place). Lines without a showing are skipped with a warning.
-#include <CLI/CLI.hpp>
 #include <ctime>
 #include <memory>
 #include <optional>
 #include <unistd.h>
 
 #include "cli/command.h"
+#include "cli/common_options.h"
 #include "cli/output.h"
 #include "interchange/export.h"
 #include "platform/paths.h"
@@ -41,56 +41,49 @@ class FileSink : public interchange::LineSink {
   FileOutput file_;
 };
 
-class ExportCommand : public Command {
- public:
-  void add_options(CLI::App& app) override {
-    app.add_option("--format", format_, "ics or xmltv")
-        ->required()
-        ->check(CLI::IsMember({"ics", "xmltv"}))
-        ->type_name("ics|xmltv");
-    app.add_option("-o,--output", output_)->type_name("FILE");
-  }
+constexpr std::string_view kFormats[] = {"ics", "xmltv"};
+constexpr Option kFormat{.long_name = "--format", .kind = Kind::value, .value = Value::choice,
+                         .choices = kFormats, .required = true,
+                         .help = "iCalendar (RFC 5545) or XMLTV listings"};
+constexpr const Option* kOptions[] = {&kFormat, &kOutputOption};
 
-  int run(const Invocation& invocation) override {
-    const interchange::Format format =
-        format_ == "ics" ? interchange::Format::ics : interchange::Format::xmltv;
-    const std::string& schedule = invocation.file;
-    // The export never takes the place of the schedule it is made from.
-    if (!output_.empty() && platform::same_file(output_, schedule)) {
-      throw FileError{output_, "is the schedule file itself"};
-    }
-    Output warnings(STDERR_FILENO);
-    auto skipped = [&](long number, const std::string& reason) {
-      skip_warning(warnings, schedule, number, reason);
-    };
-    // The schedule is opened before the output is made, so a missing
-    // schedule leaves no empty file behind.
-    on_file(schedule, [&] { store::LineReader probe(schedule); });
-    const time_t now = std::time(nullptr);
-    if (output_.empty()) {
-      StdoutSink sink;
-      on_file(schedule, [&] {
-        interchange::export_schedule(schedule, format, invocation.today, now, sink, skipped);
-      });
-      sink.finish();
-    } else {
-      FileSink sink(output_);
-      on_file(schedule, [&] {
-        interchange::export_schedule(schedule, format, invocation.today, now, sink, skipped);
-      });
-      sink.finish();
-    }
-    warnings.flush();
-    return kDone;
+int run(const Invocation& invocation, const Arguments& args) {
+  const interchange::Format format =
+      args.text(kFormat) == "ics" ? interchange::Format::ics : interchange::Format::xmltv;
+  const std::string output_ = args.text(kOutputOption).value_or("");
+  const std::string& schedule = invocation.file;
+  // The export never takes the place of the schedule it is made from.
+  if (!output_.empty() && platform::same_file(output_, schedule)) {
+    throw FileError{output_, "is the schedule file itself"};
   }
-
- private:
-  std::string format_;
-  std::string output_;
-};
+  Output warnings(STDERR_FILENO);
+  auto skipped = [&](long number, const std::string& reason) {
+    skip_warning(warnings, schedule, number, reason);
+  };
+  // The schedule is opened before the output is made, so a missing
+  // schedule leaves no empty file behind.
+  on_file(schedule, [&] { store::LineReader probe(schedule); });
+  const time_t now = std::time(nullptr);
+  if (output_.empty()) {
+    StdoutSink sink;
+    on_file(schedule, [&] {
+      interchange::export_schedule(schedule, format, invocation.today, now, sink, skipped);
+    });
+    sink.finish();
+  } else {
+    FileSink sink(output_);
+    on_file(schedule, [&] {
+      interchange::export_schedule(schedule, format, invocation.today, now, sink, skipped);
+    });
+    sink.finish();
+  }
+  warnings.flush();
+  return kDone;
+}
 
 }  // namespace
 
-std::unique_ptr<Command> make_export_command() { return std::make_unique<ExportCommand>(); }
+const CommandInfo export_command{"export", "the whole schedule as an iCalendar or XMLTV file",
+                                 kOptions, run};
 
 }  // namespace cli

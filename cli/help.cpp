@@ -1,40 +1,195 @@
 #include "cli/help.h"
 
-#include "cli/command.h"
+#include <vector>
+
+#include "cli/common_options.h"
 
 namespace cli {
 
-std::string help_text() {
-  std::string text = "Usage: reelregs\n";
-  for (const CommandInfo& info : commands()) {
-    text += "       reelregs ";
-    text += info.name;
-    text += ' ';
-    text += info.usage;
-    text += '\n';
+namespace {
+
+constexpr size_t kWidth = 80;
+// Where the text of an option's help line starts.
+constexpr size_t kHelpColumn = 22;
+
+// Words (or usage tokens) laid out after `first`, broken before a word that
+// would pass the width; continued lines start with `indent` blanks.
+std::string fill(const std::vector<std::string>& words, std::string first, size_t indent) {
+  std::string text = std::move(first);
+  size_t line_start = 0;
+  // A lead that ends in blanks (an option's padded names) takes the first
+  // word right after them.
+  bool line_empty = text.empty() || text.back() == ' ';
+  for (const std::string& word : words) {
+    if (!line_empty && text.size() - line_start + 1 + word.size() > kWidth) {
+      text += '\n';
+      line_start = text.size();
+      text.append(indent, ' ');
+      line_empty = true;
+    }
+    if (!line_empty) text += ' ';
+    text += word;
+    line_empty = false;
   }
-  text +=
-      "       reelregs --help\n"
-      "       reelregs --version\n"
-      "\n"
-      "With no arguments, the full-screen program. With a subcommand, a tool on the\n"
-      "schedule file; only import changes it, and only by adding lines at its end:\n";
-  for (const CommandInfo& info : commands()) {
-    std::string name = info.name;
-    name.resize(10, ' ');
-    text += "  " + name + info.summary + "\n";
+  return text + '\n';
+}
+
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    const size_t start = i;
+    while (i < text.size() && text[i] != ' ') ++i;
+    if (i > start) words.emplace_back(text.substr(start, i - start));
   }
-  text +=
-      "\n"
-      "Options:\n"
-      "  -f, --file FILE    the schedule file (default SCHEDULE.DAT in the current directory)\n";
-  for (const CommandInfo& info : commands()) text += info.options_help;
-  text +=
-      "  -h, --help         this text\n"
-      "  --version          the program name and version\n"
-      "\n"
-      "Exit status: 0 done (check: no problem, clashes: no clash); 1 check found\n"
-      "problems or clashes found clashes; 2 a usage error or a file error.\n";
+  return words;
+}
+
+// The usage tokens of a subcommand: "report", "[-f FILE]", "[-o FILE]".
+std::vector<std::string> usage_tokens(const CommandInfo& command) {
+  std::vector<std::string> tokens{std::string(command.name)};
+  auto add = [&](const Option& option) {
+    std::string token;
+    if (option.is_operand()) {
+      token = option.value_name;
+    } else {
+      token = option.short_name.empty() ? option.long_name : option.short_name;
+      if (option.takes_value()) token += " " + value_label(option);
+    }
+    if (!option.required) token = "[" + token + "]";
+    if (option.kind == Kind::repeatable) token += "...";
+    tokens.push_back(std::move(token));
+  };
+  for (const Option* option : kCommonOptions) add(*option);
+  for (const Option* option : command.options) add(*option);
+  return tokens;
+}
+
+// "  -o, --output FILE   write it to FILE ...", the text wrapped under itself.
+std::string option_row(const Option& option) {
+  std::string names = "  ";
+  if (option.is_operand()) {
+    names += option.value_name;
+  } else {
+    if (!option.short_name.empty()) names += std::string(option.short_name) + ", ";
+    names += option.long_name;
+    if (option.takes_value()) names += " " + value_label(option);
+  }
+  if (names.size() + 2 > kHelpColumn) {
+    names += '\n';
+    names.append(kHelpColumn, ' ');
+  } else {
+    names.resize(kHelpColumn, ' ');
+  }
+  return fill(words_of(option.help), names, kHelpColumn);
+}
+
+std::string sentence(std::string_view text) {
+  std::string s(text);
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  return s + ".";
+}
+
+}  // namespace
+
+std::string value_label(const Option& option) {
+  if (!option.value_name.empty()) return std::string(option.value_name);
+  std::string label;
+  for (std::string_view choice : option.choices) {
+    if (!label.empty()) label += '|';
+    label += choice;
+  }
+  return label;
+}
+
+std::string what_it_takes(const Option& option) {
+  switch (option.value) {
+    case Value::none:
+      return "no value";
+    case Value::text:
+      return std::string(option.value_name);
+    case Value::file:
+      return "a file name";
+    case Value::number:
+      return "a number from " + std::to_string(option.min) + " to " + std::to_string(option.max);
+    case Value::choice: {
+      std::string text;
+      for (size_t i = 0; i < option.choices.size(); ++i) {
+        if (i > 0) text += i + 1 == option.choices.size() ? " or " : ", ";
+        text += option.choices[i];
+      }
+      return text;
+    }
+    case Value::date:
+      return "a date (YYYY-MM-DD, today or tomorrow)";
+  }
+  return {};
+}
+
+std::string usage_line(const Program& program, const CommandInfo& command) {
+  std::string line(program.name);
+  for (const std::string& token : usage_tokens(command)) line += " " + token;
+  return line;
+}
+
+std::string program_help(const Program& program) {
+  const std::string name(program.name);
+  const std::string usage = "Usage: ";
+  const std::string margin(usage.size(), ' ');
+  std::string text;
+  auto form = [&](std::vector<std::string> tokens) {
+    const std::string lead = (text.empty() ? usage : margin) + name;
+    // Continued lines line up under the subcommand's first option.
+    const size_t indent = lead.size() + 1 + (tokens.size() > 1 ? tokens[0].size() + 1 : 0);
+    text += fill(tokens, lead, indent);
+  };
+  if (program.bare_form) form({});
+  for (const CommandInfo* command : program.commands) form(usage_tokens(*command));
+  form({"help", "[SUBCOMMAND]"});
+  form({std::string(kHelpOption.long_name)});
+  form({std::string(kVersionOption.long_name)});
+
+  text += "\n" + fill(words_of(program.about), "", 0);
+  size_t width = 0;
+  for (const CommandInfo* command : program.commands) width = std::max(width, command->name.size());
+  for (const CommandInfo* command : program.commands) {
+    std::string lead = "  " + std::string(command->name);
+    lead.resize(2 + width + 2, ' ');
+    text += fill(words_of(command->summary), lead, lead.size());
+  }
+
+  text += "\nOptions:\n";
+  Option file = kFileOption;
+  const std::string file_help = std::string(kFileOption.help) + ", before or after the subcommand";
+  file.help = file_help;
+  text += option_row(file);
+  Option help = kHelpOption;
+  const std::string help_help = "this text; after a subcommand, that subcommand's own options";
+  help.help = help_help;
+  text += option_row(help);
+  text += option_row(kVersionOption);
+  text += "\n" +
+          fill(words_of("'" + name + " help SUBCOMMAND' or '" + name +
+                        " SUBCOMMAND --help' shows the options of a subcommand."),
+               "", 0);
+  text += "\n" +
+          fill(words_of("Exit status: 0 done (check: no problem, clashes: no clash); 1 check "
+                        "found problems or clashes found clashes; 2 a usage error or a file "
+                        "error."),
+               "", 0);
+  return text;
+}
+
+std::string command_help(const Program& program, const CommandInfo& command) {
+  const std::string usage = "Usage: " + std::string(program.name);
+  const std::vector<std::string> tokens = usage_tokens(command);
+  std::string text = fill(tokens, usage, usage.size() + 1 + tokens[0].size() + 1);
+  text += "\n" + fill(words_of(sentence(command.summary)), "", 0);
+  text += "\nOptions:\n";
+  for (const Option* option : kCommonOptions) text += option_row(*option);
+  for (const Option* option : command.options) text += option_row(*option);
+  text += option_row(kHelpOption);
   return text;
 }
 

@@ -1,13 +1,13 @@
 // reelregs report [-f FILE] [-o FILE]: the schedule report, the same bytes the
 // output screen writes to a file (lines ended by CR LF), to standard output
 // or crash-safely to FILE.
-#include <CLI/CLI.hpp>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli/command.h"
+#include "cli/common_options.h"
 #include "cli/output.h"
 #include "cli/schedule_input.h"
 #include "model/dates.h"
@@ -67,50 +67,43 @@ class FileSink : public report::LineSink {
   FileOutput file_;
 };
 
-class ReportCommand : public Command {
- public:
-  void add_options(CLI::App& app) override {
-    output_option_ = app.add_option("-o,--output", output_)
-                         ->type_name("FILE")
-                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  }
+constexpr const Option* kOptions[] = {&kOutputOption};
 
-  int run(const Invocation& invocation) override {
-    ScheduleInput input(invocation.file);
-    InputSource source(input);
-    model::Dates dates;
-    model::fill_month_names(dates);
-    auto write_to = [&](int fd, const std::string& name) {
-      Output out(fd, name);
-      StdoutSink sink(out);
-      report::write_report(source, sink, dates, invocation.date_text);
-      out.flush();
-      return kDone;
-    };
-    if (output_option_->count() == 0) return write_to(STDOUT_FILENO, "standard output");
-    // The report never takes the place of the schedule it is made from.
-    if (platform::same_file(output_, invocation.file)) {
-      throw FileError{output_, "is the schedule file itself"};
-    }
-    // A terminal is shown the report, never sent its bytes raw.
-    if (platform::Fd terminal = open_terminal(output_)) {
-      write_to(terminal.get(), output_);
-      if (const int err = terminal.close()) throw_file_error(output_, err);
-      return kDone;
-    }
-    FileSink sink(output_);
+int run(const Invocation& invocation, const Arguments& args) {
+  ScheduleInput input(invocation.file);
+  InputSource source(input);
+  model::Dates dates;
+  model::fill_month_names(dates);
+  auto write_to = [&](int fd, const std::string& name) {
+    Output out(fd, name);
+    StdoutSink sink(out);
     report::write_report(source, sink, dates, invocation.date_text);
-    sink.commit();
+    out.flush();
+    return kDone;
+  };
+  const auto output = args.text(kOutputOption);
+  if (!output) return write_to(STDOUT_FILENO, "standard output");
+  const std::string& output_ = *output;
+  // The report never takes the place of the schedule it is made from.
+  if (platform::same_file(output_, invocation.file)) {
+    throw FileError{output_, "is the schedule file itself"};
+  }
+  // A terminal is shown the report, never sent its bytes raw.
+  if (platform::Fd terminal = open_terminal(output_)) {
+    write_to(terminal.get(), output_);
+    if (const int err = terminal.close()) throw_file_error(output_, err);
     return kDone;
   }
-
- private:
-  std::string output_;
-  CLI::Option* output_option_ = nullptr;
-};
+  FileSink sink(output_);
+  report::write_report(source, sink, dates, invocation.date_text);
+  sink.commit();
+  return kDone;
+}
 
 }  // namespace
 
-std::unique_ptr<Command> make_report_command() { return std::make_unique<ReportCommand>(); }
+const CommandInfo report_command{
+    "report", "the schedule report, as the output screen writes it to a file",
+    kOptions, run};
 
 }  // namespace cli

@@ -68,6 +68,21 @@ def roff_to_text(line):
     return " ".join(line.split())
 
 
+def usage_forms(text):
+    """The usage lines at the head of a help text, each form on one line
+    (a form continued on the next lines is joined) and without blanks."""
+    forms = []
+    for line in text.split("\n\n")[0].splitlines():
+        if line.startswith(" " * 8):
+            forms[-1] += line
+        else:
+            forms.append(line.replace("Usage:", ""))
+    return [f.replace(" ", "") for f in forms]
+
+
+SUBCOMMANDS = ["report", "check", "clashes", "export", "import"]
+
+
 class HelpTest(CliCase):
     def test_help_lists_every_form_of_the_manual_page(self):
         status, out, err = self.tool(["--help"])
@@ -78,15 +93,20 @@ class HelpTest(CliCase):
         # Compared without blanks: roff sets "[" "-f" "FILE" "]" from separate words.
         forms = ["".join(roff_to_text(l) for l in block.strip().splitlines()).replace(" ", "")
                  for block in re.split(r"^\.br\s*$", synopsis, flags=re.M) if block.strip()]
-        usage = [l.replace("Usage:", "").replace(" ", "") for l in text.split("\n\n")[0].splitlines()]
-        self.assertEqual(forms, usage)
-        # Every option of the help is in the manual page's OPTIONS section.
+        self.assertEqual(forms, usage_forms(text))
+        # Every option of every help is in the manual page's OPTIONS section,
+        # and every subcommand's usage is its form of the synopsis.
         options = page.split(".SH OPTIONS", 1)[1].split(".SH", 1)[0].replace("\\-", "-")
-        for option in re.findall(r"^\s+(-[\w-]+(?:, --[\w-]+)?)", text, flags=re.M):
-            for spelling in option.split(", "):
-                self.assertIn(spelling, options)
-        # A subcommand's --help is the same text.
-        self.assertEqual(self.tool(["check", "--help"])[1], out)
+        helps = [text]
+        for name in SUBCOMMANDS:
+            sub = self.tool([name, "--help"])
+            self.assertEqual(sub[0], 0)
+            helps.append(sub[1].decode())
+            self.assertEqual(usage_forms(helps[-1]), [f for f in forms if f.startswith("reelregs%s[" % name)])
+        for help_text in helps:
+            for option in re.findall(r"^\s+(-[\w-]+(?:, --[\w-]+)?)", help_text, flags=re.M):
+                for spelling in option.split(", "):
+                    self.assertIn(spelling, options)
 
     def test_the_examples_of_the_readme_and_the_manual_page_are_what_it_prints(self):
         with open(os.path.join(SOURCE_DIR, "README.md")) as f:
@@ -117,20 +137,48 @@ class HelpTest(CliCase):
             version = re.search(r"project\(reelregs VERSION (\S+)", f.read()).group(1)
         self.assertEqual(self.tool(["--version"]), (0, ("reelregs %s\n" % version).encode(), ""))
 
-    def test_usage_errors_are_one_line_and_a_hint(self):
+    def test_usage_errors_are_one_line_in_words_and_a_hint(self):
+        # The hint names the help of the subcommand the error is in.
         cases = [
-            (["bogus"], "reelregs: unknown subcommand 'bogus'\n"),
-            (["check", "--bogus"], "reelregs: the following argument was not expected: --bogus\n"),
-            (["check", "extra"], "reelregs: the following argument was not expected: extra\n"),
-            (["check", "-f"], "reelregs: --file: 1 required FILE missing\n"),
-            (["report", "-o"], "reelregs: --output: 1 required FILE missing\n"),
-            (["clashes", "--tuners", "0"], "reelregs: --tuners: Value 0 not in range 1 to 1000000\n"),
-            (["clashes", "--tuners", "two"], "reelregs: --tuners: Value two not in range 1 to 1000000\n"),
-            (["-f", "X.DAT", "check"], "reelregs: unknown option '-f' (the options follow the subcommand)\n"),
+            (["bogus"], "unknown subcommand 'bogus'", None),
+            (["help", "bogus"], "unknown subcommand 'bogus'", None),
+            (["-x"], "unknown option '-x'", None),
+            (["-f", "X.DAT"], "a subcommand is needed: report, check, clashes, export, import", None),
+            (["-f"], "--file needs a value: a file name", None),
+            (["check", "--bogus"], "check: unknown option '--bogus'", "check"),
+            (["check", "extra"], "check: unexpected argument 'extra'", "check"),
+            (["check", "-f"], "--file needs a value: a file name", "check"),
+            (["check", "--file="], "--file needs a value: a file name", "check"),
+            (["report", "-o"], "--output needs a value: a file name", "report"),
+            (["report", "-o", "R.TXT", "-o"], "--output needs a value: a file name", "report"),
+            (["report", "--tuners", "2"], "report: unknown option '--tuners'", "report"),
+            (["clashes", "--tuners"], "--tuners needs a value: a number from 1 to 1000000", "clashes"),
+            (["clashes", "--tuners", "0"],
+             "--tuners 0: out of range; it takes a number from 1 to 1000000", "clashes"),
+            (["clashes", "--tuners", "two"],
+             "--tuners two: not a number; it takes a number from 1 to 1000000", "clashes"),
+            (["clashes", "--tuners", "99999999999999999999"],
+             "--tuners 99999999999999999999: out of range; it takes a number from 1 to 1000000", "clashes"),
+            (["export"], "export needs --format: ics or xmltv", "export"),
+            (["export", "--format", "pdf"], "--format pdf: not ics or xmltv", "export"),
+            (["export", "--format"], "--format needs a value: ics or xmltv", "export"),
+            (["import"], "import needs LISTINGS.xml: the XMLTV listings file", "import"),
+            (["import", "a.xml", "b.xml"], "import: unexpected argument 'b.xml'", "import"),
+            (["import", "--all=yes", "a.xml"], "--all takes no value", "import"),
+            (["import", "--channel"], "--channel needs a value: ID[=ABC]", "import"),
+            (["import", "--from", "2027-02-29", "a.xml"],
+             "--from 2027-02-29: not a date; it takes a date (YYYY-MM-DD, today or tomorrow)", "import"),
+            (["import", "--to", "12/24/2026", "a.xml"],
+             "--to 12/24/2026: not a date; it takes a date (YYYY-MM-DD, today or tomorrow)", "import"),
+            (["import", "--from", "tomorrow", "--to", "today", "a.xml"], "--from is after --to", "import"),
+            (["import", "--channel", "=ABC", "a.xml"], "--channel =ABC: no channel id before '='", "import"),
         ]
-        for args, first in cases:
+        for args, first, command in cases:
             with self.subTest(args=args):
-                self.assertEqual(self.tool(args, {"SCHEDULE.DAT": b"x\r\n"}), (2, b"", first + HINT))
+                hint = ("reelregs: try 'reelregs help %s' for more information\n" % command
+                        if command else HINT)
+                self.assertEqual(self.tool(args, {"SCHEDULE.DAT": b"x\r\n"}),
+                                 (2, b"", "reelregs: " + first + "\n" + hint))
 
     def test_file_errors_name_the_file_in_the_systems_words(self):
         for args, err in [

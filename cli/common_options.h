@@ -1,0 +1,35 @@
+// The options every subcommand has, and those several share with one
+// meaning. Defined once here (see cli/option_table.h); a subcommand lists
+// the shared ones it takes in its own kOptions, the common ones it gets from
+// the parser.
+#pragma once
+
+#include <array>
+
+#include "cli/option_table.h"
+
+namespace cli {
+
+// Before or after the subcommand.
+inline constexpr Option kFileOption{
+    .short_name = "-f", .long_name = "--file", .value_name = "FILE", .kind = Kind::value,
+    .value = Value::file,
+    .help = "the schedule file (default SCHEDULE.DAT in the current directory)"};
+
+inline constexpr Option kHelpOption{.short_name = "-h", .long_name = "--help",
+                                    .help = "this text"};
+
+// Only before a subcommand.
+inline constexpr Option kVersionOption{.long_name = "--version",
+                                       .help = "the program name and version"};
+
+// What every subcommand takes before its own options, in its usage line and
+// its help (--help comes last in the help).
+inline constexpr std::array<const Option*, 1> kCommonOptions{&kFileOption};
+
+// report and export.
+inline constexpr Option kOutputOption{
+    .short_name = "-o", .long_name = "--output", .value_name = "FILE", .kind = Kind::value,
+    .value = Value::file, .help = "write it to FILE (a new file renamed into place)"};
+
+}  // namespace cli
