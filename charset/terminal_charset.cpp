@@ -6,6 +6,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 
+#include "charset/ascii.h"
 #include "charset/cp437.h"
 
 namespace charset {
@@ -47,7 +48,7 @@ bool names_utf8(std::string_view codeset) {
   std::string plain;
   for (char c : codeset) {
     if (c == '-' || c == '_') continue;
-    plain += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    plain += ascii::to_upper(c);
   }
   return plain == "UTF8";
 }

@@ -1,5 +1,6 @@
 #include "cli/date_argument.h"
 
+#include "charset/ascii.h"
 #include "model/calendar.h"
 
 namespace cli {
@@ -9,7 +10,7 @@ std::optional<long> day_of_argument(std::string_view text, long today) {
   if (text == "tomorrow") return today + 1;
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    if (!ascii::is_digit(text[i])) return std::nullopt;
   }
   auto number = [&](size_t at, size_t length) {
     int n = 0;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "charset/ascii.h"
 #include "cli/cli.h"
 #include "cli/command.h"
 #include "cli/common_options.h"
@@ -193,7 +194,7 @@ int dispatch(const Program& program, int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     // Not reached with the registrations above; said as the parser words it.
     std::string text = e.what();
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    if (!text.empty()) text[0] = ascii::to_lower(text[0]);
     throw Refusal{text};
   }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "charset/ascii.h"
 #include "cli/common_options.h"
 
 namespace cli {
@@ -87,7 +88,7 @@ std::string option_row(const Option& option) {
 
 std::string sentence(std::string_view text) {
   std::string s(text);
-  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  if (!s.empty()) s[0] = ascii::to_upper(s[0]);
   return s + ".";
 }
 

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "charset/ascii.h"
 #include "cli/command.h"
 #include "cli/output.h"
 #include "interchange/byte_source.h"
@@ -60,8 +61,8 @@ int run(const Invocation& invocation, const Arguments& args) {
       std::string name = choice.substr(eq + 1);
       bool printable = !name.empty() && name.size() <= 3 && name.find_first_not_of(' ') != std::string::npos;
       for (char& ch : name) {
-        if (ch < 32 || ch > 126) printable = false;
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        if (!ascii::is_printable(ch)) printable = false;
+        ch = ascii::to_upper(ch);
       }
       if (!printable)
         throw UsageError{"--channel " + choice + ": the channel after '=' is 1 to 3 printable ASCII characters"};

@@ -29,9 +29,25 @@
 # layer may include only its own headers, the headers of the layers it USES
 # and system headers: a check runs before the layer compiles, again whenever
 # one of its files changes, and fails the build naming the include that
-# crosses a layer.
+# crosses a layer. The freestanding headers (below) are allowed everywhere.
 
 set(REEL_LAYER_CHECK ${CMAKE_CURRENT_LIST_DIR}/check_layer.cmake)
+
+# reel_freestanding(header...) names headers that every layer may include, as
+# it includes the standard library's: each must include no project header
+# (checked here, and again whenever it changes). They sit in the folder of the
+# layer they belong with (charset/ascii.h). Declare them before any layer.
+function(reel_freestanding)
+  foreach(header ${ARGN})
+    set(path ${CMAKE_SOURCE_DIR}/${header})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+    file(STRINGS ${path} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    if(includes)
+      message(FATAL_ERROR "${header} is freestanding and may include only standard headers: ${includes}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY REEL_FREESTANDING_HEADERS ${header})
+  endforeach()
+endfunction()
 
 function(reel_layer name)
   cmake_parse_arguments(L "" "" "DIRS;FILES;EXCLUDE;USES;LIBS" ${ARGN})
@@ -58,7 +74,8 @@ function(reel_layer name)
     endif()
   endforeach()
   set_property(GLOBAL PROPERTY REEL_LAYER_HEADERS_${name} "${headers}")
-  set(allowed ${headers})
+  get_property(freestanding GLOBAL PROPERTY REEL_FREESTANDING_HEADERS)
+  set(allowed ${headers} ${freestanding})
   foreach(used ${L_USES})
     get_property(used_headers GLOBAL PROPERTY REEL_LAYER_HEADERS_${used} SET)
     if(NOT used_headers)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "charset/ascii.h"
 #include "charset/cp437.h"
 #include "console/key_tables.h"
 #include "console/key_codes.h"
@@ -121,7 +122,7 @@ void KeyDecoder::step(unsigned char byte) {
         state_ = State::kString;
       } else if (byte == kEsc) {
         state_ = State::kEscapeEscape;
-      } else if (byte >= 0x20 && byte < 0x7F) {
+      } else if (ascii::is_printable(byte)) {
         // Alt+x: one extended key, as the PC keyboard gives it, so that a
         // menu beeps at it rather than taking the letter.
         state_ = State::kGround;
@@ -260,7 +261,7 @@ int escape_delay_from_env() {
   if (text == nullptr || *text == '\0' || std::strlen(text) > 5) return kDefault;
   int value = 0;
   for (const char* p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return kDefault;
+    if (!ascii::is_digit(*p)) return kDefault;
     value = value * 10 + (*p - '0');
   }
   return value <= 10000 ? value : kDefault;

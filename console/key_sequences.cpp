@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "charset/ascii.h"
 #include "console/key_decoder.h"
 #include "console/key_tables.h"
 #include "console/key_codes.h"
@@ -31,7 +32,7 @@ Numbers numbers(const std::string& seq) {
   if (seq.empty()) return n;
   n.count = 1;
   for (unsigned char c : seq) {
-    if (c >= '0' && c <= '9') {
+    if (ascii::is_digit(c)) {
       int& v = n.value[n.count - 1];
       if (v < 0) v = 0;
       if (v < 100000) v = v * 10 + (c - '0');
@@ -52,7 +53,7 @@ Numbers numbers(const std::string& seq) {
 bool digits_only(const std::string& seq) {
   if (seq.empty()) return false;
   for (unsigned char c : seq)
-    if (c < '0' || c > '9') return false;
+    if (!ascii::is_digit(c)) return false;
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "console/key_tables.h"
 
+#include "charset/ascii.h"
 #include "console/key_codes.h"
 
 namespace console {
@@ -8,8 +9,7 @@ int alt_scan_code(unsigned char byte) {
   static constexpr unsigned char kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23,
                                                  36, 37, 38, 50, 49, 24, 25, 16, 19,
                                                  31, 20, 22, 47, 17, 45, 21, 44};
-  if (byte >= 'a' && byte <= 'z') return kLetters[byte - 'a'];
-  if (byte >= 'A' && byte <= 'Z') return kLetters[byte - 'A'];
+  if (ascii::is_alpha(byte)) return kLetters[ascii::to_lower(byte) - 'a'];
   if (byte >= '1' && byte <= '9') return 120 + (byte - '1');
   if (byte == '0') return 129;
   if (byte == '-') return 130;

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "charset/ascii.h"
 #include "widgets/field_editor.h"
 #include "console/memory_backend.h"
 
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(now.cell(row, c).ch == want);
       check(want >= 32 && want != 127 && want != 219);
     }
-    for (unsigned char ch : text) check(ch >= 32 && ch <= 126 && (!numeric || (ch >= '0' && ch <= '9')));
+    for (unsigned char ch : text) check(ascii::is_printable(ch) && (!numeric || ascii::is_digit(ch)));
   }
   return 0;
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/ascii.h"
 #include "console/key_decoder.h"
 
 namespace {
@@ -88,7 +89,7 @@ std::vector<std::string> feed_in_pieces(FuzzedDataProvider& fdp, const std::stri
 bool is_letter(const std::string& key) {
   if (key.size() != 1) return false;
   const char c = key[0];
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return ascii::is_alpha(c);
 }
 
 // One complete escape sequence as the decoder reads sequences: the rxvt form
@@ -108,7 +109,7 @@ std::string make_sequence(FuzzedDataProvider& fdp) {
   const char final_byte = static_cast<char>(fdp.ConsumeIntegralInRange<int>(0x40, 0x7E));
   s += params;
   bool digits = !params.empty() && params.size() <= 32;
-  for (char c : params) digits = digits && c >= '0' && c <= '9';
+  for (char c : params) digits = digits && ascii::is_digit(c);
   if (csi && digits && !inter.empty() && inter[0] == '$') return s + '$';
   s += inter;
   s += final_byte;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "charset/ascii.h"
 #include "interchange/local_time.h"
 #include "interchange/text.h"
 
@@ -15,8 +16,7 @@ std::string language_of(const char* lang) {
   std::string_view value(lang);
   const size_t end = value.find_first_of("_.@-");
   std::string primary(value.substr(0, end));
-  for (char& c : primary)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : primary) c = ascii::to_lower(c);
   if (primary == "c" || primary == "posix") return {};
   return primary;
 }
@@ -58,7 +58,7 @@ bool is_movie_category(std::string_view category) {
   // other bytes as they are; the first 64 bytes are looked at. One pass: at
   // each place only the words that begin with its byte are compared. This
   // runs for every category of every programme.
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  auto lower = [](char c) { return ascii::to_lower(c); };
   const size_t n = std::min<size_t>(category.size(), 64);
   for (size_t i = 0; i < n; ++i) {
     unsigned mask = kFirst[static_cast<unsigned char>(lower(category[i]))];
@@ -80,9 +80,7 @@ bool language_matches(std::string_view lang, const std::string& language) {
   std::string_view primary = lang.substr(0, end);
   if (primary.size() != language.size()) return false;
   for (size_t i = 0; i < primary.size(); ++i) {
-    char c = primary[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != language[i]) return false;
+    if (ascii::to_lower(primary[i]) != language[i]) return false;
   }
   return true;
 }
@@ -95,7 +93,7 @@ long length_minutes(const XmltvProgramme& p) {
   if (text.empty() || text.size() > 9) return 0;
   long n = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return 0;
+    if (!ascii::is_digit(c)) return 0;
     n = n * 10 + (c - '0');
   }
   if (p.length_units == "minutes") return n;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "charset/ascii.h"
 #include "charset/utf8.h"
 
 namespace interchange {
@@ -129,8 +130,8 @@ std::string channel_name(std::string_view utf8) {
   std::string out;
   for (char c : to_ascii(utf8)) {
     if (out.size() == 3) break;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) out += c;
+    c = ascii::to_upper(c);
+    if (ascii::is_upper(c) || ascii::is_digit(c)) out += c;
   }
   return out;
 }
@@ -141,7 +142,7 @@ std::string channel_id(std::string_view channel) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string id;
   for (char c : channel) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+    if (ascii::is_alnum(c)) {
       id += c;
     } else {
       const auto b = static_cast<unsigned char>(c);
@@ -155,7 +156,7 @@ std::string channel_id(std::string_view channel) {
 
 bool contains_nocase(std::string_view text, std::string_view part) {
   if (part.empty()) return true;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  auto lower = [](char c) { return ascii::to_lower(c); };
   for (size_t i = 0; i + part.size() <= text.size(); ++i) {
     size_t k = 0;
     while (k < part.size() && lower(text[i + k]) == lower(part[k])) ++k;

@@ -1,12 +1,13 @@
 #include "interchange/xmltv_time.h"
 
+#include "charset/ascii.h"
 #include "model/calendar.h"
 
 namespace interchange {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using ascii::is_digit;
 
 int number(std::string_view s, size_t from, size_t width) {
   int n = 0;

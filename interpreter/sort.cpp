@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/ascii.h"
 #include "interpreter/builtins.h"
 #include "store/end_of_file.h"
 
@@ -23,7 +24,7 @@ struct Fold {
   unsigned char table[256];
   constexpr Fold() : table() {
     for (int i = 0; i < 256; ++i) {
-      table[i] = static_cast<unsigned char>(i >= 'a' && i <= 'z' ? i - 'a' + 'A' : i);
+      table[i] = static_cast<unsigned char>(ascii::to_upper(i));
     }
   }
 };
@@ -170,7 +171,7 @@ bool sort_command(const Args& args, Input& in, Output& out) {
     } else if (arg.size() > 2 && arg[0] == '/' && arg[1] == '+') {
       size_t n = 0;
       for (size_t i = 2; i < arg.size(); ++i) {
-        if (arg[i] < '0' || arg[i] > '9' || n > 1000000) throw CommandFailure{invalid_switch(arg)};
+        if (!ascii::is_digit(arg[i]) || n > 1000000) throw CommandFailure{invalid_switch(arg)};
         n = n * 10 + static_cast<size_t>(arg[i] - '0');
       }
       if (n == 0) throw CommandFailure{invalid_switch(arg)};

@@ -1,5 +1,6 @@
 #include "model/record_check.h"
 
+#include "charset/ascii.h"
 #include "model/calendar.h"
 #include "model/dates.h"
 #include "model/record.h"
@@ -32,7 +33,7 @@ std::string_view field_at_column(size_t index) {
   return "title";
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using ascii::is_digit;
 
 std::string quoted(std::string_view text) {
   std::string out = "\"";
@@ -75,7 +76,7 @@ int two_digit_field(std::string_view text, std::string_view field, int low, int 
 
 int start_hour_field(std::string_view text, std::vector<LineProblem>& problems) {
   constexpr std::string_view field = "start hour";
-  if (text.size() == 2 && text[0] == '0' && text[1] >= '1' && text[1] <= '9') {
+  if (text.size() == 2 && text[0] == '0' && is_digit(text[1]) && text[1] != '0') {
     add(problems, field, quoted(text) + " has a leading zero (the form writes a blank)");
     return -1;
   }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "charset/ascii.h"
 #include "platform/errors.h"
 #include "platform/fd.h"
 #include "platform/syscalls.h"
@@ -43,8 +44,8 @@ bool same_name_any_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    x = ascii::to_upper(x);
+    y = ascii::to_upper(y);
     if (x != y) return false;
   }
   return true;

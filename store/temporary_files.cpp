@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "charset/ascii.h"
 #include "platform/link_target.h"
 #include "platform/paths.h"
 
@@ -21,7 +22,7 @@ bool all_of(std::string_view text, bool (*test)(char)) {
   return true;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using ascii::is_digit;
 bool is_lower_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); }
 
 bool running(long pid) {

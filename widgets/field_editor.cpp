@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "charset/ascii.h"
 #include "model/number.h"
 #include "widgets/frames.h"
 #include "widgets/keys.h"
@@ -73,7 +74,7 @@ FieldText edit_field(Console& con, const Field& field) {
   for (;;) {
     const std::string key = next_key(con, row, col, filler);
     int code = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
-    if (field.upper_case && code >= 97 && code <= 122) code -= 32;
+    if (field.upper_case) code = ascii::to_upper(code);
 
     if (code == kEscape) {
       restart();
@@ -88,11 +89,11 @@ FieldText edit_field(Console& con, const Field& field) {
       }
       continue;
     }
-    if (field.numeric_only && (code < '0' || code > '9')) {
+    if (field.numeric_only && !ascii::is_digit(code)) {
       con.beep();
       continue;
     }
-    if (code < 32 || code > 126) {
+    if (!ascii::is_printable(code)) {
       con.beep();
       continue;
     }

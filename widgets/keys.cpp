@@ -1,5 +1,7 @@
 #include "widgets/keys.h"
 
+#include "charset/ascii.h"
+
 namespace widgets {
 
 using console::Console;
@@ -7,8 +9,8 @@ using console::Console;
 
 Key fold_key(const std::string& key) {
   Key k{key, key.empty() ? 0 : static_cast<unsigned char>(key[0])};
-  if (k.code >= 97 && k.code <= 122) {
-    k.code -= 32;
+  if (ascii::is_lower(k.code)) {
+    k.code = ascii::to_upper(k.code);
     k.text = std::string(1, static_cast<char>(k.code));
   }
   return k;
