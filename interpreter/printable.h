@@ -1,16 +1,11 @@
-// Text made safe for a terminal: no byte of a name or a file acts on it.
+// File bytes made safe for a terminal: no byte of a file acts on it. (Names
+// and messages go through charset::for_terminal.)
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace interpreter {
-
-// A file name or other text from the command line made safe to show: control
-// characters and bytes that are not UTF-8 become their code-page glyphs. In a
-// locale whose codeset is not UTF-8, the bytes that are characters of that
-// codeset on their own stay, every other byte becomes '?'.
-std::string printable(std::string_view text);
 
 // File bytes for a terminal: CP437 as the terminal's codeset shows it (UTF-8,
 // or the locale's codeset with the line-drawing set), CR, LF, TAB and BS

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "charset/terminal_text.h"
 #include "interpreter/builtins.h"
 #include "interpreter/command_line.h"
 #include "interpreter/io.h"
@@ -97,7 +98,7 @@ bool run_stage(StageRun& run) {
 
 void report(const std::string& message) {
   bool terminal = ::isatty(2) == 1;
-  std::string line = printable(message);
+  std::string line = charset::for_terminal(message);
   line += terminal ? "\r\n" : "\n";
   (void)platform::write_all(2, line);
 }
