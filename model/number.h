@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "charset/ascii.h"
+
 namespace model {
 
 struct NumberRule {
@@ -29,13 +31,13 @@ constexpr T leading_number(std::string_view text, NumberRule rule = {}) {
   }
   T value = 0;
   bool any = false;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+  for (; i < text.size() && ascii::is_digit(text[i]); ++i) {
     value = value * 10 + (text[i] - '0');
     any = true;
   }
   if (rule.fraction && i < text.size() && text[i] == '.') {
     T scale = T(1) / 10;
-    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    for (++i; i < text.size() && ascii::is_digit(text[i]); ++i) {
       value += (text[i] - '0') * scale;
       scale /= 10;
       any = true;
