@@ -1,5 +1,6 @@
 #include "interchange/export.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <unordered_set>
@@ -13,48 +14,65 @@ namespace interchange {
 
 namespace {
 
-// How often each line has been seen, by the hash of the line its UID has: the
-// occurrence number of a UID. Open addressing keeps it at 12 bytes a slot.
+// The shortest line with a showing: month, day, start, half of day and
+// playing time, with no channel and no title.
+constexpr size_t kLeastShowing = 13;
+
+// The occurrence number of a UID: how many lines of the same hash came
+// before. Only a hash that some other line shares needs counting, so a first
+// reading gathers the hashes of the lines (8 bytes each, the one memory that
+// grows with the schedule), and only those that come more than once keep a
+// count.
 class Occurrences {
  public:
-  Occurrences() : keys_(1024, 0), counts_(1024, 0) {}
-
-  // The occurrence number of this line (0 the first time).
-  uint32_t next(std::string_view line) {
-    uint64_t h = line_hash(line);
-    if (h == 0) h = 1;  // 0 marks an empty slot
-    if ((used_ + 1) * 2 > keys_.size()) grow();
-    size_t i = slot(h);
-    if (keys_[i] == 0) {
-      keys_[i] = h;
-      ++used_;
+  explicit Occurrences(std::vector<uint64_t> hashes) {
+    std::sort(hashes.begin(), hashes.end());
+    size_t repeated = 0;
+    for (size_t i = 0; i + 1 < hashes.size();) {
+      size_t j = i + 1;
+      while (j < hashes.size() && hashes[j] == hashes[i]) ++j;
+      if (j - i > 1) hashes[repeated++] = hashes[i];
+      i = j;
     }
-    return counts_[i]++;
+    size_t capacity = 16;
+    while (capacity < repeated * 2) capacity *= 2;
+    keys_.assign(capacity, 0);
+    counts_.assign(capacity, 0);
+    for (size_t k = 0; k < repeated; ++k) keys_[slot(key_of(hashes[k]))] = key_of(hashes[k]);
+  }
+
+  // The occurrence number of the line of this hash (0 the first time).
+  uint32_t next(uint64_t hash) {
+    const size_t i = slot(key_of(hash));
+    return keys_[i] == 0 ? 0 : counts_[i]++;
   }
 
  private:
-  size_t slot(uint64_t h) const {
-    size_t i = static_cast<size_t>(h) & (keys_.size() - 1);
-    while (keys_[i] != 0 && keys_[i] != h) i = (i + 1) & (keys_.size() - 1);
+  static uint64_t key_of(uint64_t hash) { return hash == 0 ? 1 : hash; }  // 0 marks a free slot
+  size_t slot(uint64_t key) const {
+    const size_t mask = keys_.size() - 1;
+    size_t i = static_cast<size_t>(key) & mask;
+    while (keys_[i] != 0 && keys_[i] != key) i = (i + 1) & mask;
     return i;
-  }
-  void grow() {
-    std::vector<uint64_t> keys(keys_.size() * 2, 0);
-    std::vector<uint32_t> counts(counts_.size() * 2, 0);
-    keys.swap(keys_);
-    counts.swap(counts_);
-    for (size_t k = 0; k < keys.size(); ++k) {
-      if (keys[k] == 0) continue;
-      const size_t i = slot(keys[k]);
-      keys_[i] = keys[k];
-      counts_[i] = counts[k];
-    }
   }
 
   std::vector<uint64_t> keys_;
   std::vector<uint32_t> counts_;
-  size_t used_ = 0;
 };
+
+// The hashes of the lines that may have a showing, in a first reading.
+std::vector<uint64_t> line_hashes(const std::string& schedule) {
+  store::LineReader reader(schedule);
+  std::vector<uint64_t> hashes;
+  // Room for as many as the file could hold: the pages never written to take
+  // no memory.
+  hashes.reserve(static_cast<size_t>(reader.size_at_open()) / (kLeastShowing + 1) + 1);
+  std::string_view line;
+  while (reader.next_view(line)) {
+    if (line.size() >= kLeastShowing) hashes.push_back(line_hash(line));
+  }
+  return hashes;
+}
 
 // XMLTV wants a title that is not all white space: a blank, and byte 255,
 // which code page 437 shows as a no-break space, are white space.
@@ -78,7 +96,7 @@ ExportCounts export_schedule(const std::string& schedule, Format format, model::
   if (format == Format::ics) {
     store::LineReader reader(schedule);
     IcsWriter writer(out, stamp);
-    Occurrences occurrences;
+    Occurrences occurrences(line_hashes(schedule));
     long number = 0;
     while (reader.next_view(line)) {
       ++number;
@@ -88,7 +106,7 @@ ExportCounts export_schedule(const std::string& schedule, Format format, model::
         skipped(number, s.reason);
         continue;
       }
-      const uint32_t occurrence = occurrences.next(line);
+      const uint32_t occurrence = occurrences.next(line_hash(line));
       writer.event(showing_uid(line, occurrence), s.showing->channel, s.showing->title,
                    s.showing->start, s.showing->end, s.showing->playing_minutes);
       ++counts.exported;
