@@ -56,7 +56,7 @@ int run(const Invocation& invocation, const Arguments&) {
   while (input.next(line)) {
     const size_t number = input.line_number();
     found.clear();
-    model::check_line(line, found);
+    model::check_line(line, found, invocation.today);
     if (!line.empty()) {
       if (const size_t first = seen.insert(line, number)) {
         found.push_back({"line", "repeats line " + std::to_string(first) +

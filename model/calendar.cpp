@@ -35,4 +35,22 @@ CivilDate civil_from_days(long days) {
   return date;
 }
 
+int nearest_year(int month, int day, CivilDate today) {
+  const long now = days_from_civil(today);
+  int best = 0;
+  long best_distance = 0;
+  for (int year = today.year - 1; year <= today.year + 1; ++year) {
+    if (day > days_in_month(year, month)) continue;
+    long distance = days_from_civil({year, month, day}) - now;
+    if (distance < 0) distance = -distance;
+    // Equally near: the later year wins, being met in increasing order.
+    if (best == 0 || distance <= best_distance) {
+      best = year;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+
 }  // namespace model

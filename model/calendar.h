@@ -42,4 +42,11 @@ long days_from_civil(CivilDate date);
 // The civil date of a count of days since 1 January 1970.
 CivilDate civil_from_days(long days);
 
+// The year a month and day without one get as of `today`: of today's year
+// - 1, today's year and today's year + 1, the one in which they lie nearest
+// to today (on 24 December a January date is next year's, on 2 January a
+// December date last year's); of two equally near, the later. A 29 February
+// goes to the nearest of the three that has one; 0 when none has.
+int nearest_year(int month, int day, CivilDate today);
+
 }  // namespace model

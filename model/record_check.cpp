@@ -101,7 +101,8 @@ std::string LineProblem::describe() const {
   return out;
 }
 
-bool check_date_time(std::string_view line, std::vector<LineProblem>& problems) {
+bool check_date_time(std::string_view line, std::vector<LineProblem>& problems,
+                     std::optional<CivilDate> today) {
   const size_t before = problems.size();
   auto reaches = [&line](Column c) { return line.size() > c.from; };
   int month = -1;
@@ -113,6 +114,10 @@ bool check_date_time(std::string_view line, std::vector<LineProblem>& problems) 
     add(problems, "date",
         std::to_string(day) + " " + month_table().month_name(month) +
             " does not exist (the purge and the report take the line as it stands)");
+  } else if (month > 0 && day > 0 && today && nearest_year(month, day, *today) == 0) {
+    add(problems, "date",
+        std::to_string(day) + " " + month_table().month_name(month) + " falls in no year next to " +
+            std::to_string(today->year));
   }
   if (reaches(column::kStartHour)) start_hour_field(take(line, column::kStartHour), problems);
   if (reaches(column::kStartMinutes))
@@ -148,7 +153,8 @@ bool check_date_time(std::string_view line, std::vector<LineProblem>& problems) 
   return problems.size() == before;
 }
 
-bool check_line(std::string_view line, std::vector<LineProblem>& problems) {
+bool check_line(std::string_view line, std::vector<LineProblem>& problems,
+                std::optional<CivilDate> today) {
   const size_t before = problems.size();
   if (line.empty()) {
     add(problems, "line", "empty");
@@ -159,7 +165,7 @@ bool check_line(std::string_view line, std::vector<LineProblem>& problems) {
   } else if (line.size() > kLongestRecord) {
     add(problems, "line", std::to_string(line.size()) + " characters, longer than 48");
   }
-  check_date_time(line, problems);
+  check_date_time(line, problems, today);
   if (line.size() == column::kChannel.from) {
     add(problems, "channel", "missing (the line ends before column 14)");
   } else if (line.size() > column::kChannel.from) {

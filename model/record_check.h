@@ -11,6 +11,7 @@
 // and these texts are what the tools print, so they stay as they are.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,13 +35,16 @@ inline constexpr size_t kShortestRecord = 17;
 inline constexpr size_t kLongestRecord = 48;
 
 // Checks the fields that make the showing's date and time: month (01-12), day
-// (01-31), the date they make (29 February passes: it exists in leap years),
+// (01-31), the date they make (with `today`, also that it falls in a year next
+// to today's, as the showing times give it one: a 29 February may not;
+// without, 29 February passes, as it exists in leap years),
 // start hour (" 1"-"12", blank-padded), start minutes (00-59), half of day
 // ("am" or "pm"), length hours (0-9), length minutes (00-59) and the playing
 // time (never 0:00). The first field the line does not reach is "missing";
 // the fields after it are not reported. Appends one problem per field found
 // wrong; returns true when none was.
-bool check_date_time(std::string_view line, std::vector<LineProblem>& problems);
+bool check_date_time(std::string_view line, std::vector<LineProblem>& problems,
+                     std::optional<CivilDate> today = std::nullopt);
 
 // Every check of one line on its own, in column order: an empty line (that
 // alone); the length (17-48 characters); the date and time fields as above;
@@ -48,6 +52,7 @@ bool check_date_time(std::string_view line, std::vector<LineProblem>& problems);
 // 32-126 (the first one, with the count of the others). What only the file as
 // a whole shows (line ends, bytes after a byte 26, repeated lines) is the
 // caller's. Returns true when the line has no problem.
-bool check_line(std::string_view line, std::vector<LineProblem>& problems);
+bool check_line(std::string_view line, std::vector<LineProblem>& problems,
+                std::optional<CivilDate> today = std::nullopt);
 
 }  // namespace model

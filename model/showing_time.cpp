@@ -1,5 +1,6 @@
 #include "model/showing_time.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "model/record.h"
@@ -25,21 +26,39 @@ CivilDate civil_date_of(std::string_view text) {
   return d;
 }
 
-int nearest_year(int month, int day, CivilDate today) {
-  const long now = days_from_civil(today);
-  int best = 0;
-  long best_distance = 0;
-  for (int year = today.year - 1; year <= today.year + 1; ++year) {
-    if (day > days_in_month(year, month)) continue;
-    long distance = days_from_civil({year, month, day}) - now;
-    if (distance < 0) distance = -distance;
-    // Equally near: the later year wins, being met in increasing order.
-    if (best == 0 || distance <= best_distance) {
-      best = year;
-      best_distance = distance;
-    }
-  }
-  return best;
+namespace {
+
+// The zone's offset from UTC (seconds east) at an instant.
+std::optional<long> offset_at(std::time_t t) {
+  std::tm tm{};
+  if (localtime_r(&t, &tm) == nullptr) return std::nullopt;
+  return tm.tm_gmtoff;
+}
+
+}  // namespace
+
+// A local time L (counted as if it were UTC) is the instant t when the
+// offset at t is L - t. The offsets a day before and a day after L are the
+// ones in force on either side of any change of the clocks near L (no zone
+// changes them twice within two days): each gives one candidate. Both
+// holding is a repeated time, and the earlier is taken; neither holding is a
+// skipped time, taken with the offset from before the skip.
+std::optional<std::time_t> local_instant(CivilDate date, int hour, int minute) {
+  const long long wall = days_from_civil(date) * 86400LL + hour * 3600LL + minute * 60LL;
+  const std::time_t as_utc = static_cast<std::time_t>(wall);
+  if (static_cast<long long>(as_utc) != wall) return std::nullopt;
+  const std::optional<long> before = offset_at(as_utc - 86400);
+  const std::optional<long> after = offset_at(as_utc + 86400);
+  if (!before || !after) return std::nullopt;
+  auto holds = [as_utc](long offset) {
+    const std::optional<long> at = offset_at(as_utc - offset);
+    return at && *at == offset;
+  };
+  const bool with_before = holds(*before);
+  const bool with_after = *after != *before && holds(*after);
+  if (with_before && with_after) return as_utc - std::max(*before, *after);
+  if (with_after) return as_utc - *after;
+  return as_utc - *before;
 }
 
 int hour_of_day(int hour12, std::string_view half) {
@@ -55,7 +74,7 @@ ShowingOrReason showing_of(std::string_view line, CivilDate today) {
   }
   thread_local std::vector<LineProblem> problems;
   problems.clear();
-  if (!check_date_time(line, problems)) {
+  if (!check_date_time(line, problems, today)) {
     result.reason = problems.front().describe();
     return result;
   }
@@ -72,25 +91,14 @@ ShowingOrReason showing_of(std::string_view line, CivilDate today) {
   s.title = field(line, column::kTitle);
 
   s.year = nearest_year(s.month, s.day, today);
-  if (s.year == 0) {
-    result.reason = "date: 29 February falls in no year next to " + std::to_string(today.year);
-    return result;
-  }
-  std::tm local{};
-  local.tm_year = s.year - 1900;
-  local.tm_mon = s.month - 1;
-  local.tm_mday = s.day;
-  local.tm_hour = hour_of_day(s.start_hour, s.half);
-  local.tm_min = s.start_minutes;
-  local.tm_sec = 0;
-  local.tm_isdst = -1;
-  const std::time_t start = std::mktime(&local);
-  if (start == static_cast<std::time_t>(-1)) {
+  const std::optional<std::time_t> start =
+      local_instant({s.year, s.month, s.day}, hour_of_day(s.start_hour, s.half), s.start_minutes);
+  if (!start) {
     result.reason = "date: not a time of the local time zone";
     return result;
   }
-  s.start = start;
-  s.end = start + static_cast<std::time_t>(s.playing_minutes) * 60;
+  s.start = *start;
+  s.end = *start + static_cast<std::time_t>(s.playing_minutes) * 60;
   result.showing = s;
   return result;
 }

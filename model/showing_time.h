@@ -5,7 +5,7 @@
 //
 // The rules, for a record line and today's date:
 // - The line must pass the date and time checks of model/record_check.h
-//   (check_date_time); otherwise there is no showing, and the reason is the
+//   (check_date_time, with today's date for the year rule); otherwise there is no showing, and the reason is the
 //   first problem found, "FIELD: TEXT", exactly as `reelregs check` words it
 //   ("line: empty" for an empty line).
 // - The year is the one of today's year - 1, today's year and today's year + 1
@@ -16,11 +16,13 @@
 //   ("date: 29 February falls in no year next to YEAR").
 // - The start is the 12-hour clock time on that date: 12:xx am is just after
 //   midnight (00:xx), 12:xx pm just after noon (12:xx), h am is h, h pm h + 12.
-// - The start is local time in the system's time zone (TZ honoured), turned
-//   into a point in time by the C library (mktime with tm_isdst = -1), so the
-//   zone rules are the system's. A start in the hour skipped when the clocks
-//   go forward is taken as mktime normalises it; a start in the repeated hour
-//   when they go back is the one mktime picks.
+// - The start is local time in the system's time zone (TZ honoured; the zone
+//   rules are the C library's), turned into a point in time by local_instant
+//   below, the rule of iCalendar (RFC 5545, DATE-TIME): a local time that the
+//   clocks pass twice when they go back is the first of the two, and one that
+//   they skip when they go forward is moved on by the length of the skip
+//   (2:30 on a night when 2:00 becomes 3:00 is 3:30). The instant depends on
+//   the date and time alone, never on the lines read before.
 // - The end is the start plus the playing time in real elapsed minutes:
 //   across a daylight-saving change a 2:00 showing still lasts two real
 //   hours, and an end after midnight falls on the next day, month or year.
@@ -69,9 +71,14 @@ struct ShowingOrReason {
 // The showing of one record line (without its line end) as of `today`.
 ShowingOrReason showing_of(std::string_view line, CivilDate today);
 
-// The year that month and day get as of `today` by the rule above; 0 when
-// none of the three years has that date.
-int nearest_year(int month, int day, CivilDate today);
+// The year that month and day get as of `today` by the rule above:
+// nearest_year of model/calendar.h.
+
+// The instant of a local date and time in the system's time zone by the rule
+// above; empty when the C library cannot represent it. Everything that turns
+// a local time of the schedule into an instant calls this.
+std::optional<std::time_t> local_instant(CivilDate date, int hour, int minute);
+
 
 // The hour of the day (0-23) of a 12-hour clock hour 1-12 and "am" or "pm".
 int hour_of_day(int hour12, std::string_view half);

@@ -119,6 +119,49 @@ TEST(ShowingTime, AutumnChangeLastsRealHours) {
   EXPECT_EQ(local(r.showing->end), "2026-11-01 02:00");  // 3 real hours: 0:00 EDT to 2:00 EST
 }
 
+// A local time the clocks pass twice is the first of the two; one they skip
+// is moved on by the skip; and neither depends on the lines read before it
+// (the C library's mktime guesses from its previous call).
+TEST(ShowingTime, RepeatedAndSkippedTimesFollowOneRuleWhateverCameBefore) {
+  struct Case {
+    const char* zone;
+    const char* line;
+    std::time_t start;  // seconds since the epoch
+  };
+  const Case cases[] = {
+      // Berlin: 2026-10-25 3:00 CEST back to 2:00 CET; 2027-03-28 2:00 CET on to 3:00 CEST.
+      {"Europe/Berlin", "1025 230am100BERRepeated", 1792888200},  // 00:30Z, 2:30 CEST
+      {"Europe/Berlin", "1025 200am100BERRepeated", 1792886400},  // 00:00Z
+      {"Europe/Berlin", "1025 300am100BERAfter", 1792893600},     // 02:00Z, 3:00 CET
+      {"Europe/Berlin", "0328 230am100BERSkipped", 1806197400},   // 01:30Z, 3:30 CEST
+      {"Europe/Berlin", "0328 300am100BERAfter", 1806195600},     // 01:00Z
+      // New York: 2026-11-01 2:00 EDT back to 1:00 EST; 2027-03-14 2:00 EST on to 3:00 EDT.
+      {"America/New_York", "1101 130am100NYRepeated", 1793511000},  // 05:30Z, 1:30 EDT
+      {"America/New_York", "0314 230am100NYSkipped", 1805009400},   // 07:30Z, 3:30 EDT
+      // Lord Howe, half-hour changes: 2027-04-04 2:00 back to 1:30; 2026-10-04 2:00 on to 2:30.
+      {"Australia/Lord_Howe", "0404 145am100LHRepeated", 1806763500},  // 14:45Z, +11
+      {"Australia/Lord_Howe", "1004 215am100LHSkipped", 1791042300},   // 15:45Z, 2:45 +11
+  };
+  // Lines of every season, read before: each leaves the C library in
+  // another state of daylight saving.
+  const char* const seasons[] = {"0115 230am100X", "0415 230am100X", "0715 230am100X",
+                                 "1015 230am100X", "1025 130am100X", "1101 100am100X",
+                                 "0328 330am100X", "0404 100am100X"};
+  const CivilDate today{2026, 12, 24};
+  for (const Case& c : cases) {
+    InZone zone(c.zone);
+    const ShowingOrReason alone = showing_of(c.line, today);
+    ASSERT_TRUE(alone) << c.line << ": " << alone.reason;
+    EXPECT_EQ(alone.showing->start, c.start) << c.zone << " " << c.line;
+    for (const char* before : seasons) {
+      ASSERT_TRUE(showing_of(before, today)) << before;
+      const ShowingOrReason after = showing_of(c.line, today);
+      ASSERT_TRUE(after);
+      EXPECT_EQ(after.showing->start, c.start) << c.zone << " " << c.line << " after " << before;
+    }
+  }
+}
+
 TEST(ShowingTime, FieldsAreCutFromTheLine) {
   InZone zone("UTC");
   const std::string line = "0605 830pm159HB Sample Title";

@@ -430,16 +430,18 @@ class TerminalTest(unittest.TestCase):
 
 
 class CheckTest(CliCase):
-    def check(self, data, name="SCHEDULE.DAT"):
-        return self.tool(["check", "-f", name] if name != "SCHEDULE.DAT" else ["check"], {name: data})
+    def check(self, data, name="SCHEDULE.DAT", **kwargs):
+        return self.tool(["check", "-f", name] if name != "SCHEDULE.DAT" else ["check"], {name: data},
+                         **kwargs)
 
     def test_a_clean_file(self):
+        # Seen in 2027, the leap day of 2028 is near enough.
         lines = [b"0605 830pm159HBOSample Title", b"0229 100am045MAXLeap day",
                  b"12311130pm200SHOA title of exactly 32 characters"]
-        self.assertEqual(self.check(crlf(lines)),
+        self.assertEqual(self.check(crlf(lines), date="2027-12-24"),
                          (0, b"", "reelregs: SCHEDULE.DAT: 3 lines, no problem\n"))
         # LF line ends and a final byte 26 with nothing after it are fine.
-        self.assertEqual(self.check(b"".join(l + b"\n" for l in lines) + b"\x1a")[0], 0)
+        self.assertEqual(self.check(b"".join(l + b"\n" for l in lines) + b"\x1a", date="2027-12-24")[0], 0)
         self.assertEqual(self.check(b""), (0, b"", "reelregs: SCHEDULE.DAT: 0 lines, no problem\n"))
 
     def test_every_problem_with_its_line_and_field(self):
