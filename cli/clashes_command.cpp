@@ -19,7 +19,7 @@
 #include "cli/command.h"
 #include "cli/output.h"
 #include "cli/schedule_input.h"
-#include "model/dates.h"
+#include "cli/showing_text.h"
 #include "model/showing_time.h"
 
 namespace cli {
@@ -67,31 +67,6 @@ class Arena {
   size_t used_ = 0;
 };
 
-// The 12-hour clock of a point in local time: "8:30pm" (hour without blank
-// or zero, as the report writes an end), or " 8:30pm" padded as the record
-// stores a start.
-void add_clock(std::string& text, const std::tm& t, bool padded) {
-  int hour = t.tm_hour % 12;
-  if (hour == 0) hour = 12;
-  if (hour >= 10) {
-    text += '1';
-    text += static_cast<char>('0' + hour - 10);
-  } else {
-    if (padded) text += ' ';
-    text += static_cast<char>('0' + hour);
-  }
-  text += ':';
-  text += static_cast<char>('0' + t.tm_min / 10);
-  text += static_cast<char>('0' + t.tm_min % 10);
-  text += t.tm_hour < 12 ? "am" : "pm";
-}
-
-std::tm local(std::time_t t) {
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return tm;
-}
-
 bool same_day(const std::tm& a, const std::tm& b) {
   return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday;
 }
@@ -107,7 +82,6 @@ class Clashes {
 
   int run(const Invocation& invocation) {
     name_ = invocation.file;
-    model::fill_month_names(dates_);
     ScheduleInput input(name_);
     Output out(STDOUT_FILENO);
     Output warnings(STDERR_FILENO);
@@ -195,18 +169,18 @@ class Clashes {
   void print_group(const std::vector<Item>& items, std::vector<uint32_t>& group,
                    std::time_t from, std::time_t to, Output& out) {
     std::sort(group.begin(), group.end());  // items are in start order already
-    const std::tm a = local(from);
-    const std::tm b = local(to);
+    const std::tm a = ShowingText::local(from);
+    const std::tm b = ShowingText::local(to);
     row_.clear();
-    add_date(row_, a, true);
+    text_.add_date(row_, a, false, true);
     row_ += ' ';
-    add_clock(row_, a, false);
+    ShowingText::add_clock(row_, a, false);
     row_ += " to ";
     if (!same_day(a, b)) {
-      add_date(row_, b, true);
+      text_.add_date(row_, b, false, true);
       row_ += ' ';
     }
-    add_clock(row_, b, false);
+    ShowingText::add_clock(row_, b, false);
     row_ += '\n';
     out.write(row_);
     for (size_t k = 0; k < group.size(); ++k) {
@@ -215,11 +189,7 @@ class Clashes {
       const Item& item = items[group[k]];
       const std::string_view line = Arena::line_at(item.text);
       row_.assign("  ");
-      add_date(row_, local(item.start), false);
-      row_ += ' ';
-      add_clock(row_, local(item.start), true);
-      row_ += " to ";
-      add_clock(row_, local(item.end), false);
+      text_.add_span(row_, item.start, item.end);
       row_ += "  ";
       out.write(row_);
       out.write_shown(line.size() > 13 ? line.substr(13, 3) : std::string_view());
@@ -230,23 +200,10 @@ class Clashes {
     out.write("\n");
   }
 
-  // "December 24" as the report's date heading writes it, with the year
-  // when asked.
-  void add_date(std::string& text, const std::tm& t, bool with_year) const {
-    text += dates_.month_name(t.tm_mon + 1);
-    text += ' ';
-    text += static_cast<char>('0' + t.tm_mday / 10);
-    text += static_cast<char>('0' + t.tm_mday % 10);
-    if (with_year) {
-      text += ' ';
-      text += std::to_string(t.tm_year + 1900);
-    }
-  }
-
   std::string row_;
   int tuners_;
   std::string name_;
-  model::Dates dates_;
+  ShowingText text_;
 };
 
 int run(const Invocation& invocation, const Arguments& args) {

@@ -36,6 +36,7 @@ const Program& reelregs_program();
 extern const CommandInfo report_command;
 extern const CommandInfo check_command;
 extern const CommandInfo clashes_command;
+extern const CommandInfo next_command;
 extern const CommandInfo export_command;
 extern const CommandInfo import_command;
 

@@ -20,7 +20,8 @@ namespace cli {
 namespace {
 
 constexpr const CommandInfo* kCommands[] = {
-    &report_command, &check_command, &clashes_command, &export_command, &import_command,
+    &report_command, &check_command, &clashes_command, &next_command, &export_command,
+    &import_command,
 };
 
 constexpr Program kReelregs{

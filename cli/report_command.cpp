@@ -1,7 +1,9 @@
-// reelregs report [-f FILE] [-o FILE]: the schedule report, the same bytes the
-// output screen writes to a file (lines ended by CR LF), to standard output
-// or crash-safely to FILE.
+// reelregs report [-f FILE] [-o FILE] [--from DATE] [--to DATE]: the schedule
+// report, the same bytes the output screen writes to a file (lines ended by
+// CR LF), to standard output or crash-safely to FILE; with --from or --to
+// only the showings dated in that window, with their date headings.
 #include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +12,9 @@
 #include "cli/common_options.h"
 #include "cli/output.h"
 #include "cli/schedule_input.h"
+#include "model/calendar.h"
 #include "model/dates.h"
+#include "model/showing_time.h"
 #include "platform/fd.h"
 #include "platform/paths.h"
 #include "report/schedule_report.h"
@@ -26,6 +30,37 @@ class InputSource : public report::LineSource {
 
  private:
   ScheduleInput& input_;
+};
+
+// The lines of the showings dated from `from` to `to` (days since
+// 1970-01-01), each date taken as `clashes` takes it (the year nearest to
+// today); a line with no showing is left out with a warning.
+class WindowSource : public report::LineSource {
+ public:
+  WindowSource(ScheduleInput& input, model::CivilDate today, long from, long to)
+      : input_(input), today_(today), from_(from), to_(to), warnings_(STDERR_FILENO) {}
+  ~WindowSource() override { warnings_.flush(); }
+
+  bool next(std::string_view& line) override {
+    while (input_.next(line)) {
+      const model::ShowingOrReason r = model::showing_of(line, today_);
+      if (!r) {
+        skip_warning(warnings_, input_.name(), static_cast<long>(input_.line_number()), r.reason);
+        continue;
+      }
+      const long day = model::days_from_civil({r.showing->year, r.showing->month, r.showing->day});
+      if (day >= from_ && day <= to_) return true;
+    }
+    warnings_.flush();
+    return false;
+  }
+
+ private:
+  ScheduleInput& input_;
+  model::CivilDate today_;
+  long from_;
+  long to_;
+  Output warnings_;
 };
 
 // Standard output (or a terminal named by -o): the report's bytes, unless it
@@ -67,11 +102,23 @@ class FileSink : public report::LineSink {
   FileOutput file_;
 };
 
-constexpr const Option* kOptions[] = {&kOutputOption};
+constexpr Option kFrom{.long_name = "--from", .value_name = "DATE", .kind = Kind::value,
+                       .value = Value::date, .help = "only the showings from DATE on"};
+constexpr Option kTo{.long_name = "--to", .value_name = "DATE", .kind = Kind::value,
+                     .value = Value::date, .help = "only the showings up to DATE"};
+constexpr const Option* kOptions[] = {&kOutputOption, &kFrom, &kTo};
 
 int run(const Invocation& invocation, const Arguments& args) {
   ScheduleInput input(invocation.file);
-  InputSource source(input);
+  InputSource all_lines(input);
+  std::optional<WindowSource> window;
+  if (args.given(kFrom) || args.given(kTo)) {
+    const long from = args.day(kFrom).value_or(std::numeric_limits<long>::min());
+    const long to = args.day(kTo).value_or(std::numeric_limits<long>::max());
+    if (from > to) throw UsageError{"--from is after --to"};
+    window.emplace(input, invocation.today, from, to);
+  }
+  report::LineSource& source = window ? static_cast<report::LineSource&>(*window) : all_lines;
   model::Dates dates;
   model::fill_month_names(dates);
   auto write_to = [&](int fd, const std::string& name) {

@@ -80,9 +80,6 @@ def usage_forms(text):
     return [f.replace(" ", "") for f in forms]
 
 
-SUBCOMMANDS = ["report", "check", "clashes", "export", "import"]
-
-
 class HelpTest(CliCase):
     def test_help_lists_every_form_of_the_manual_page(self):
         status, out, err = self.tool(["--help"])
@@ -98,7 +95,9 @@ class HelpTest(CliCase):
         # and every subcommand's usage is its form of the synopsis.
         options = page.split(".SH OPTIONS", 1)[1].split(".SH", 1)[0].replace("\\-", "-")
         helps = [text]
-        for name in SUBCOMMANDS:
+        subcommands = re.findall(r"^(?:Usage:)? +reelregs ([a-z]+) ", text, flags=re.M)
+        self.assertEqual(subcommands, ["report", "check", "clashes", "next", "export", "import", "help"])
+        for name in subcommands[:-1]:
             sub = self.tool([name, "--help"])
             self.assertEqual(sub[0], 0)
             helps.append(sub[1].decode())
@@ -143,7 +142,7 @@ class HelpTest(CliCase):
             (["bogus"], "unknown subcommand 'bogus'", None),
             (["help", "bogus"], "unknown subcommand 'bogus'", None),
             (["-x"], "unknown option '-x'", None),
-            (["-f", "X.DAT"], "a subcommand is needed: report, check, clashes, export, import", None),
+            (["-f", "X.DAT"], "a subcommand is needed: report, check, clashes, next, export, import", None),
             (["-f"], "--file needs a value: a file name", None),
             (["check", "--bogus"], "check: unknown option '--bogus'", "check"),
             (["check", "extra"], "check: unexpected argument 'extra'", "check"),
@@ -557,50 +556,50 @@ class ClashesTest(CliCase):
         ("overlap", "2026-12-24", "UTC", 1,
          [(12, 24, "8:00pm", "2:15", "HBO", "Night Harbor"), (12, 24, "9:30pm", "1:00", "4", "The Long Road")],
          "December 24 2026 9:30pm to 10:15pm\n"
-         "  December 24  8:00pm to 10:15pm  HBO Night Harbor\n"
-         "  December 24  9:30pm to 10:30pm  4   The Long Road\n\n"),
+         "  December  24  8:00pm to 10:15pm  HBO Night Harbor\n"
+         "  December  24  9:30pm to 10:30pm  4   The Long Road\n\n"),
         ("three at once, one tuner", "2026-12-24", "UTC", 1,
          [(12, 24, "8:00pm", "3:00", "HBO", "A"), (12, 24, "9:00pm", "1:00", "MAX", "B"),
           (12, 24, "9:30pm", "1:00", "SHO", "C"), (12, 24, "11:30pm", "0:30", "TMC", "D")],
          "December 24 2026 9:00pm to 10:30pm\n"
-         "  December 24  8:00pm to 11:00pm  HBO A\n"
-         "  December 24  9:00pm to 10:00pm  MAX B\n"
-         "  December 24  9:30pm to 10:30pm  SHO C\n\n"),
+         "  December  24  8:00pm to 11:00pm  HBO A\n"
+         "  December  24  9:00pm to 10:00pm  MAX B\n"
+         "  December  24  9:30pm to 10:30pm  SHO C\n\n"),
         ("three at once, two tuners", "2026-12-24", "UTC", 2,
          [(12, 24, "8:00pm", "3:00", "HBO", "A"), (12, 24, "9:00pm", "1:00", "MAX", "B"),
           (12, 24, "9:30pm", "1:00", "SHO", "C"), (12, 24, "11:30pm", "0:30", "TMC", "D")],
          "December 24 2026 9:30pm to 10:00pm\n"
-         "  December 24  8:00pm to 11:00pm  HBO A\n"
-         "  December 24  9:00pm to 10:00pm  MAX B\n"
-         "  December 24  9:30pm to 10:30pm  SHO C\n\n"),
+         "  December  24  8:00pm to 11:00pm  HBO A\n"
+         "  December  24  9:00pm to 10:00pm  MAX B\n"
+         "  December  24  9:30pm to 10:30pm  SHO C\n\n"),
         ("across midnight, with an after-midnight X entry", "2026-12-24", "UTC", 1,
          # X on day 25 at 1:00 is stored as day 26, 1:00am.
          [(12, 25, "11:00pm", "2:30", "HBO", "Late"), (12, 26, "1:00am", "1:00", "MAX", "After midnight")],
          "December 26 2026 1:00am to 1:30am\n"
-         "  December 25 11:00pm to 1:30am  HBO Late\n"
-         "  December 26  1:00am to 2:00am  MAX After midnight\n\n"),
+         "  December  25 11:00pm to  1:30am  HBO Late\n"
+         "  December  26  1:00am to  2:00am  MAX After midnight\n\n"),
         ("across 31 December", "2026-12-24", "UTC", 1,
          [(1, 1, "12:15am", "1:00", "MAX", "New Year"), (12, 31, "11:30pm", "1:00", "HBO", "Old Year")],
          "January 01 2027 12:15am to 12:30am\n"
-         "  December 31 11:30pm to 12:30am  HBO Old Year\n"
-         "  January 01 12:15am to 1:15am  MAX New Year\n\n"),
+         "  December  31 11:30pm to 12:30am  HBO Old Year\n"
+         "  January   01 12:15am to  1:15am  MAX New Year\n\n"),
         ("the nearest year, seen on 2 January", "2027-01-02", "UTC", 1,
          [(12, 31, "11:00pm", "2:00", "HBO", "Last year's"), (1, 1, "12:30am", "0:15", "MAX", "This year's")],
          "January 01 2027 12:30am to 12:45am\n"
-         "  December 31 11:00pm to 1:00am  HBO Last year's\n"
-         "  January 01 12:30am to 12:45am  MAX This year's\n\n"),
+         "  December  31 11:00pm to  1:00am  HBO Last year's\n"
+         "  January   01 12:30am to 12:45am  MAX This year's\n\n"),
         ("noon and midnight", "2026-12-24", "UTC", 1,
          [(12, 24, "11:30am", "1:00", "HBO", "Morning"), (12, 24, "12:00pm", "1:00", "MAX", "Noon"),
           (12, 24, "12:00am", "1:00", "SHO", "Midnight"), (12, 24, "11:30pm", "0:30", "TMC", "Night")],
          "December 24 2026 12:00pm to 12:30pm\n"
-         "  December 24 11:30am to 12:30pm  HBO Morning\n"
-         "  December 24 12:00pm to 1:00pm  MAX Noon\n\n"),
+         "  December  24 11:30am to 12:30pm  HBO Morning\n"
+         "  December  24 12:00pm to  1:00pm  MAX Noon\n\n"),
         ("a daylight-saving change in Berlin", "2027-03-20", "Europe/Berlin", 1,
          # At 2:00 the clocks go to 3:00: a 2:00 showing from 1:00 ends at 4:00.
          [(3, 28, "1:00am", "2:00", "HBO", "Spring"), (3, 28, "3:30am", "0:15", "MAX", "Early")],
          "March 28 2027 3:30am to 3:45am\n"
-         "  March 28  1:00am to 4:00am  HBO Spring\n"
-         "  March 28  3:30am to 3:45am  MAX Early\n\n"),
+         "  March     28  1:00am to  4:00am  HBO Spring\n"
+         "  March     28  3:30am to  3:45am  MAX Early\n\n"),
         ("a daylight-saving change in New York", "2026-10-20", "America/New_York", 1,
          # At 2:00 the clocks go back to 1:00: three real hours from midnight end at 2:00.
          [(11, 1, "12:00am", "3:00", "HBO", "Fall back"), (11, 1, "2:15am", "0:30", "MAX", "After")],
@@ -608,17 +607,17 @@ class ClashesTest(CliCase):
         ("the same movie on two channels", "2026-12-24", "UTC", 1,
          [(12, 24, "8:00pm", "1:45", "HBO", "Same Movie"), (12, 24, "8:00pm", "1:45", "MAX", "Same Movie")],
          "December 24 2026 8:00pm to 9:45pm\n"
-         "  December 24  8:00pm to 9:45pm  HBO Same Movie\n"
-         "  December 24  8:00pm to 9:45pm  MAX Same Movie\n\n"),
+         "  December  24  8:00pm to  9:45pm  HBO Same Movie\n"
+         "  December  24  8:00pm to  9:45pm  MAX Same Movie\n\n"),
         ("two stretches, a showing in both", "2026-12-24", "UTC", 1,
          [(12, 24, "8:00pm", "1:00", "HBO", "A"), (12, 24, "8:30pm", "1:00", "MAX", "B"),
           (12, 24, "9:00pm", "1:00", "SHO", "C")],
          "December 24 2026 8:30pm to 9:00pm\n"
-         "  December 24  8:00pm to 9:00pm  HBO A\n"
-         "  December 24  8:30pm to 9:30pm  MAX B\n\n"
+         "  December  24  8:00pm to  9:00pm  HBO A\n"
+         "  December  24  8:30pm to  9:30pm  MAX B\n\n"
          "December 24 2026 9:00pm to 9:30pm\n"
-         "  December 24  8:30pm to 9:30pm  MAX B\n"
-         "  December 24  9:00pm to 10:00pm  SHO C\n\n"),
+         "  December  24  8:30pm to  9:30pm  MAX B\n"
+         "  December  24  9:00pm to 10:00pm  SHO C\n\n"),
     ]
 
     def test_table_of_cases(self):
@@ -649,18 +648,90 @@ class ClashesTest(CliCase):
             "SCHEDULE.DAT:6: skipped: playing time: 0:00 (the form refuses a showing of no length)",
             "reelregs: SCHEDULE.DAT: 1 clash among 2 showings, 5 lines skipped"])
         self.assertEqual(out.decode(), "December 24 2026 9:00pm to 10:00pm\n"
-                                       "  December 24  8:00pm to 10:00pm  HBO Kept\n"
-                                       "  December 24  9:00pm to 10:00pm  hbo Lower-case channel, still a showing\n\n")
+                                       "  December  24  8:00pm to 10:00pm  HBO Kept\n"
+                                       "  December  24  9:00pm to 10:00pm  hbo Lower-case channel, still a showing\n\n")
         # Seen in 2027, the leap day of 2028 is near enough.
         status, out, err = self.tool(["clashes"], {"SCHEDULE.DAT": crlf([b"0229 900pm100SHOLeap day"])},
                                      date="2027-12-24")
         self.assertEqual((status, out, err), (0, b"", "reelregs: SCHEDULE.DAT: no clash among 1 showing\n"))
+
+    def test_the_rows_line_up_whatever_the_month_and_the_end(self):
+        for name, today, tz, tuners, records, expected in self.CASES:
+            rows = [l for l in expected.splitlines() if l.startswith("  ")]
+            # The channel starts in one column: after the padded date, start and end.
+            self.assertEqual({len(re.match(r"  \w+ +\d\d +\d+:\d\d[ap]m to +\d+:\d\d[ap]m  ", r).group(0))
+                              for r in rows} - {35}, set(), name)
 
     def test_the_system_zone_when_tz_is_unset(self):
         data = crlf([clash_line(12, 24, "8:00pm", "2:00", "HBO", "A"), clash_line(12, 24, "9:00pm", "2:00", "MAX", "B")])
         status, out, err = self.tool(["clashes"], {"SCHEDULE.DAT": data}, tz=None)
         self.assertEqual(status, 1)
         self.assertEqual(out.decode().splitlines()[0], "December 24 2026 9:00pm to 10:00pm")
+
+
+WINDOW_LINES = [
+    clash_line(12, 23, "9:00pm", "1:00", "HBO", "Yesterday"),
+    clash_line(12, 24, "8:00pm", "2:15", "HBO", "Tonight"),
+    b"1324 830pm159SHOLucky Thirteen",
+    clash_line(12, 25, "12:30am", "1:30", "MAX", "After midnight"),
+    clash_line(1, 5, "7:00pm", "1:00", "SHO", "Next year"),
+    clash_line(12, 24, "9:00am", "1:00", "TMC", "This morning"),
+]
+
+
+class WindowTest(CliCase):
+    """report --from/--to and next, on 24 December 2026."""
+
+    def test_a_report_window_is_the_report_of_the_lines_in_it(self):
+        # (arguments, the lines of WINDOW_LINES the report holds)
+        cases = [
+            (["--from", "today", "--to", "today"], [1, 5]),
+            (["--from", "tomorrow"], [3, 4]),
+            (["--to", "today"], [0, 1, 5]),
+            (["--from", "2026-12-25", "--to", "2027-01-05"], [3, 4]),
+            (["--from", "2027-01-06"], []),
+        ]
+        schedule = crlf(WINDOW_LINES)
+        for args, kept in cases:
+            with self.subTest(args=args):
+                expected = self.tool(["report"], {"SCHEDULE.DAT": crlf([WINDOW_LINES[i] for i in kept])})[1]
+                self.assertEqual(self.tool(["report", *args], {"SCHEDULE.DAT": schedule}),
+                                 (0, expected, 'SCHEDULE.DAT:3: skipped: month: "13" is outside 1-12\n'))
+        self.assertEqual(self.tool(["report", "--from", "tomorrow", "--to", "today"], {"SCHEDULE.DAT": schedule}),
+                         (2, b"", "reelregs: --from is after --to\n"
+                                  "reelregs: try 'reelregs help report' for more information\n"))
+
+    def test_next_counts_down_to_each_showing(self):
+        # (name, now: local time or seconds since the epoch, TZ, arguments, lines, stdout)
+        cases = [
+            ("the next five, across the year end", "2026-12-24 18:35:00", "UTC", [], WINDOW_LINES,
+             "in 1h 25m      December  24  8:00pm to 10:15pm  HBO Tonight\n"
+             "in 5h 55m      December  25 12:30am to  2:00am  MAX After midnight\n"
+             "in 12d 0h 25m  January   05  7:00pm to  8:00pm  SHO Next year\n"),
+            ("--count, and -f before the subcommand", "2026-12-24 18:35:00", "UTC",
+             ["--count", "1"], WINDOW_LINES, "in 1h 25m  December  24  8:00pm to 10:15pm  HBO Tonight\n"),
+            ("23:35 UTC, the evening in New York", 1798155300, "America/New_York", [], WINDOW_LINES[:2],
+             "in 1h 25m  December  24  8:00pm to 10:15pm  HBO Tonight\n"),
+            ("starting now, started a second ago", "2026-12-24 20:00:00", "UTC", [],
+             [clash_line(12, 24, "8:00pm", "1:00", "HBO", "Now"), clash_line(12, 24, "7:59pm", "1:00", "MAX", "Begun"),
+              clash_line(12, 24, "8:01pm", "1:00", "SHO", "Soon")],
+             "now    December  24  8:00pm to  9:00pm  HBO Now\n"
+             "in 1m  December  24  8:01pm to  9:01pm  SHO Soon\n"),
+            ("23:35 UTC, the night in UTC", 1798155300, "UTC", [], WINDOW_LINES[:2], ""),
+            ("real minutes across the spring change", 1806190200, "Europe/Berlin", [],
+             [clash_line(3, 28, "3:30am", "1:00", "HBO", "Early")],
+             "in 2h 0m  March     28  3:30am to  4:30am  HBO Early\n"),
+            ("nothing to come", "2026-12-24 23:00:00", "UTC", [], WINDOW_LINES[:2], ""),
+        ]
+        for name, now, tz, args, lines, expected in cases:
+            with self.subTest(name):
+                # libfaketime reads a time of day in the zone of TZ, seconds as they are.
+                clock = ({"FAKETIME": "@%d" % now, "FAKETIME_FMT": "%s"} if isinstance(now, int)
+                         else {"FAKETIME": "@" + now})
+                status, out, err = self.tool(["-f", "S.DAT", "next", *args], {"S.DAT": crlf(lines)}, tz=tz,
+                                             env=clock)
+                self.assertEqual((status, out.decode()), (0, expected))
+                self.assertEqual(err, 'S.DAT:3: skipped: month: "13" is outside 1-12\n' if len(lines) > 2 and lines is WINDOW_LINES else "")
 
 
 if __name__ == "__main__":
