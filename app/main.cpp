@@ -1,5 +1,6 @@
 // Reel Register: keeps a schedule of movies shown on TV channels.
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 #include "app/fatal_report.h"
@@ -12,6 +13,7 @@
 #include "platform/run_command.h"
 #include "store/file_work.h"
 #include "store/instance_lock.h"
+#include "store/schedule_lock.h"
 
 int main(int argc, char** argv) {
   // With arguments, a command-line tool that never touches the terminal. The
@@ -19,15 +21,28 @@ int main(int argc, char** argv) {
   // program's lock itself.
   if (argc > 1) return cli::run(argc, argv);
   // One program per schedule, settled before any file or the terminal is
-  // touched: a second one would lose the first one's entries. The lock lasts
-  // until the process ends.
-  pid_t holder = 0;
-  const auto lock = store::InstanceLock::take(widgets::kScheduleFileName, &holder);
+  // touched: a second one would lose the first one's entries. Holding the
+  // lock, a lone OLD.DAT (a purge cut off) gets its name back and leftover
+  // temporary files go, before any screen reads or adds to the schedule. The
+  // lock lasts until the process ends, and while a command it started runs.
+  store::InstanceLock::Refusal refusal;
+  std::optional<store::InstanceLock> lock;
+  try {
+    lock = store::take_schedule(widgets::kScheduleFileName, widgets::kOldFileName, &refusal);
+  } catch (const platform::RuntimeError& e) {
+    return app::fatal_report(e.message(), STDIN_FILENO, STDOUT_FILENO);
+  }
   if (!lock) {
-    std::fprintf(stderr, "Reel Register is already running on %s (process %ld)\n",
-                 widgets::kScheduleFileName, static_cast<long>(holder));
+    if (store::is_reel_register(refusal.holder)) {
+      std::fprintf(stderr, "Reel Register is already running on %s (process %ld)\n",
+                   widgets::kScheduleFileName, static_cast<long>(refusal.holder.pid));
+    } else {
+      std::fprintf(stderr, "Reel Register cannot run on %s: %s\n", widgets::kScheduleFileName,
+                   store::refusal_text(refusal).c_str());
+    }
     return 1;
   }
+  lock->hand_to_commands();
   // An ending signal waits while the schedule files are being rewritten, and
   // a running command gets it first.
   console::signals::set_hooks({

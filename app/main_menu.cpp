@@ -7,8 +7,6 @@
 #include "schedule/modify_menu.h"
 #include "schedule/movie_month.h"
 #include "schedule/purge.h"
-#include "store/purge_files.h"
-#include "store/temporary_files.h"
 #include "version.h"
 #include "widgets/frames.h"
 #include "widgets/keys.h"
@@ -25,13 +23,6 @@ void start_up(Program& p) {
   con.clear();
   p.schedule_file = widgets::kScheduleFileName;
   p.old_file = widgets::kOldFileName;
-  // A purge cut off after its rename (a crash, a power cut) left the whole
-  // schedule under the old name: it gets its name back before any screen
-  // reads or adds to the schedule, so no entry is stranded there.
-  store::recover_schedule(p.schedule_file, p.old_file);
-  // No other program runs on this schedule (the one-instance lock): a
-  // temporary file of a rewrite beside it is a leftover of one cut off.
-  store::remove_stray_temporaries(p.schedule_file);
   model::fill_month_names(p.dates);
   model::set_today(p.dates, p.system_date());
   con.set_colour(colour::kLightGrey, colour::kBlack);

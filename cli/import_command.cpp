@@ -19,7 +19,7 @@
 #include "interchange/xmltv_reader.h"
 #include "store/append.h"
 #include "store/files.h"
-#include "store/instance_lock.h"
+#include "store/schedule_lock.h"
 
 namespace cli {
 
@@ -79,14 +79,16 @@ int run(const Invocation& invocation, const Arguments& args) {
   const std::string& schedule = invocation.file;
   // The full-screen program holds this lock while it runs, and so does
   // another import: the import waits for nothing and changes nothing then.
+  // Holding it, a lone OLD.DAT (a purge cut off) gets its name back first,
+  // as at the full-screen start-up, so no entry is stranded there.
   std::optional<store::InstanceLock> lock;
   if (!dry_run_) {
-    pid_t holder = 0;
-    lock = on_file(schedule, [&] { return store::InstanceLock::take(schedule, &holder); });
+    store::InstanceLock::Refusal refusal;
+    lock = on_file(schedule, [&] {
+      return store::take_schedule(schedule, store::old_file_beside(schedule), &refusal);
+    });
     if (!lock) {
-      message(schedule + ": in use by Reel Register" +
-              (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
-              "; nothing imported");
+      message(schedule + ": " + store::refusal_text(refusal) + "; nothing imported");
       return kFailed;
     }
   }

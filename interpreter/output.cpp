@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/syscalls.h"
 #include "store/end_of_file.h"
+#include "store/instance_lock.h"
 
 namespace interpreter {
 
@@ -32,9 +33,29 @@ Output Output::to_pipe(platform::Fd fd) {
   return out;
 }
 
+namespace {
+
+// A file in a directory whose schedule a Reel Register holds (or the
+// schedule file itself, by any of its names) is written only by a reelcmd
+// that program started: one run from a shell beside it would lose the
+// entries the program adds meanwhile when its new file takes the old one's
+// place. A device or a FIFO is written in place and needs no lock.
+void claim_for_writing(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return;
+  store::InstanceLock::Refusal why;
+  if (store::InstanceLock::claim(name, &why)) return;
+  std::string text = store::refusal_text(why);
+  text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  throw CommandFailure{text + ", not written - " + name};
+}
+
+}  // namespace
+
 Output Output::to_file(const std::string& name, bool append) {
   Output out;
   out.name_ = name;
+  claim_for_writing(name);
   if (append) {
     out.file_.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (!out.file_) fail_for_file(errno, name);

@@ -64,10 +64,12 @@ int run_command(const std::string& line) {
   char* argv[] = {const_cast<char*>(program.c_str()), slash_c.data(), tail.data(), nullptr};
 
   const SpawnAttributes attr({SIGINT, SIGQUIT, SIGPIPE, SIGTSTP});
+  // The schedule's lock goes along: it lasts while the command runs.
+  const SpawnFiles files;
 
   IgnoreInterrupts quiet;
   pid_t pid = 0;
-  int err = ::posix_spawn(&pid, program.c_str(), nullptr, attr.get(), argv, environ);
+  int err = ::posix_spawn(&pid, program.c_str(), files.get(), attr.get(), argv, environ);
   if (err != 0) raise(err == ENOMEM || err == EAGAIN ? msg::kOutOfMemory : msg::kIllegalFunctionCall);
 
   g_child.store(pid, std::memory_order_relaxed);

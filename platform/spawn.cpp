@@ -1,8 +1,18 @@
 #include "platform/spawn.h"
 
+#include <atomic>
 #include <csignal>
+#include <fcntl.h>
 
 namespace platform {
+
+namespace {
+
+constexpr int kHandedMax = 4;
+int g_handed[kHandedMax];
+std::atomic<int> g_handed_count{0};
+
+}  // namespace
 
 SpawnAttributes::SpawnAttributes(std::initializer_list<int> reset_to_default) {
   if (posix_spawnattr_init(&attr_) != 0) return;
@@ -18,6 +28,39 @@ SpawnAttributes::SpawnAttributes(std::initializer_list<int> reset_to_default) {
 
 SpawnAttributes::~SpawnAttributes() {
   if (ok_) posix_spawnattr_destroy(&attr_);
+}
+
+void hand_to_commands(int fd) {
+  const int n = g_handed_count.load(std::memory_order_relaxed);
+  if (fd < 0 || n >= kHandedMax) return;
+  g_handed[n] = fd;
+  g_handed_count.store(n + 1, std::memory_order_release);
+}
+
+SpawnFiles::SpawnFiles() {
+  if (posix_spawn_file_actions_init(&actions_) != 0) return;
+  ok_ = true;
+  // A descriptor given to itself loses its close-on-exec in the child.
+  const int n = g_handed_count.load(std::memory_order_acquire);
+  for (int i = 0; i < n; ++i) {
+    if (::fcntl(g_handed[i], F_GETFD) >= 0) posix_spawn_file_actions_adddup2(&actions_, g_handed[i], g_handed[i]);
+  }
+}
+
+SpawnFiles::~SpawnFiles() {
+  if (ok_) posix_spawn_file_actions_destroy(&actions_);
+}
+
+void SpawnFiles::give(int fd, int target) {
+  if (ok_) posix_spawn_file_actions_adddup2(&actions_, fd, target);
+}
+
+void keep_handed_descriptors() noexcept {
+  const int n = g_handed_count.load(std::memory_order_acquire);
+  for (int i = 0; i < n; ++i) {
+    const int flags = ::fcntl(g_handed[i], F_GETFD);
+    if (flags >= 0) ::fcntl(g_handed[i], F_SETFD, flags & ~FD_CLOEXEC);
+  }
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
-// The attributes every program started by this tree gets: the signal
-// dispositions named reset to their defaults (a signal this program ignores
-// is not ignored by the child) and no signal blocked.
+// The set-up every program started by this tree gets, in one place: the
+// signal dispositions named reset to their defaults (a signal this program
+// ignores is not ignored by the child), no signal blocked, and the
+// descriptors handed to commands kept open in them.
 #pragma once
 
 #include <initializer_list>
@@ -23,5 +24,35 @@ class SpawnAttributes {
   posix_spawnattr_t attr_;
   bool ok_ = false;
 };
+
+// A descriptor every command run on the schedule gets, open at the same
+// number: the schedule's lock, handed down so that it lasts while a command
+// the program started still runs, however the program itself ended. Up to
+// four; registered by the holder of the lock, once, before any command runs.
+void hand_to_commands(int fd);
+
+// The file actions of a command: the handed descriptors kept open (their
+// close-on-exec cleared in the child only), and what the caller adds.
+class SpawnFiles {
+ public:
+  SpawnFiles();
+  ~SpawnFiles();
+  SpawnFiles(const SpawnFiles&) = delete;
+  SpawnFiles& operator=(const SpawnFiles&) = delete;
+
+  // The child gets `fd` as `target` (a terminal or pipe as its standard
+  // input, output or error).
+  void give(int fd, int target);
+  // For posix_spawn and posix_spawnp; nullptr when they could not be made.
+  const posix_spawn_file_actions_t* get() const { return ok_ ? &actions_ : nullptr; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  bool ok_ = false;
+};
+
+// For a child made by fork() rather than posix_spawn: clears close-on-exec
+// of the handed descriptors before its exec (async-signal-safe).
+void keep_handed_descriptors() noexcept;
 
 }  // namespace platform

@@ -33,6 +33,11 @@ void refuse_unless_writable(const std::string& path) {
   platform::raise_for_path(err, path);
 }
 
+void refuse_unless_single_name(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) platform::raise_errno(EMLINK);
+}
+
 struct stat refuse_unless_regular_fd(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) platform::raise_errno(errno);

@@ -32,4 +32,10 @@ struct stat refuse_unless_regular_fd(int fd);
 // missing name passes.
 void refuse_unless_writable(const std::string& path);
 
+// Raises "Path/File access error" (errno EMLINK) when `path` (links
+// followed) names a file with more than one name: a rewrite would give this
+// name a new file and leave the old one under the others, splitting one
+// schedule in two. A missing name passes.
+void refuse_unless_single_name(const std::string& path);
+
 }  // namespace store

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include "platform/link_target.h"
+#include "store/schedule_lock.h"
+#include "support/temp_dir.h"
 #include "platform/paths.h"
 #include "store/temporary_files.h"
 
@@ -66,9 +69,10 @@ class InstanceLockTest : public ::testing::Test {
 TEST_F(InstanceLockTest, RefusedWhileHeldAndFreeOnceTheHolderIsKilled) {
   const std::string schedule = (one_ / "SCHEDULE.DAT").string();
   hold_in_child(schedule);
-  pid_t holder = 0;
+  InstanceLock::Refusal holder;
   EXPECT_FALSE(InstanceLock::take(schedule, &holder));
-  EXPECT_EQ(holder, child_);
+  EXPECT_EQ(holder.holder.pid, child_);
+  EXPECT_EQ(refusal_text(holder), "in use by process " + std::to_string(child_) + " (reel_tests)");
   // Another schedule of the same directory counts as the same.
   EXPECT_FALSE(InstanceLock::take((one_ / "OTHER.DAT").string(), &holder));
   EXPECT_TRUE(InstanceLock::take((two_ / "SCHEDULE.DAT").string(), &holder));
@@ -90,13 +94,83 @@ TEST_F(InstanceLockTest, ALinkLeadsToTheLockOfItsFile) {
   fs::create_symlink("hop", two_ / "SCHEDULE.DAT");
   const std::string linked = (two_ / "SCHEDULE.DAT").string();
   const std::string real = (one_ / "SCHEDULE.DAT").string();
-  pid_t holder = 0;
+  InstanceLock::Refusal holder;
   for (const auto& [held, asked] : {std::pair{real, linked}, std::pair{linked, real}}) {
     hold_in_child(held);
     EXPECT_FALSE(InstanceLock::take(asked, &holder)) << held << " then " << asked;
-    EXPECT_EQ(holder, child_);
+    EXPECT_EQ(holder.holder.pid, child_);
     kill_child();
   }
+}
+
+TEST_F(InstanceLockTest, ASecondNameInAnotherDirectoryLeadsToTheLockOfTheFile) {
+  const std::string real = (one_ / "SCHEDULE.DAT").string();
+  const std::string second = (two_ / "SCHEDULE.DAT").string();
+  support::write_bytes(real, "0620 9:00pm130HBOKept\r\n");
+  ASSERT_EQ(::link(real.c_str(), second.c_str()), 0);
+  InstanceLock::Refusal why;
+  for (const auto& [held, asked] : {std::pair{real, second}, std::pair{second, real}}) {
+    hold_in_child(held);
+    EXPECT_FALSE(InstanceLock::take(asked, &why)) << held << " then " << asked;
+    EXPECT_EQ(why.holder.pid, child_);
+    kill_child();
+  }
+}
+
+// The handed lock counts for the commands of its holder alone: a process it
+// started (here by fork) claims the schedule's directory as its own, yet
+// takes no second instance lock; a process that names a descriptor of its
+// own in the variable, without holding the lock, is refused.
+TEST_F(InstanceLockTest, AHandedLockCountsOnlyForTheHoldersCommands) {
+  const std::string schedule = (one_ / "SCHEDULE.DAT").string();
+  support::write_bytes(schedule, "0620 9:00pm130HBOKept\r\n");
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    auto lock = InstanceLock::take(schedule, nullptr);
+    if (!lock) ::_exit(10);
+    lock->hand_to_commands();
+    const pid_t command = ::fork();
+    if (command == 0) {
+      if (!InstanceLock::claim(schedule, nullptr)) ::_exit(1);
+      if (!InstanceLock::claim((one_ / "NEW.TXT").string(), nullptr)) ::_exit(2);
+      ::_exit(InstanceLock::take(schedule, nullptr) ? 3 : 0);
+    }
+    int status = 0;
+    ::waitpid(command, &status, 0);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 20);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  hold_in_child(schedule);
+  const int own = ::open(one_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(own, 0);
+  ::setenv(kHandedLockVariable, std::to_string(own).c_str(), 1);
+  InstanceLock::Refusal why;
+  EXPECT_FALSE(InstanceLock::claim(schedule, &why));
+  EXPECT_EQ(why.holder.pid, child_);
+  ::unsetenv(kHandedLockVariable);
+  ::close(own);
+}
+
+// Holding the lock, the one call of every writer gives a lone OLD.DAT (a
+// purge cut off after its rename) its name back; refused, it touches nothing.
+TEST_F(InstanceLockTest, TakingTheScheduleGivesAStrandedScheduleItsNameBack) {
+  const std::string schedule = (one_ / "SCHEDULE.DAT").string();
+  const std::string old = old_file_beside(schedule);
+  EXPECT_EQ(old, (one_ / "OLD.DAT").string());
+  EXPECT_EQ(old_file_beside("SCHEDULE.DAT"), "OLD.DAT");
+  support::write_bytes(old, "0620 9:00pm130HBOKept\r\n");
+  hold_in_child(schedule);
+  EXPECT_FALSE(take_schedule(schedule, old, nullptr));
+  EXPECT_EQ(support::file_bytes(schedule), std::nullopt);
+  kill_child();
+  EXPECT_TRUE(take_schedule(schedule, old, nullptr));
+  EXPECT_EQ(support::file_bytes(schedule), "0620 9:00pm130HBOKept\r\n");
+  EXPECT_EQ(support::file_bytes(old), std::nullopt);
 }
 
 TEST(TemporaryNames, OnlyTheRewritesOwnNames) {

@@ -114,19 +114,5 @@ TEST(StartUp, DatesAndIntroductionPrompt) {
   EXPECT_EQ(f.screen().bg(), 0);
 }
 
-// A purge cut off after its rename left the whole schedule in OLD.DAT:
-// start-up gives it its name back, so the next entry joins it.
-TEST(StartUp, GivesAScheduleStrandedByACutOffPurgeItsNameBack) {
-  support::TempDir dir("reel-start-");
-  support::write_bytes("OLD.DAT", "0620 9:00pm130HBOKept\r\n");
-  {
-    ScreenFixture f("06-15-2026");
-    f.backend.type(" ");
-    start_up(f.p);
-  }
-  EXPECT_EQ(support::file_bytes("SCHEDULE.DAT"), "0620 9:00pm130HBOKept\r\n");
-  EXPECT_EQ(support::file_bytes("OLD.DAT"), std::nullopt);
-}
-
 }  // namespace
 }  // namespace app

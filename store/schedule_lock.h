@@ -1,0 +1,25 @@
+// What every program that writes the schedule does first, in one call: the
+// full-screen program, `reelregs import` and every other tool that adds to or
+// rewrites the schedule.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "store/instance_lock.h"
+
+namespace store {
+
+// The purge's old file, "OLD.DAT", beside the schedule file.
+std::string old_file_beside(const std::string& schedule_file);
+
+// Takes the instance lock and, holding it, gives a lone old file (a purge
+// cut off after its rename, which left the whole schedule there) the
+// schedule file's name back, so that no entry is stranded in it once a new
+// schedule file is made, and removes the leftover temporary files of
+// rewrites that were cut off. Touches nothing when the lock is not taken
+// (*why says why). A failure of the recovery raises platform::RuntimeError.
+std::optional<InstanceLock> take_schedule(const std::string& schedule_file, const std::string& old_file,
+                                          InstanceLock::Refusal* why);
+
+}  // namespace store

@@ -1,0 +1,302 @@
+"""The schedule's lock beyond one program: it lasts while a command the
+program started still runs, however the program ended (a sort or an editor
+left behind by a SIGKILL would otherwise rename its copy over a later
+program's entries); a reelcmd run from a shell may not rewrite a schedule a
+running program holds, while the one the program starts goes on; a second
+name of the schedule (a hard link) is locked with it and never split by a
+rewrite; every writer first gives a lone OLD.DAT its name back; a directory
+that cannot be read, and so cannot be locked, is said so."""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import unittest
+
+from harness import (INTRO, MORE_ON_CHANNEL, Session, add_entry, bin_path, children, crlf,
+                     expect_fatal, gone, run_interpreter, start_at_main_menu, start_purge, wait_until)
+from interchange_support import listings, run
+
+TODAY = "2026-06-15"
+LINES = [b"0620 830pm130HBOSTAYS", b"0701 9:00am045MAXALSO", b"0615 700pm100HBOTODAY"]
+SCHEDULE = crlf(LINES)
+ENTRY = b"0605 830pm130HBONEW ENTRY\r\n"
+SELECT = "Press the Key of your Selection"
+
+
+def running_here(pid):
+    return b"Reel Register is already running on SCHEDULE.DAT (process %d)\r\n" % pid
+
+
+def in_use(pid, command):
+    return b"Reel Register cannot run on SCHEDULE.DAT: in use by process %d (%s)\r\n" % (pid, command)
+
+
+def refused(test, workdir, env=None, **session):
+    """A program started on a held schedule: the bytes it wrote, having
+    touched no file and ended with status 1."""
+    before = sorted(os.listdir(workdir))
+    with Session(workdir=workdir, intro=False, env=env, **session) as s:
+        test.assertEqual(s.wait_exit(), 1)
+        test.assertTrue(s.restored())
+        raw = bytes(s.raw)
+    test.assertEqual(sorted(os.listdir(workdir)), before)
+    return raw
+
+
+def workdir(test, files=None):
+    d = tempfile.mkdtemp(prefix="reel-lock-")
+    test.addCleanup(shutil.rmtree, d, True)
+    shutil.copy(INTRO, d)
+    for name, data in (files or {}).items():
+        with open(os.path.join(d, name), "wb") as f:
+            f.write(data)
+    return d
+
+
+def read(d, name="SCHEDULE.DAT"):
+    with open(os.path.join(d, name), "rb") as f:
+        return f.read()
+
+
+class Gate:
+    """A FIFO a command waits on until the test lets it go."""
+
+    def __init__(self, test):
+        d = tempfile.mkdtemp(prefix="reel-gate-")
+        test.addCleanup(shutil.rmtree, d, True)
+        self.dir = d
+        self.path = os.path.join(d, "gate")
+        os.mkfifo(self.path)
+        test.addCleanup(self.open, True)
+
+    def script(self, name, body):
+        """An executable script in the gate's directory."""
+        path = os.path.join(self.dir, name)
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\n" + body)
+        os.chmod(path, 0o755)
+        return path
+
+    def open(self, quietly=False):
+        """Lets the waiting command go on."""
+        try:
+            fd = os.open(self.path, os.O_WRONLY | os.O_NONBLOCK)
+        except OSError:
+            if quietly:
+                return
+            raise
+        os.write(fd, b"go\n")
+        os.close(fd)
+
+
+def under_a_shell(**kwargs):
+    """The program started by a shell, as from a terminal: the shell is the
+    session's leader, so the program's end hangs up nothing it started."""
+    return start_at_main_menu(program="/bin/sh", args=["-c", '"$0"; exec sleep 600', bin_path("reelregs")],
+                              **kwargs)
+
+
+def program_pid(s):
+    return wait_until(lambda: children(s.proc.pid) and children(s.proc.pid)[0], "the program")
+
+
+class OrphanedCommands(unittest.TestCase):
+    def test_a_sort_left_behind_keeps_the_lock_until_it_ends(self):
+        d = workdir(self, {"SCHEDULE.DAT": SCHEDULE})
+        gate = Gate(self)
+        # The command interpreter, as the program starts it, waits at the
+        # gate before the sort (the introduction goes straight through).
+        comspec = gate.script("hold-command", 'case "$2" in SORT*) read go < %s;; esac\nexec %s "$@"\n'
+                              % (gate.path, bin_path("reelcmd")))
+        with under_a_shell(workdir=d, date=TODAY, env={"COMSPEC": comspec}) as s:
+            program = program_pid(s)
+            s.send("m")
+            s.wait_text("MODIFY SCHEDULE")
+            s.send("s")
+            s.wait_text("SORT SCHEDULE DATA")
+            s.wait_quiet(0.05)
+            s.send("r")
+            command = wait_until(lambda: children(program) and children(program)[0], "the sort")
+            os.kill(program, signal.SIGKILL)
+            wait_until(lambda: gone(program), "the program's end")
+            # The sort still runs: a new program is refused and names it.
+            self.assertEqual(refused(self, d, date=TODAY), in_use(command, b"hold-command"))
+            gate.open()
+            wait_until(lambda: gone(command), "the sort's end")
+        self.assertEqual(read(d), crlf(sorted(LINES, reverse=True)))
+        # Now the lock is free, and an entry made after the sort stays.
+        with start_at_main_menu(workdir=d, date=TODAY) as s:
+            add_entry(s)
+            s.wait_text(MORE_ON_CHANNEL, row=18)
+        self.assertEqual(read(d), crlf(sorted(LINES, reverse=True)) + ENTRY)
+
+    def test_an_editor_left_behind_keeps_the_lock_until_it_ends(self):
+        d = workdir(self, {"SCHEDULE.DAT": SCHEDULE})
+        gate = Gate(self)
+        # An editor that waits, then saves the file with one more line.
+        editor = gate.script("slow-editor", 'read go < %s\nprintf "0622 800pm100HBOEDITED\\r\\n" >> "$1"\n'
+                             % gate.path)
+        with under_a_shell(workdir=d, date=TODAY, env={"EDITOR": editor, "VISUAL": ""}) as s:
+            program = program_pid(s)
+            s.send("m")
+            s.wait_text("MODIFY SCHEDULE")
+            s.send("e")
+            interpreter = wait_until(lambda: children(program) and children(program)[0], "the interpreter")
+            editor_pid = wait_until(lambda: children(interpreter) and children(interpreter)[0], "the editor")
+            os.kill(program, signal.SIGKILL)
+            wait_until(lambda: gone(program), "the program's end")
+            raw = refused(self, d, date=TODAY)
+            self.assertIn(raw, (in_use(interpreter, b"reelcmd"), in_use(editor_pid, b"slow-editor")))
+            gate.open()
+            wait_until(lambda: gone(interpreter), "the editor's end")
+        with start_at_main_menu(workdir=d, date=TODAY) as s:
+            add_entry(s)
+            s.wait_text(MORE_ON_CHANNEL, row=18)
+        self.assertEqual(read(d), SCHEDULE + b"0622 800pm100HBOEDITED\r\n" + ENTRY)
+
+
+class ReelcmdBesideTheProgram(unittest.TestCase):
+    def test_a_shells_reelcmd_may_not_rewrite_a_held_schedule_the_programs_own_may(self):
+        d = workdir(self, {"SCHEDULE.DAT": SCHEDULE})
+        with start_at_main_menu(workdir=d, date=TODAY) as s:
+            held = b"In use by Reel Register (process %d), not written - " % s.proc.pid
+            for line in ("SORT <SCHEDULE.DAT >SCHEDULE.DAT", "SORT /R <SCHEDULE.DAT >SCHEDULE.DAT",
+                         "TYPE SCHEDULE.DAT >>SCHEDULE.DAT", "TYPE SCHEDULE.DAT >COPY.TXT"):
+                with self.subTest(line=line):
+                    done = run_interpreter(line, d)
+                    self.assertNotEqual(done.returncode, 0)
+                    self.assertIn(held + line.rsplit(">", 1)[1].encode(), done.stderr)
+                    self.assertEqual(read(d), SCHEDULE)
+                    self.assertFalse(os.path.exists(os.path.join(d, "COPY.TXT")))
+            # A descriptor number in the variable proves nothing: a shell's
+            # own open of the directory holds no lock.
+            own = os.open(d, os.O_RDONLY | os.O_DIRECTORY)
+            try:
+                done = subprocess.run([bin_path("reelcmd"), "/C", "SORT <SCHEDULE.DAT >SCHEDULE.DAT"], cwd=d,
+                                      env={**os.environ, "REEL_LOCK_FDS": str(own)}, pass_fds=(own,),
+                                      capture_output=True, timeout=30)
+            finally:
+                os.close(own)
+            self.assertNotEqual(done.returncode, 0)
+            self.assertIn(held, done.stderr)
+            self.assertEqual(read(d), SCHEDULE)
+            # Reading is free, and the program's own sort goes on.
+            self.assertEqual(run_interpreter("TYPE SCHEDULE.DAT", d).stdout, SCHEDULE)
+            inode = os.stat(os.path.join(d, "SCHEDULE.DAT")).st_ino
+            s.send("m")
+            s.wait_text("MODIFY SCHEDULE")
+            s.send("s")
+            s.wait_text("SORT SCHEDULE DATA")
+            s.wait_quiet(0.05)
+            s.send("n")
+            wait_until(lambda: os.stat(os.path.join(d, "SCHEDULE.DAT")).st_ino != inode, "the sorted file")
+            s.send("qq")
+            s.wait_text("MAIN MENU")
+            self.assertEqual(read(d), crlf(sorted(LINES)))
+        # With no program on it, a shell's sort works.
+        done = run_interpreter("SORT /R <SCHEDULE.DAT >SCHEDULE.DAT", d)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(read(d), crlf(sorted(LINES, reverse=True)))
+
+
+class SecondName(unittest.TestCase):
+    def linked(self):
+        one, two = workdir(self, {"SCHEDULE.DAT": SCHEDULE}), workdir(self)
+        os.link(os.path.join(one, "SCHEDULE.DAT"), os.path.join(two, "SCHEDULE.DAT"))
+        return one, two
+
+    def assert_still_one_file(self, one, two, data):
+        a, b = os.stat(os.path.join(one, "SCHEDULE.DAT")), os.stat(os.path.join(two, "SCHEDULE.DAT"))
+        self.assertEqual((a.st_ino, a.st_nlink), (b.st_ino, 2))
+        self.assertEqual(read(one), data)
+
+    def test_a_hard_link_from_another_directory_shares_the_lock(self):
+        one, two = self.linked()
+        for first, second in ((one, two), (two, one)):
+            with start_at_main_menu(workdir=first, date=TODAY) as s:
+                self.assertEqual(refused(self, second, date=TODAY), running_here(s.proc.pid))
+                # Entries go in place: both names see them.
+                add_entry(s)
+                s.wait_text(MORE_ON_CHANNEL, row=18)
+        self.assert_still_one_file(one, two, SCHEDULE + ENTRY + ENTRY)
+
+    def test_sort_and_purge_say_so_instead_of_splitting_the_names(self):
+        one, two = self.linked()
+        with start_at_main_menu(workdir=one, date=TODAY) as s:
+            s.send("m")
+            s.wait_text("MODIFY SCHEDULE")
+            s.send("s")
+            s.wait_text("SORT SCHEDULE DATA")
+            s.wait_quiet(0.05)
+            s.send("n")
+            s.wait_text("Press <ANY KEY> to continue...", row=24)
+            shown = "".join(s.text(r) for r in range(1, 24))
+            self.assertIn("File has more than one name (hard links), not replaced - SCHEDULE.DAT", shown)
+            s.send(" ")
+            s.wait_text("Normal sort", row=7)
+            s.send("qq")
+            s.wait_text("MAIN MENU")
+            self.assert_still_one_file(one, two, SCHEDULE)
+            start_purge(s)
+            expect_fatal(self, s, "Path/File access error")
+        self.assert_still_one_file(one, two, SCHEDULE)
+        self.assertEqual(sorted(os.listdir(one)), ["REELREGS.SCR", "SCHEDULE.DAT"])
+
+
+class LoneOldFile(unittest.TestCase):
+    def test_import_gives_a_lone_old_dat_its_name_back_first(self):
+        d = workdir(self, {"OLD.DAT": SCHEDULE})
+        with open(os.path.join(d, "listings.xml"), "wb") as f:
+            f.write(listings([("20261226201500 +0100", "20261226220000 +0100", "hbo.example.com",
+                               "Casablanca", "Movie")]))
+        done = run(["import", "listings.xml"], d)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(read(d), SCHEDULE + b"1226 815pm145HBOCasablanca\r\n")
+        self.assertFalse(os.path.exists(os.path.join(d, "OLD.DAT")))
+
+
+NOBODY = 65534
+
+
+class UnreadableDirectory(unittest.TestCase):
+    def setUp(self):
+        if os.geteuid() != 0 or not shutil.which("setpriv"):
+            self.skipTest("needs root and setpriv, to run the program as a user the permissions bind")
+        probe = subprocess.run(["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",
+                                "--", "test", "-x", bin_path("reelregs")])
+        if probe.returncode != 0:
+            self.skipTest("user %d cannot run the programs in %s" % (NOBODY, os.path.dirname(bin_path("reelregs"))))
+
+    def session(self):
+        return {"program": shutil.which("setpriv"),
+                "args": ["--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups", "--",
+                         bin_path("reelregs")]}
+
+    def test_a_directory_that_cannot_be_read_is_said_so_or_its_file_is_locked(self):
+        d = workdir(self)
+        os.chown(d, NOBODY, NOBODY)
+        os.chmod(d, 0o300)
+        self.addCleanup(os.chmod, d, 0o755)
+        # No schedule yet: nothing could be locked.
+        self.assertEqual(refused(self, d, **self.session()),
+                         b"Reel Register cannot run on SCHEDULE.DAT: its directory may not be read, "
+                         b"so it cannot be locked\r\n")
+        # With a schedule, the file itself is the lock.
+        path = os.path.join(d, "SCHEDULE.DAT")
+        with open(path, "wb") as f:
+            f.write(SCHEDULE)
+        os.chown(path, NOBODY, NOBODY)
+        with start_at_main_menu(workdir=d, **self.session()) as s:
+            # setpriv has become the program.
+            self.assertEqual(refused(self, d, **self.session()), running_here(s.proc.pid))
+            add_entry(s)
+            s.wait_text(MORE_ON_CHANNEL, row=18)
+        # The month is the real one: the faked clock does not cross to that user.
+        self.assertRegex(read(d), b"^" + SCHEDULE + b"[01][0-9]05 830pm130HBONEW ENTRY\r\n$")
+
+
+if __name__ == "__main__":
+    unittest.main()
