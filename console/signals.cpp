@@ -8,12 +8,12 @@
 #include <unistd.h>
 
 #include "console/presenter.h"
+#include "platform/ending_signals.h"
 #include "platform/syscalls.h"
 
 namespace console::signals {
 namespace {
 
-constexpr int kEnding[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kCrash[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kNoted[] = {SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
 constexpr int kMaxSignal = 65;
@@ -100,13 +100,7 @@ void on_noted(int sig) {
   errno = saved_errno;
 }
 
-void set_handler(int sig, void (*fn)(int), int flags) {
-  struct sigaction sa {};
-  sa.sa_handler = fn;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = flags;
-  ::sigaction(sig, &sa, &g_old[sig]);
-}
+void set_handler(int sig, void (*fn)(int)) { platform::set_handler(sig, fn, 0, &g_old[sig]); }
 
 }  // namespace
 
@@ -121,10 +115,10 @@ void install(int out_fd, int tty_fd, const termios& saved) {
   g_resize = 0;
   g_continue = 0;
   if (::pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) g_pipe[0] = g_pipe[1] = -1;
-  for (int sig : kEnding) set_handler(sig, on_ending, 0);
-  for (int sig : kCrash) set_handler(sig, on_crash, 0);
+  for (int sig : platform::kEndingSignals) set_handler(sig, on_ending);
+  for (int sig : kCrash) set_handler(sig, on_crash);
   // No SA_RESTART: a resize interrupts the wait for a key at once.
-  for (int sig : kNoted) set_handler(sig, on_noted, 0);
+  for (int sig : kNoted) set_handler(sig, on_noted);
   // A program started with SIGTSTP ignored runs where there is no job
   // control (a shell without it): it stays ignored, and nothing stops.
   g_job_control = g_old[SIGTSTP].sa_handler != SIG_IGN;
@@ -142,6 +136,7 @@ termios g_wait_saved{};
 void end_waiting(int sig) {
   ::tcsetattr(g_wait_fd, TCSANOW, &g_wait_saved);
   ::signal(sig, SIG_DFL);
+  // Delivered once this handler returns (the signal is blocked until then).
   ::raise(sig);
 }
 
@@ -150,12 +145,15 @@ void end_waiting(int sig) {
 void restore_modes_on_ending(int tty_fd, const termios& saved) {
   g_wait_fd = tty_fd;
   g_wait_saved = saved;
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) ::signal(sig, end_waiting);
+  // SIGINT is left alone: Ctrl-C is a key there.
+  for (int sig : platform::kEndingSignals) {
+    if (sig != SIGINT) platform::set_handler(sig, end_waiting);
+  }
 }
 
 void uninstall() {
   if (!g_installed) return;
-  for (int sig : kEnding) ::sigaction(sig, &g_old[sig], nullptr);
+  for (int sig : platform::kEndingSignals) ::sigaction(sig, &g_old[sig], nullptr);
   for (int sig : kCrash) ::sigaction(sig, &g_old[sig], nullptr);
   for (int sig : kNoted) ::sigaction(sig, &g_old[sig], nullptr);
   for (int& fd : g_pipe) {

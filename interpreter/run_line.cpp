@@ -13,6 +13,7 @@
 #include "interpreter/builtins.h"
 #include "interpreter/command_line.h"
 #include "interpreter/io.h"
+#include "platform/ending_signals.h"
 #include "platform/errors.h"
 #include "platform/fd.h"
 #include "platform/syscalls.h"
@@ -142,6 +143,10 @@ int run_line(std::string_view line) {
   threads.reserve(count);
   size_t started = 0;
   try {
+    // The stage threads start with the ending signals blocked, and keep
+    // them so: those are handled on this thread only, where a rewrite's
+    // holding them back while it notes its new file holds for the handler.
+    const platform::EndingSignalsBlocked blocked;
     for (; started + 1 < count; ++started) {
       threads.emplace_back([&runs, &results, started] {
         results[started].set_value(run_stage(runs[started]));

@@ -27,14 +27,11 @@ void on_ending_signal(int sig) {
 }  // namespace
 
 void install_signal_handlers() {
-  struct sigaction sa {};
-  sa.sa_handler = on_ending_signal;
-  sigemptyset(&sa.sa_mask);
   for (int sig : platform::kEndingSignals) {
     struct sigaction old {};
     ::sigaction(sig, nullptr, &old);
     // A signal the caller chose to ignore stays ignored.
-    if (old.sa_handler != SIG_IGN) ::sigaction(sig, &sa, nullptr);
+    if (old.sa_handler != SIG_IGN) platform::set_handler(sig, on_ending_signal);
   }
   ::signal(SIGPIPE, SIG_IGN);
 }

@@ -2,10 +2,23 @@
 
 namespace platform {
 
-EndingSignalsBlocked::EndingSignalsBlocked() {
+sigset_t ending_signal_set() {
   sigset_t set;
   sigemptyset(&set);
   for (int sig : kEndingSignals) sigaddset(&set, sig);
+  return set;
+}
+
+void set_handler(int sig, void (*handler)(int), int flags, struct sigaction* old) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigfillset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  ::sigaction(sig, &sa, old);
+}
+
+EndingSignalsBlocked::EndingSignalsBlocked() {
+  const sigset_t set = ending_signal_set();
   ::pthread_sigmask(SIG_BLOCK, &set, &old_);
 }
 

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <limits.h>
 #include <memory>
@@ -32,15 +33,51 @@ char g_names[kSlots][PATH_MAX + 1];
 std::atomic<int> g_used[kSlots] = {};
 static_assert(std::atomic<int>::is_always_lock_free, "used from signal handlers");
 
+// Rewrites, in any thread, between giving a new file its name and noting
+// the name; and whether a handler has begun removing the noted files (the
+// program is ending).
+std::atomic<int> g_naming{0};
+std::atomic<bool> g_ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "used from signal handlers");
+
+// The moment a new file gets its name, up to the noting of it. The ending
+// signals wait in this thread meanwhile, and a handler running in another
+// thread waits for the moment to pass, so no named file goes unnoted. Once a
+// handler has begun removing the new files, no new file gets a name: the
+// thread waits for the end of the program.
+class Naming {
+ public:
+  Naming() {
+    g_naming.fetch_add(1);
+    if (g_ending.load()) {
+      g_naming.fetch_sub(1);
+      for (;;) ::pause();
+    }
+  }
+  ~Naming() { g_naming.fetch_sub(1); }
+  Naming(const Naming&) = delete;
+  Naming& operator=(const Naming&) = delete;
+
+ private:
+  const EndingSignalsBlocked blocked_;  // taken first, given back last
+};
+
 }  // namespace
 
 void remove_pending_temporaries() noexcept {
+  g_ending.store(true);
+  // A rewrite naming its new file in another thread notes it first (a second
+  // at most: a system call that hangs does not hold the end of the program).
+  for (int i = 0; i < 1000 && g_naming.load() > 0; ++i) {
+    timespec pause{0, 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
   for (int i = 0; i < kSlots; ++i) {
     if (g_used[i].load(std::memory_order_acquire) == kNamed) ::unlink(g_names[i]);
   }
 }
 
-// Called with the ending signals blocked, right after the file got the name.
+// Called within a Naming, right after the file got the name.
 // A slot is claimed (kClaimed) before its name is written, so that two
 // rewrites in two threads never share one, and a handler looks only at
 // slots whose name is complete (kNamed).
@@ -100,7 +137,7 @@ int ReplaceFile::create_named(Fd& fd) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string path = temporary_name(target_);
     const std::string name = name_part(path);
-    const EndingSignalsBlocked blocked;
+    const Naming naming;
     fd.reset(::openat(dir_.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd) {
       remove_temporary();
@@ -228,7 +265,7 @@ int ReplaceFile::give_name() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string path = temporary_name(target_);
     const std::string name = name_part(path);
-    const EndingSignalsBlocked blocked;
+    const Naming naming;
     if (::linkat(AT_FDCWD, proc_path, dir_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
         ::linkat(fd_.get(), "", dir_.get(), name.c_str(), AT_EMPTY_PATH) == 0) {
       temp_name_ = name;

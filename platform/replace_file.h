@@ -90,8 +90,10 @@ class ReplaceFile {
   ino_t created_ino_ = 0;
 };
 
-// For an ending signal's handler (async-signal-safe): removes the named new
-// files of rewrites under way.
+// For the handler of an ending signal that ends the program
+// (async-signal-safe): removes the named new files of rewrites under way in
+// every thread. A rewrite in another thread that is giving its new file a
+// name is waited for; from then on no new file gets one.
 void remove_pending_temporaries() noexcept;
 
 }  // namespace platform

@@ -368,6 +368,70 @@ TEST_F(Reelcmd, WithoutUnnamedFilesARewriteLeavesNoNewFileBehind) {
   fs::remove(mark);
 }
 
+// An ending signal while a stage of a pipe writes a ">" file in a thread of
+// its own: the signal is handled on the interpreter's main thread, which
+// removes the stage's new file (named from the start where the file system
+// has no unnamed files) before the program ends by the signal; a stage that
+// has just given its file the name and not yet noted it is waited for.
+TEST_F(Reelcmd, AnEndingSignalWhileAStageThreadWritesLeavesNoNewFile) {
+  std::string input;
+  for (int i = 0; i < 1000000; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%07lld title\r\n", (i * 7919LL) % 1000000);
+    input += line;
+  }
+  write_file(file("SCHEDULE.DAT"), input);
+  const fs::path mark = dir_.parent_path() / (dir_.filename().string() + ".refused");
+  auto new_file_there = [&] {
+    for (const auto& name : names()) {
+      if (name.rfind("SORTED.", 0) == 0 && name.ends_with(".new")) return true;
+    }
+    return false;
+  };
+  struct Case {
+    int pause_ms;  // how long the new file's open takes to return once it is there
+    int delay_ms;  // from the new file's appearing to the signal
+  };
+  // The signal at moments spread over the stage's work: as the new file
+  // appears, while the input is read and sorted, while the output is
+  // written; and between the file's appearing and its writer's noting it.
+  for (const Case c : {Case{0, 0}, Case{0, 1}, Case{0, 5}, Case{0, 20}, Case{0, 60}, Case{300, 0}}) {
+    const EnvChanges env = {
+        {"LD_PRELOAD", (fs::path(reelcmd_path()).parent_path() / "libreel_no_tmpfile.so").string()},
+        {"REEL_NO_TMPFILE_MARK", mark.string()},
+        {"REEL_NEW_FILE_PAUSE_MS", std::to_string(c.pause_ms)}};
+    const std::string when = "pause " + std::to_string(c.pause_ms) + " ms, signal after " +
+                             std::to_string(c.delay_ms) + " ms";
+    fs::remove(file("SORTED"));
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      exec_child("SORT <SCHEDULE.DAT >SORTED | MORE", env);
+    }
+    bool seen = false;
+    for (int i = 0; i < 20000 && !(seen = new_file_there()); ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.delay_ms));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(seen) << "the stage's new file never appeared";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << when;
+    std::vector<std::string> left = names();
+    std::erase(left, "SORTED");  // put in place before the signal came
+    EXPECT_EQ(left, std::vector<std::string>{"SCHEDULE.DAT"}) << when;
+    if (fs::exists(file("SORTED"))) {
+      EXPECT_EQ(fs::file_size(file("SORTED")), input.size()) << when;
+    }
+  }
+  EXPECT_TRUE(fs::exists(mark)) << "the unnamed file was not refused";
+  fs::remove(mark);
+}
+
 TEST_F(Reelcmd, EdOpensTheFileInTheUsersEditor) {
   write_file(file("SCHEDULE.DAT"), "old\r\n");
   const std::string writer = "/bin/sh -c 'printf \"%s\" \"edited by $0\" >\"$1\"' ";
