@@ -54,7 +54,6 @@ std::string shown(const Option& option) {
 std::string problem(const Option& option, const std::string& value, long today) {
   switch (option.value) {
     case Value::none:
-      return "";
     case Value::text:
     case Value::file:
       return "";

@@ -112,13 +112,8 @@ std::string to_ascii(std::string_view text, size_t limit) {
     char32_t cp = 0;
     const size_t length = utf8::sequence_at(text, i, cp);
     i += length == 0 ? 1 : length;
-    if (length == 0) {
-      out += '?';
-    } else if (const char* form = plain_form(cp)) {
-      out += form;
-    } else {
-      out += '?';
-    }
+    const char* form = length == 0 ? nullptr : plain_form(cp);
+    out += form != nullptr ? form : "?";
   }
   if (out.size() > limit) out.resize(limit);
   return out;

@@ -80,7 +80,7 @@ std::string file_name_entry(Console& con, Frame& frame) {
   status_line(con, frame, "Enter Filename or Press RETURN to Cancel");
   title_box(con, frame, "Filename:             ");
   con.set_colour(colour::kWhite, kColour);
-  const std::string name = edit_field(con, {.row = 20, .column = 39, .width = 12}).text;
+  std::string name = edit_field(con, {.row = 20, .column = 39, .width = 12}).text;
   con.set_colour(kColour, colour::kBlack);
   return name;
 }

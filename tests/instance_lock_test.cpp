@@ -81,7 +81,7 @@ TEST_F(InstanceLockTest, RefusedWhileHeldAndFreeOnceTheHolderIsKilled) {
   EXPECT_TRUE(lock);
   // Moved, it still holds; dropped, it is free.
   std::optional<InstanceLock> moved = std::move(lock);
-  lock.reset();
+  lock.reset();  // NOLINT(bugprone-use-after-move): the moved-from lock must hold nothing
   hold_in_child((two_ / "SCHEDULE.DAT").string());
   kill_child();
   moved.reset();

@@ -192,7 +192,7 @@ TEST_F(Reelcmd, SortGivesTheOldOrder) {
 
 TEST_F(Reelcmd, SortMatchesThePlainOrderOnRandomLines) {
   std::mt19937 rng(7);
-  const std::string alphabet = std::string("aAbBzZ 09~_\t\x01\xe9\xff", 16) + std::string(1, '\0');
+  const std::string alphabet = std::string("aAbBzZ 09~_\t\x01\xe9\xff\0\0", 17);
   std::vector<std::string> lines;
   std::string input;
   for (int i = 0; i < 4000; ++i) {

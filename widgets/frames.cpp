@@ -16,7 +16,7 @@ void shadow(Console& con, const Frame& f) { con.set_colour(f.colour, colour::kBl
 // "╒═══╕" or "╘═══╛" around a text of `length` characters.
 void rule(Console& con, char left, char right, int length) {
   std::string row(1, left);
-  row.append(static_cast<size_t>(length + 2), glyph::kHorizontal);
+  row.append(static_cast<size_t>(length) + 2, glyph::kHorizontal);
   row += right;
   con.write(row);
 }
@@ -32,7 +32,7 @@ void shadow_row(Console& con, const Frame& f, int row, int col, int length) {
   shadow(con, f);
   con.cursor_to(row, col);
   std::string text = "  ";
-  text.append(static_cast<size_t>(length + 4), glyph::kShade);
+  text.append(static_cast<size_t>(length) + 4, glyph::kShade);
   con.write(text);
 }
 
