@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds Reel Register and runs every test: the unit tests and the end-to-end
-# tests (the real programs in a pseudo-terminal), then all of them again built
-# with AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target
-# for a bounded time. Installs with apt whatever is missing.
+# tests (the real programs in a pseudo-terminal), then clang-tidy over every
+# source, then all of them again built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then each fuzz target for a bounded time.
+# Installs with apt whatever is missing.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/need-packages.sh g++ clang cmake ninja-build libgtest-dev python3 python3-pyte faketime \
+scripts/need-packages.sh g++ clang clang-tidy cmake ninja-build libgtest-dev python3 python3-pyte faketime \
   libcli11-dev libical-dev libexpat1-dev xmltv-util python3-icalendar calcurse libxml2-utils locales tmux
 jobs=$(nproc)
 
@@ -13,6 +14,9 @@ echo "== build and test =="
 cmake -S . -B build-test -G Ninja -DREEL_WERROR=ON >/dev/null
 ninja -C build-test
 ctest --test-dir build-test --output-on-failure -j "$jobs"
+
+echo "== clang-tidy =="
+scripts/tidy.sh
 
 echo "== build and test with sanitizers =="
 cmake -S . -B build-asan -G Ninja -DREEL_WERROR=ON -DREEL_SANITIZE=ON \
