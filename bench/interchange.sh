@@ -18,6 +18,7 @@ COUNT=${2:-1000000}
 SIZE=${3:-100}
 ROUNDS=${4:-5}
 need_in_build -x reelregs
+need_in_build -x reelregs-interchange
 make_work_dir
 build_bench expat_count
 

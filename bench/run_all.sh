@@ -22,7 +22,7 @@ if [ ! -f "$BUILD/CMakeCache.txt" ]; then
 fi
 kind=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
 [ "$kind" = Release ] || echo "note: $BUILD is a $kind build, not Release: figures will differ"
-cmake --build "$BUILD" --target reelregs reelcmd > "$BUILD/bench-build.log" 2>&1 || {
+cmake --build "$BUILD" --target reelregs reelregs-interchange reelcmd > "$BUILD/bench-build.log" 2>&1 || {
   cat "$BUILD/bench-build.log" >&2; exit 1; }
 
 section() {
@@ -38,6 +38,8 @@ section "idle CPU at the main menu (goal under 0.1% of one core)"
 "$HERE/idle_cpu.sh" "$BUILD"
 section "idle CPU in the entry form's title field (goal well under 1% of one core)"
 "$HERE/idle_field.sh" "$BUILD"
+section "start of the full-screen program and of the tools (libical, ICU and expat load only for export and import)"
+"$HERE/start.sh" "$BUILD"
 section "bytes to the terminal (goals: main menu at most 1,100; a beep 1)"
 "$HERE/screen_bytes.sh" "$BUILD"
 section "key-to-screen latency (goal under 1 ms at the median)"

@@ -10,12 +10,26 @@
 //  3. add its usage line and its options to docs/reelregs.1 (the tests
 //     compare the help with the manual page) and to the README's Command
 //     line section.
+// A subcommand whose work needs a library the others do without (as export
+// and import need libical and expat) does its work in a program of its own:
+// its entry here names the program instead of a run function
+// (cli/option_table.h), as export_command below does.
 // The parser, the help, the usage errors and the shell completions follow
 // from the table; the dispatcher (dispatch.cpp) gives every subcommand
 // -f/--file and --help and turns file errors into messages and status 2.
 #include "cli/command.h"
+#include "cli/export_command.h"
+#include "cli/import_command.h"
+#include "cli/helper_program.h"
 
 namespace cli {
+
+// Their work is done by reelregs-interchange (cli/interchange_commands.h):
+// libical and expat load only when they run.
+const CommandInfo export_command{"export", exporting::kSummary, exporting::kOptions, nullptr,
+                                 kInterchangeProgram};
+const CommandInfo import_command{"import", importing::kSummary, importing::kOptions, nullptr,
+                                 kInterchangeProgram};
 
 namespace {
 

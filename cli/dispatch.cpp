@@ -17,6 +17,7 @@
 #include "cli/common_options.h"
 #include "cli/date_argument.h"
 #include "cli/help.h"
+#include "cli/helper_program.h"
 #include "cli/output.h"
 #include "platform/clock.h"
 #include "version.h"
@@ -252,6 +253,9 @@ int dispatch(const Program& program, int argc, char** argv) {
   }
   invocation.date_text = date_text;
   invocation.today = today;
+  if (!chosen->command->program.empty()) {
+    run_helper(chosen->command->program, chosen->command->name, argv);
+  }
   try {
     return chosen->command->run(invocation, args);
   } catch (const UsageError& e) {

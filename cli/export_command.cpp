@@ -1,6 +1,7 @@
-// `reelregs export --format ics|xmltv [-o FILE]`: the whole schedule as an
-// iCalendar or XMLTV file, on standard output or into FILE (a new file
-// renamed into place). Lines without a showing are skipped with a warning.
+// The work of `reelregs export --format ics|xmltv [-o FILE]` (its options
+// are in cli/export_command.h): the whole schedule as an iCalendar or XMLTV
+// file, on standard output or into FILE (a new file renamed into place).
+// Lines without a showing are skipped with a warning.
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -8,6 +9,8 @@
 
 #include "cli/command.h"
 #include "cli/common_options.h"
+#include "cli/export_command.h"
+#include "cli/interchange_commands.h"
 #include "cli/output.h"
 #include "interchange/export.h"
 #include "platform/paths.h"
@@ -16,6 +19,8 @@
 namespace cli {
 
 namespace {
+
+using namespace exporting;
 
 class StdoutSink : public interchange::LineSink {
  public:
@@ -40,12 +45,6 @@ class FileSink : public interchange::LineSink {
  private:
   FileOutput file_;
 };
-
-constexpr std::string_view kFormats[] = {"ics", "xmltv"};
-constexpr Option kFormat{.long_name = "--format", .kind = Kind::value, .value = Value::choice,
-                         .choices = kFormats, .required = true,
-                         .help = "iCalendar (RFC 5545) or XMLTV listings"};
-constexpr const Option* kOptions[] = {&kFormat, &kOutputOption};
 
 int run(const Invocation& invocation, const Arguments& args) {
   const interchange::Format format =
@@ -83,7 +82,6 @@ int run(const Invocation& invocation, const Arguments& args) {
 
 }  // namespace
 
-const CommandInfo export_command{"export", "the whole schedule as an iCalendar or XMLTV file",
-                                 kOptions, run};
+const CommandInfo export_work{"export", exporting::kSummary, exporting::kOptions, run};
 
 }  // namespace cli

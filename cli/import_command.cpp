@@ -1,6 +1,7 @@
-// `reelregs import [OPTIONS] LISTINGS.xml`: the movies of an XMLTV listings
-// file appended to the schedule in one durable append, or printed with
-// --dry-run. Nothing is written when the file is not well-formed XMLTV, when
+// The work of `reelregs import [OPTIONS] LISTINGS.xml` (its options are in
+// cli/import_command.h): the movies of an XMLTV listings file appended to
+// the schedule in one durable append, or printed with --dry-run. Nothing is
+// written when the file is not well-formed XMLTV, when
 // two channels would come out the same, or when the full-screen program (or
 // another import) has the schedule open.
 #include <cstdlib>
@@ -12,6 +13,8 @@
 
 #include "charset/ascii.h"
 #include "cli/command.h"
+#include "cli/import_command.h"
+#include "cli/interchange_commands.h"
 #include "cli/output.h"
 #include "interchange/byte_source.h"
 #include "interchange/import.h"
@@ -25,22 +28,7 @@ namespace cli {
 
 namespace {
 
-constexpr Option kAll{.long_name = "--all", .help = "every programme, not only movies"};
-constexpr Option kChannel{.long_name = "--channel", .value_name = "ID[=ABC]",
-                          .kind = Kind::repeatable, .value = Value::text,
-                          .help = "only this channel (repeatable), as channel ABC"};
-constexpr Option kTitle{.long_name = "--title", .value_name = "TEXT", .kind = Kind::value,
-                        .value = Value::text, .help = "only titles holding TEXT (any case)"};
-constexpr Option kFrom{.long_name = "--from", .value_name = "DATE", .kind = Kind::value,
-                       .value = Value::date, .help = "programmes from DATE on (default today)"};
-constexpr Option kTo{.long_name = "--to", .value_name = "DATE", .kind = Kind::value,
-                     .value = Value::date, .help = "up to DATE (default 150 days after today)"};
-constexpr Option kDryRun{.long_name = "--dry-run",
-                         .help = "print the record lines instead of adding them"};
-constexpr Option kListings{.value_name = "LISTINGS.xml", .kind = Kind::value, .value = Value::file,
-                           .required = true, .help = "the XMLTV listings file"};
-// In the order of the usage line.
-constexpr const Option* kOptions[] = {&kAll, &kChannel, &kTitle, &kFrom, &kTo, &kDryRun, &kListings};
+using namespace importing;
 
 int run(const Invocation& invocation, const Arguments& args) {
   const std::string listings_ = *args.text(kListings);
@@ -146,7 +134,6 @@ int run(const Invocation& invocation, const Arguments& args) {
 
 }  // namespace
 
-const CommandInfo import_command{"import", "append the movies of an XMLTV listings file to the schedule",
-                                 kOptions, run};
+const CommandInfo import_work{"import", importing::kSummary, importing::kOptions, run};
 
 }  // namespace cli

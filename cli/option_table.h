@@ -67,11 +67,17 @@ struct Option {
 // the order of its usage line (the common ones, -f and --help, come from
 // common_options.h), and its work, run after a parse without errors with
 // the values given; it returns the exit status.
+//
+// A subcommand whose work needs libraries the others do without names the
+// program that does it instead (`program`, with no `run`): the command line
+// is parsed, checked and its help answered here, then that program takes
+// this process's place with the same arguments (cli/helper_program.h).
 struct CommandInfo {
   std::string_view name;
   std::string_view summary;
   std::span<const Option* const> options;
-  int (*run)(const Invocation& invocation, const Arguments& args);
+  int (*run)(const Invocation& invocation, const Arguments& args) = nullptr;
+  std::string_view program = {};
 };
 
 // A program made of subcommands: `reelregs` (commands.cpp), or any other

@@ -18,7 +18,11 @@
 #   app            start-up, main menu, quit confirmation, the screen loop
 #   interpreter    reelcmd's commands; shares only charset, platform, store
 #   interchange    iCalendar and XMLTV export, the XMLTV import
-#   cli            reelregs SUBCOMMAND (no screen, no console code)
+#   cli            reelregs SUBCOMMAND (no screen, no console code); links
+#                  neither libical nor expat
+#   interchange_commands
+#                  the work of export and import, the program
+#                  reelregs-interchange that reelregs runs for them
 #
 # CMakeLists.txt lists each layer with the layers it uses.
 #

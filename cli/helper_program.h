@@ -1,0 +1,25 @@
+// Running the program that does a subcommand's work (cli/option_table.h:
+// CommandInfo::program) in this process's place.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// The program that does the work of export and import
+// (cli/interchange_commands.h).
+inline constexpr std::string_view kInterchangeProgram = "reelregs-interchange";
+
+// Where the program `name` is: beside this program (the build directory, or
+// an installation that keeps them together), else in this installation's
+// directory of helper programs (PREFIX/libexec/reelregs beside PREFIX/bin).
+// Empty when it is in neither.
+std::string helper_path(std::string_view name);
+
+// Replaces this process by the program `name` with the arguments `argv`
+// (argv[0] included, as given), to do the work of `subcommand`. Returns only
+// when it cannot: a FileError on the subcommand's name.
+[[noreturn]] void run_helper(std::string_view name, std::string_view subcommand, char** argv);
+
+}  // namespace cli

@@ -1,0 +1,33 @@
+// `reelregs import`: its options and its line of the help. The work is done
+// by the program reelregs-interchange (cli/import_command.cpp).
+#pragma once
+
+#include <string_view>
+
+#include "cli/option_table.h"
+
+namespace cli::importing {
+
+inline constexpr std::string_view kSummary =
+    "append the movies of an XMLTV listings file to the schedule";
+
+inline constexpr Option kAll{.long_name = "--all", .help = "every programme, not only movies"};
+inline constexpr Option kChannel{.long_name = "--channel", .value_name = "ID[=ABC]",
+                                 .kind = Kind::repeatable, .value = Value::text,
+                                 .help = "only this channel (repeatable), as channel ABC"};
+inline constexpr Option kTitle{.long_name = "--title", .value_name = "TEXT", .kind = Kind::value,
+                               .value = Value::text, .help = "only titles holding TEXT (any case)"};
+inline constexpr Option kFrom{.long_name = "--from", .value_name = "DATE", .kind = Kind::value,
+                              .value = Value::date, .help = "programmes from DATE on (default today)"};
+inline constexpr Option kTo{.long_name = "--to", .value_name = "DATE", .kind = Kind::value,
+                            .value = Value::date, .help = "up to DATE (default 150 days after today)"};
+inline constexpr Option kDryRun{.long_name = "--dry-run",
+                                .help = "print the record lines instead of adding them"};
+inline constexpr Option kListings{.value_name = "LISTINGS.xml", .kind = Kind::value,
+                                  .value = Value::file, .required = true,
+                                  .help = "the XMLTV listings file"};
+// In the order of the usage line.
+inline constexpr const Option* kOptions[] = {&kAll, &kChannel, &kTitle,   &kFrom,
+                                             &kTo,  &kDryRun,  &kListings};
+
+}  // namespace cli::importing

@@ -1,0 +1,19 @@
+#include "cli/interchange_commands.h"
+
+namespace cli {
+
+namespace {
+
+constexpr const CommandInfo* kCommands[] = {&export_work, &import_work};
+
+constexpr Program kInterchange{
+    .name = "reelregs",
+    .commands = kCommands,
+    .about = "The export and import of reelregs; run by reelregs itself:",
+};
+
+}  // namespace
+
+const Program& interchange_program() { return kInterchange; }
+
+}  // namespace cli
