@@ -8,6 +8,7 @@
 #include "cli/cli.h"
 #include "console/signals.h"
 #include "console/terminal.h"
+#include "messages/old_runtime.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/run_command.h"
@@ -29,8 +30,8 @@ int main(int argc, char** argv) {
   std::optional<store::InstanceLock> lock;
   try {
     lock = store::take_schedule(widgets::kScheduleFileName, widgets::kOldFileName, &refusal);
-  } catch (const platform::RuntimeError& e) {
-    return app::fatal_report(e.message(), STDIN_FILENO, STDOUT_FILENO);
+  } catch (const platform::Error& e) {
+    return app::fatal_report(messages::for_error(e), STDIN_FILENO, STDOUT_FILENO);
   }
   if (!lock) {
     if (store::is_reel_register(refusal.holder)) {
@@ -63,15 +64,15 @@ int main(int argc, char** argv) {
   try {
     app::start_up(program);
     app::run_screens(program, widgets::ScreenId::MainMenu);
-  } catch (const platform::RuntimeError& e) {
+  } catch (const platform::Error& e) {
     terminal.restore();
-    return app::fatal_report(e.message(), STDIN_FILENO, STDOUT_FILENO);
+    return app::fatal_report(messages::for_error(e), STDIN_FILENO, STDOUT_FILENO);
   } catch (const console::InputEnded&) {
     terminal.restore();
     return app::kHangUpStatus;
   } catch (const std::bad_alloc&) {
     terminal.restore();
-    return app::fatal_report(platform::msg::kOutOfMemory, STDIN_FILENO, STDOUT_FILENO);
+    return app::fatal_report(messages::kOutOfMemory, STDIN_FILENO, STDOUT_FILENO);
   }
   terminal.restore();
   return 0;

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   auto started = std::chrono::steady_clock::now();
   try {
     schedule::purge_files("SCHEDULE.DAT", "OLD.DAT", argv[1]);
-  } catch (const platform::RuntimeError& e) {
+  } catch (const platform::Error& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }

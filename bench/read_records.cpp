@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
       ++lines;
     }
     reader.close();
-  } catch (const platform::RuntimeError& e) {
+  } catch (const platform::Error& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }

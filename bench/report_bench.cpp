@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "generate" && argc == 4) return generate(std::atol(argv[2]), argv[3]);
     if (mode == "report" && argc == 4) return make_report(argv[2], argv[3]);
-  } catch (const platform::RuntimeError& e) {
-    std::fprintf(stderr, "report_bench: %s\n", e.message().c_str());
+  } catch (const platform::Error& e) {
+    std::fprintf(stderr, "report_bench: %s\n", e.what());
     return 1;
   }
   std::fprintf(stderr, "usage: report_bench generate N FILE | report SCHEDULE OUT\n");

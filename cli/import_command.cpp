@@ -102,8 +102,8 @@ int run(const Invocation& invocation, const Arguments& args) {
   } catch (const interchange::ChannelClash& e) {
     message(listings_ + ": " + e.what() + "; nothing imported");
     return kFailed;
-  } catch (const std::system_error& e) {
-    throw_file_error(listings_, e.code().value());
+  } catch (const platform::Error& e) {
+    throw FileError{listings_, platform::system_words(e.code())};
   }
 
   if (dry_run_) {

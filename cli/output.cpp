@@ -1,12 +1,12 @@
 #include "cli/output.h"
 
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 #include "charset/ascii.h"
 #include "charset/cp437.h"
 #include "charset/terminal_text.h"
+#include "platform/errors.h"
 #include "platform/replace_writer.h"
 #include "platform/syscalls.h"
 
@@ -22,7 +22,7 @@ void throw_file_error(const std::string& name, int err) {
   // The rewrites refuse a file with a second name: the other name would keep
   // the old file.
   if (err == EMLINK) throw FileError{name, "has more than one name (hard links); not replaced"};
-  throw FileError{name, std::strerror(err)};
+  throw FileError{name, platform::system_words(std::error_code(err, std::generic_category()))};
 }
 
 Output::Output(int fd, std::string name) : fd_(fd), name_(std::move(name)), terminal_(::isatty(fd) == 1) {

@@ -22,8 +22,8 @@ struct FileError {
 };
 [[noreturn]] void throw_file_error(const std::string& name, int err);
 
-// Runs `work`; a platform::RuntimeError it raises becomes a FileError on
-// `name`.
+// Runs `work`; a platform::Error it raises becomes a FileError on `name`,
+// in the system's words.
 template <class Work>
 auto on_file(const std::string& name, Work&& work) -> decltype(work());
 
@@ -84,16 +84,12 @@ void message(std::string_view text);
 }  // namespace cli
 
 #include "platform/errors.h"
-#include "store/regular_file.h"
 
 template <class Work>
 auto cli::on_file(const std::string& name, Work&& work) -> decltype(work()) {
   try {
     return work();
-  } catch (const store::NotRegularFile&) {
-    throw FileError{name, "not a regular file"};
-  } catch (const platform::RuntimeError& e) {
-    if (e.error_number() != 0) throw_file_error(name, e.error_number());
-    throw FileError{name, e.message()};
+  } catch (const platform::Error& e) {
+    throw FileError{name, platform::system_words(e.code())};
   }
 }

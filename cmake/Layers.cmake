@@ -5,6 +5,7 @@
 #                  the clock, running commands, terminal modes, the printer
 #   store          the schedule file's own rules: byte-26 end, append, line
 #                  reader, instance lock, leftover temporaries, purge files
+#   messages       the old runtime's words for a failure (fatal report, reelcmd)
 #   model          the schedule record, the date values, showing times, record
 #                  checks; uses no other layer
 #   console        the cell model, presenter, terminal, key decoder, colours,
@@ -16,7 +17,8 @@
 #   report_writer  the schedule report itself (no screen)
 #   report         the output screen
 #   app            start-up, main menu, quit confirmation, the screen loop
-#   interpreter    reelcmd's commands; shares only charset, platform, store
+#   interpreter    reelcmd's commands; shares only charset, messages, platform,
+#                  store
 #   interchange    iCalendar and XMLTV export, the XMLTV import
 #   cli            reelregs SUBCOMMAND (no screen, no console code); links
 #                  neither libical nor expat

@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   backend.type("\r");
   try {
     report::write_schedule_report(p, report::kScreen);
-  } catch (const platform::RuntimeError&) {
+  } catch (const platform::Error&) {
     std::abort();  // a readable file never fails to report
   }
   check(!backend.keys_left());

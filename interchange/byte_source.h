@@ -16,7 +16,7 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   // Up to buffer.size() bytes into `buffer`; their count, 0 at the end.
-  // Raises std::system_error when the bytes cannot be read.
+  // Raises platform::Error when the bytes cannot be read.
   virtual size_t read(std::span<char> buffer) = 0;
 };
 
@@ -30,7 +30,7 @@ class DescriptorSource : public ByteSource {
   int fd_;
 };
 
-// The bytes of the file at `path`; opening it raises std::system_error.
+// The bytes of the file at `path`; opening it raises platform::Error.
 class FileSource : public ByteSource {
  public:
   explicit FileSource(const std::string& path);
@@ -38,6 +38,7 @@ class FileSource : public ByteSource {
 
  private:
   platform::Fd file_;
+  std::string path_;
 };
 
 // Bytes in memory, which must outlive the source.

@@ -23,7 +23,7 @@ struct ExportCounts {
   long skipped = 0;
 };
 
-// Reads the schedule at `schedule` (raising platform::RuntimeError when it
+// Reads the schedule at `schedule` (raising platform::Error when it
 // cannot) and writes it to `out`. `stamp` is the DTSTAMP of the events.
 ExportCounts export_schedule(const std::string& schedule, Format format, model::CivilDate today,
                              time_t stamp, LineSink& out, const SkipReport& skipped);

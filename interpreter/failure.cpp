@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/errors.h"
+#include "messages/old_runtime.h"
 
 namespace interpreter {
 
@@ -10,8 +10,7 @@ void fail_for_file(int err, const std::string& name) {
   // A file with a second name (a hard link) is not replaced: the other name
   // would keep the old file.
   if (err == EMLINK) throw CommandFailure{"File has more than one name (hard links), not replaced - " + name};
-  const char* text = err == ENOENT ? platform::msg::kFileNotFound : platform::message_for_errno(err);
-  throw CommandFailure{std::string(text) + " - " + name};
+  throw CommandFailure{std::string(messages::for_errno(err)) + " - " + name};
 }
 
 }  // namespace interpreter

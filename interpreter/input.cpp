@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "interpreter/failure.h"
-#include "platform/errors.h"
+#include "messages/old_runtime.h"
 #include "platform/syscalls.h"
 
 namespace interpreter {
@@ -56,7 +56,7 @@ std::string Input::read_all() {
   std::string data;
   size_t used = 0;
   if (limited_) {
-    if (remaining_ > data.max_size()) throw CommandFailure{platform::msg::kOutOfMemory};
+    if (remaining_ > data.max_size()) throw CommandFailure{messages::kOutOfMemory};
     data.resize(static_cast<size_t>(remaining_));
   } else {
     data.resize(1 << 16);

@@ -13,8 +13,8 @@
 #include "interpreter/builtins.h"
 #include "interpreter/command_line.h"
 #include "interpreter/io.h"
+#include "messages/old_runtime.h"
 #include "platform/ending_signals.h"
-#include "platform/errors.h"
 #include "platform/fd.h"
 #include "platform/syscalls.h"
 
@@ -128,7 +128,7 @@ int run_line(std::string_view line) {
   for (size_t i = 0; i + 1 < count; ++i) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
-      report(platform::message_for_errno(errno));
+      report(messages::for_errno(errno));
       return 1;
     }
     runs[i].to_next.reset(ends[1]);

@@ -1,56 +1,57 @@
-// Failures of file and device operations, as the runtime reports them: each
-// carries the message text of the fatal error report.
+// Failures of file and device operations: one type, platform::Error, a
+// std::system_error that carries the path of the file it concerns (empty when
+// none). Its code is the system's error number (std::generic_category()), or a
+// platform::Failure for what the system has no number for. The error says what
+// happened, never how to say it: each program words it at its own edge, the
+// full-screen program and reelcmd as the old runtime did (messages/), the
+// command-line tools in the system's words (cli/).
 #pragma once
 
-#include <exception>
 #include <string>
+#include <system_error>
 
 namespace platform {
 
-namespace msg {
-inline constexpr const char* kFileNotFound = "File not found";
-inline constexpr const char* kFileAlreadyOpen = "File already open";
-inline constexpr const char* kPathNotFound = "Path not found";
-inline constexpr const char* kBadFileName = "Bad file name";
-inline constexpr const char* kPathFileAccess = "Path/File access error";
-inline constexpr const char* kPermissionDenied = "Permission denied";
-inline constexpr const char* kDiskNotReady = "Disk not ready";
-inline constexpr const char* kDiskMedia = "Disk-media error";
-inline constexpr const char* kDiskFull = "Disk full";
-inline constexpr const char* kTooManyFiles = "Too many files";
-inline constexpr const char* kDeviceTimeout = "Device timeout";
-inline constexpr const char* kDeviceFault = "Device fault";
-inline constexpr const char* kOutOfPaper = "Out of paper";
-inline constexpr const char* kDeviceIO = "Device I/O error";
-inline constexpr const char* kIllegalFunctionCall = "Illegal function call";
-inline constexpr const char* kOutOfMemory = "Out of memory";
-inline constexpr const char* kUnprintable = "Unprintable error";
-}  // namespace msg
-
-// A failure that ends the program with the fatal error report.
-class RuntimeError : public std::exception {
- public:
-  explicit RuntimeError(std::string message, int error_number = 0)
-      : message_(std::move(message)), error_number_(error_number) {}
-  const char* what() const noexcept override { return message_.c_str(); }
-  const std::string& message() const { return message_; }
-  // The operating system's error code behind the failure (errno), 0 when it
-  // came from none; the command-line tools report it in the system's words.
-  int error_number() const { return error_number_; }
-
- private:
-  std::string message_;
-  int error_number_ = 0;
+// What fails with no error number of the system's.
+enum class Failure {
+  kPathNotFound = 1,     // a missing file whose directory is missing too (ENOENT)
+  kNotRegularFile,       // a FIFO, device or socket where a regular file must be
+  kFileAlreadyOpen,      // the report's file is the schedule file itself
+  kDeviceTimeout,        // the print spooler is missing, or refused the job
+  kDeviceFault,          // the print spooler could not be started, or was killed
+  kIllegalFunctionCall,  // a command line too long, a command that could not start
 };
 
-// The message for an operating-system error code (errno).
-const char* message_for_errno(int err);
+// The category of Failure codes. A code's message is its plain description
+// ("not a regular file"); kPathNotFound stands for ENOENT as a condition, so
+// the system's words for it are those of a missing file.
+const std::error_category& failure_category() noexcept;
+std::error_code make_error_code(Failure failure) noexcept;
 
-[[noreturn]] void raise(const char* message);
-// Raises the message for an errno value.
-[[noreturn]] void raise_errno(int err);
+class Error : public std::system_error {
+ public:
+  Error(std::error_code code, std::string path);
+  // The system's error number `err`.
+  Error(int err, std::string path);
+  // The file the failure concerns, as the caller named it; empty for none.
+  const std::string& path() const noexcept { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The system's words for a failure (strerror's for an error number, the
+// plain description of a Failure).
+std::string system_words(const std::error_code& code);
+
+[[noreturn]] void raise(Failure failure, const std::string& path = {});
+// Raises the errno value, for `path` when given.
+[[noreturn]] void raise_errno(int err, const std::string& path = {});
 // As raise_errno, for a failure on a named file: a missing file whose
-// directory is missing too is "Path not found".
+// directory is missing too is Failure::kPathNotFound.
 [[noreturn]] void raise_for_path(int err, const std::string& path);
 
 }  // namespace platform
+
+template <>
+struct std::is_error_code_enum<platform::Failure> : std::true_type {};

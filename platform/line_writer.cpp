@@ -13,7 +13,7 @@ LineWriter::LineWriter(const std::string& path) : path_(path) {
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!fd) raise_for_path(errno, path);
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) raise_errno(errno);
+  if (::fstat(fd.get(), &st) != 0) raise_errno(errno, path);
   regular_ = S_ISREG(st.st_mode);
   fd_ = std::move(fd);
 }
@@ -28,7 +28,7 @@ void LineWriter::flush() {
 }
 
 void LineWriter::write_bytes(std::string_view bytes) {
-  if (!fd_) raise_errno(EBADF);
+  if (!fd_) raise_errno(EBADF, path_);
   if (buffer_.used() != 0) flush();
   if (int err = write_all(fd_.get(), bytes)) {
     fd_.reset();
@@ -38,7 +38,7 @@ void LineWriter::write_bytes(std::string_view bytes) {
 }
 
 void LineWriter::write_line(std::string_view line) {
-  if (!fd_) raise_errno(EBADF);
+  if (!fd_) raise_errno(EBADF, path_);
   if (!buffer_.fits(line)) flush();
   if (int err = buffer_.add(fd_.get(), line)) {
     fd_.reset();

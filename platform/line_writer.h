@@ -12,7 +12,7 @@ namespace platform {
 
 // A file opened for writing: created, or emptied when it exists. A regular
 // file's write-back starts every few megabytes as it is written, and close()
-// syncs it. Failures raise platform::RuntimeError.
+// syncs it. Failures raise platform::Error.
 class LineWriter {
  public:
   explicit LineWriter(const std::string& path);

@@ -1,5 +1,5 @@
 // Names of files: existence, identity, renames, removal and the durability
-// of directory entries. Failures raise platform::RuntimeError unless said.
+// of directory entries. Failures raise platform::Error unless said.
 #pragma once
 
 #include <string>

@@ -25,7 +25,7 @@ constexpr size_t kChunk = 64 * 1024;
 }  // namespace
 
 // The printer failure table (see printer.h).
-const char* printer_message_for_spawn(int err) {
+Failure printer_failure_for_spawn(int err) {
   switch (err) {
     case ENOENT:
     case EACCES:
@@ -33,24 +33,25 @@ const char* printer_message_for_spawn(int err) {
     case ENOTDIR:
     case ELOOP:
     case ENAMETOOLONG:
-    case EPERM: return msg::kDeviceTimeout;
-    default: return msg::kDeviceFault;
+    case EPERM: return Failure::kDeviceTimeout;
+    default: return Failure::kDeviceFault;
   }
 }
 
-const char* printer_message_for_status(int wait_status) {
+std::optional<Failure> printer_failure_for_status(int wait_status) {
   if (WIFEXITED(wait_status)) {
     const int code = WEXITSTATUS(wait_status);
     // Any failing status, the shell's 126 and 127 for a command that could
     // not be run among them, is a printer that does not answer.
-    return code == 0 ? nullptr : msg::kDeviceTimeout;
+    if (code == 0) return std::nullopt;
+    return Failure::kDeviceTimeout;
   }
-  return msg::kDeviceFault;
+  return Failure::kDeviceFault;
 }
 
 Printer::Printer() {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) raise(printer_message_for_spawn(errno));
+  if (::pipe2(fds, O_CLOEXEC) != 0) raise(printer_failure_for_spawn(errno));
   Fd spooler_end(fds[0]);
   Fd input(fds[1]);
 
@@ -68,7 +69,7 @@ Printer::Printer() {
   const int err = ::posix_spawnp(&pid, name.c_str(), &actions, attr.get(), argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   spooler_end.reset();  // the spooler has its own copy
-  if (err != 0) raise(printer_message_for_spawn(err));
+  if (err != 0) raise(printer_failure_for_spawn(err));
   pid_ = pid;
   fd_ = std::move(input);
   buffer_.reserve(kChunk + 256);
@@ -122,8 +123,8 @@ void Printer::flush() {
     // The job cannot be complete: the spooler's own outcome names the failure
     // when it has one, else the transfer itself failed.
     const int status = finish();
-    const char* message = printer_message_for_status(status);
-    raise(message ? message : msg::kDeviceIO);
+    if (const auto failure = printer_failure_for_status(status)) raise(*failure);
+    raise_errno(EIO);
   }
 }
 
@@ -145,7 +146,7 @@ int Printer::finish() {
 void Printer::close() {
   flush();
   const int status = finish();
-  if (const char* message = printer_message_for_status(status)) raise(message);
+  if (const auto failure = printer_failure_for_status(status)) raise(*failure);
 }
 
 }  // namespace platform

@@ -3,36 +3,40 @@
 // apply) and given exactly the bytes written on its standard input. Its own
 // output goes to /dev/null.
 //
-// Every failure raises RuntimeError with one printer message, from one table:
+// Every failure raises platform::Error with one printer failure, from one
+// table (and the fatal report's words for it):
 //
-//   what happened                                   message
-//   ----------------------------------------------  --------------------
-//   no `lp` on PATH, or it cannot be executed       "Device timeout"
-//     (also exit status 126 or 127 from it): no
+//   what happened                                   failure
+//   ----------------------------------------------  --------------------------
+//   no `lp` on PATH, or it cannot be executed       kDeviceTimeout
+//     (also exit status 126 or 127 from it): no     ("Device timeout")
 //     printer answers
-//   `lp` cannot be started for lack of resources    "Device fault"
-//   `lp` ends with a non-zero exit status           "Device timeout"
+//   `lp` cannot be started for lack of resources    kDeviceFault ("Device fault")
+//   `lp` ends with a non-zero exit status           kDeviceTimeout
 //     (no printer, no default queue, job refused)
-//   `lp` is killed by a signal                      "Device fault"
-//   `lp` stops reading before the whole report      "Device I/O error"
+//   `lp` is killed by a signal                      kDeviceFault
+//   `lp` stops reading before the whole report      EIO ("Device I/O error")
 //     but exits with status 0
-//   writing to `lp` fails for another reason        "Device I/O error"
+//   writing to `lp` fails for another reason        EIO
 //
-// "Out of paper" is never raised: the spooler does not tell.
+// Running out of paper is never told: the spooler does not tell.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 
+#include "platform/errors.h"
 #include "platform/fd.h"
 
 namespace platform {
 
-// The message for a printer job that ended with a wait() status.
-const char* printer_message_for_status(int wait_status);
-// The message for a failure to start the spooler (the errno of posix_spawnp).
-const char* printer_message_for_spawn(int err);
+// The failure of a printer job that ended with a wait() status; none for a
+// job that worked.
+std::optional<Failure> printer_failure_for_status(int wait_status);
+// The failure to start the spooler (the errno of posix_spawnp).
+Failure printer_failure_for_spawn(int err);
 
 class Printer {
  public:

@@ -22,7 +22,7 @@
 // the unnamed file cannot be linked gets a copy under that name.
 //
 // Error style: every call returns 0 or the errno of the failure; the callers
-// word it (platform::ReplaceWriter raises RuntimeError, reelcmd its own line).
+// word it (platform::ReplaceWriter raises platform::Error, reelcmd its own line).
 #pragma once
 
 #include <string>

@@ -38,20 +38,20 @@ void ReplaceWriter::flush() {
 }
 
 void ReplaceWriter::write_line(std::string_view line) {
-  if (fd() < 0) raise_errno(EBADF);
+  if (fd() < 0) raise_errno(EBADF, target_);
   if (!buffer_.fits(line)) flush();
   if (int err = buffer_.add(fd(), line)) raise_for_path(err, target_);
 }
 
 void ReplaceWriter::write_bytes(std::string_view bytes) {
-  if (fd() < 0) raise_errno(EBADF);
+  if (fd() < 0) raise_errno(EBADF, target_);
   flush();
   if (int err = write_all(fd(), bytes)) raise_for_path(err, target_);
   if (!in_place_) write_back_.wrote(fd(), bytes.size());
 }
 
 void ReplaceWriter::commit() {
-  if (fd() < 0) raise_errno(EBADF);
+  if (fd() < 0) raise_errno(EBADF, target_);
   flush();
   if (in_place_) {
     if (int err = in_place_.close()) raise_for_path(err, target_);

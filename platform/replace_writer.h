@@ -15,7 +15,7 @@ namespace platform {
 // lines go to a new file in the same directory, and commit() syncs it and
 // puts it in place of the target in one rename, then syncs the directory.
 // Until commit() the target is untouched; a writer destroyed without commit()
-// leaves nothing behind. Failures raise platform::RuntimeError.
+// leaves nothing behind. Failures raise platform::Error.
 //
 // A target that is a device or a FIFO (/dev/null, a pipe a reader waits on)
 // is no file to replace: the lines are written into it as they come, and it

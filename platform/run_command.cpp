@@ -57,7 +57,7 @@ struct IgnoreInterrupts {
 pid_t running_child() { return g_child.load(std::memory_order_relaxed); }
 
 int run_command(const std::string& line) {
-  if (line.size() > kMaxLine) raise(msg::kIllegalFunctionCall);
+  if (line.size() > kMaxLine) raise(Failure::kIllegalFunctionCall);
   const std::string program = interpreter_path();
   std::string slash_c = "/C";
   std::string tail = line;
@@ -70,7 +70,8 @@ int run_command(const std::string& line) {
   IgnoreInterrupts quiet;
   pid_t pid = 0;
   int err = ::posix_spawn(&pid, program.c_str(), files.get(), attr.get(), argv, environ);
-  if (err != 0) raise(err == ENOMEM || err == EAGAIN ? msg::kOutOfMemory : msg::kIllegalFunctionCall);
+  if (err == ENOMEM || err == EAGAIN) raise_errno(ENOMEM);
+  if (err != 0) raise(Failure::kIllegalFunctionCall);
 
   g_child.store(pid, std::memory_order_relaxed);
   int status = 0;

@@ -1,7 +1,7 @@
 // The system calls every part of the program goes through, each retried
 // after EINTR and looped over short transfers. Error style of this layer:
 // each returns 0 or the errno of the failure and raises nothing; the layers
-// above turn a failure into platform::RuntimeError (files, printer, commands)
+// above turn a failure into platform::Error (files, printer, commands)
 // or into their own answer (the terminal, reelcmd). All of them are
 // async-signal-safe, so the signal handlers use them too.
 #pragma once

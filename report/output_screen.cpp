@@ -1,6 +1,7 @@
 #include "report/output_screen.h"
 
 #include <array>
+#include <cerrno>
 #include <optional>
 #include <utility>
 
@@ -96,7 +97,7 @@ Destination destination_of(std::string_view name) {
   if (platform::same_name_any_case(name, kPrinter)) return Destination::Printer;
   if (platform::same_name_any_case(name, kScreen)) return Destination::Screen;
   if (!name.empty() && name.find_first_not_of(' ') == std::string_view::npos) {
-    platform::raise(platform::msg::kBadFileName);
+    platform::raise_errno(EINVAL, std::string(name));
   }
   return Destination::File;
 }
@@ -135,7 +136,7 @@ void write_schedule_report(widgets::Program& p, const std::string& destination) 
   } else {
     // Checked before the destination is opened, which would empty it.
     if (names_schedule_file(destination, p.schedule_file)) {
-      platform::raise(platform::msg::kFileAlreadyOpen);
+      platform::raise(platform::Failure::kFileAlreadyOpen, destination);
     }
     const bool schedule_existed = reader.has_value();
     std::optional<FileSink> sink;
@@ -145,7 +146,7 @@ void write_schedule_report(widgets::Program& p, const std::string& destination) 
     if (!schedule_existed && platform::same_file(destination, p.schedule_file)) {
       sink.reset();
       platform::remove_if_there(p.schedule_file);
-      platform::raise(platform::msg::kFileAlreadyOpen);
+      platform::raise(platform::Failure::kFileAlreadyOpen, destination);
     }
     write_report(source, sink->sink(), p.dates, date);
     sink->close();

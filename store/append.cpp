@@ -108,7 +108,7 @@ void append_lines(const std::string& path, std::span<const std::string> lines) {
   }
   if (!fd) platform::raise_for_path(errno, path);
   // A FIFO or a device would take the records and keep nothing of them.
-  const struct stat st = refuse_unless_regular_fd(fd.get());
+  const struct stat st = refuse_unless_regular_fd(fd.get(), path);
 
   const off_t size = st.st_size;
   const EndMark mark = find_end_mark(fd.get(), size);

@@ -21,7 +21,7 @@ namespace store {
 // The records are on disk when the call returns (and the directory entry too
 // when the file was created). Any failure, the sync's and the close's
 // included, first puts the file back as it was (a file this call created is
-// removed again), then raises platform::RuntimeError. A FIFO, device or
+// removed again), then raises platform::Error. A FIFO, device or
 // socket in the file's place is refused before anything is written.
 void append_lines(const std::string& path, std::span<const std::string> lines);
 

@@ -1,6 +1,6 @@
 // The file operations of the program: the only code that touches the schedule
-// file. Every failure raises platform::RuntimeError with the message of the
-// fatal error report. One include for all of them.
+// file. Every failure raises platform::Error with the file's path. One
+// include for all of them.
 #pragma once
 
 #include "platform/line_writer.h"

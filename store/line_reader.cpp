@@ -21,7 +21,7 @@ LineReader::LineReader(const std::string& path) : path_(path) {
   refuse_unless_regular(path);
   platform::Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) platform::raise_for_path(errno, path);
-  const struct stat st = refuse_unless_regular_fd(fd.get());
+  const struct stat st = refuse_unless_regular_fd(fd.get(), path);
   (void)::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   mode_ = st.st_mode & 07777;
   size_at_open_ = st.st_size;
@@ -39,7 +39,7 @@ void LineReader::close() {
 bool LineReader::fill() {
   if (at_end_ || !fd_) return false;
   size_t n = 0;
-  if (int err = platform::read_some(fd_.get(), std::span<char>(buffer_.get(), platform::kReadBuffer), n)) platform::raise_errno(err);
+  if (int err = platform::read_some(fd_.get(), std::span<char>(buffer_.get(), platform::kReadBuffer), n)) platform::raise_errno(err, path_);
   if (n == 0) {
     at_end_ = true;
     return false;
@@ -93,7 +93,7 @@ bool LineReader::next_tail(std::string_view& chunk) {
   if (tail_at_ < 0 || !fd_) return false;
   begin_ = end_ = 0;  // the lines are all given: the buffer is free
   size_t got = 0;
-  if (int err = platform::pread_all(fd_.get(), std::span<char>(buffer_.get(), platform::kReadBuffer), tail_at_, got)) platform::raise_errno(err);
+  if (int err = platform::pread_all(fd_.get(), std::span<char>(buffer_.get(), platform::kReadBuffer), tail_at_, got)) platform::raise_errno(err, path_);
   if (got == 0) {
     tail_at_ = -1;
     return false;

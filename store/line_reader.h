@@ -1,5 +1,5 @@
-// Reading a text file line by line. Failures raise platform::RuntimeError
-// with the message of the fatal error report.
+// Reading a text file line by line. Failures raise platform::Error with the
+// file's path.
 #pragma once
 
 #include <memory>

@@ -24,7 +24,7 @@ using KeepLine = std::function<bool(std::string_view line)>;
 //   left as it is;
 // - neither: there is nothing to purge and no file is created.
 // What lies behind the first byte 26 goes along unchanged. Any other failure
-// raises platform::RuntimeError.
+// raises platform::Error.
 void purge_files(const std::string& schedule_file, const std::string& old_file, const KeepLine& keep);
 
 // A purge cut off after its rename (a crash, a full disk) leaves the whole

@@ -9,21 +9,19 @@
 
 namespace store {
 
-NotRegularFile::NotRegularFile() : platform::RuntimeError(platform::msg::kPathFileAccess, EACCES) {}
-
 namespace {
 
-void judge(const struct stat& st) {
+void judge(const struct stat& st, const std::string& path) {
   if (S_ISREG(st.st_mode)) return;
-  if (S_ISDIR(st.st_mode)) platform::raise_errno(EISDIR);
-  throw NotRegularFile();
+  if (S_ISDIR(st.st_mode)) platform::raise_errno(EISDIR, path);
+  platform::raise(platform::Failure::kNotRegularFile, path);
 }
 
 }  // namespace
 
 void refuse_unless_regular(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) judge(st);
+  if (::stat(path.c_str(), &st) == 0) judge(st, path);
 }
 
 void refuse_unless_writable(const std::string& path) {
@@ -35,13 +33,13 @@ void refuse_unless_writable(const std::string& path) {
 
 void refuse_unless_single_name(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) platform::raise_errno(EMLINK);
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) platform::raise_errno(EMLINK, path);
 }
 
-struct stat refuse_unless_regular_fd(int fd) {
+struct stat refuse_unless_regular_fd(int fd, const std::string& path) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) platform::raise_errno(errno);
-  judge(st);
+  if (::fstat(fd, &st) != 0) platform::raise_errno(errno, path);
+  judge(st, path);
   return st;
 }
 

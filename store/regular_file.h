@@ -9,30 +9,22 @@
 
 namespace store {
 
-// The failure of a FIFO, a device or a socket where a regular file must be:
-// "Path/File access error" for the fatal error report, and a kind of its own
-// for the command-line tools to say so plainly (no error code says it).
-class NotRegularFile : public platform::RuntimeError {
- public:
-  NotRegularFile();
-};
-
-// Raises "Path/File access error" when `path` (links followed) names a
-// FIFO, a device, a socket (a NotRegularFile) or a directory. A missing name
+// Raises platform::Failure::kNotRegularFile when `path` (links followed)
+// names a FIFO, a device or a socket, EISDIR for a directory (the fatal
+// report says "Path/File access error" for both). A missing name
 // passes; so does one that cannot be looked at, for the operation on it to
 // report.
 void refuse_unless_regular(const std::string& path);
 
-// The same test on an open file: raises unless it is a regular file, and
-// gives its status.
-struct stat refuse_unless_regular_fd(int fd);
+// The same test on an open file, named `path` in what it raises: raises
+// unless it is a regular file, and gives its status.
+struct stat refuse_unless_regular_fd(int fd, const std::string& path);
 
-// Raises the message of the failure (for a read-only file "Path/File access
-// error") when `path` exists and may not be written by this process; a
+// Raises the failure (EACCES for a read-only file) when `path` exists and may not be written by this process; a
 // missing name passes.
 void refuse_unless_writable(const std::string& path);
 
-// Raises "Path/File access error" (errno EMLINK) when `path` (links
+// Raises EMLINK ("Path/File access error") when `path` (links
 // followed) names a file with more than one name: a rewrite would give this
 // name a new file and leave the old one under the others, splitting one
 // schedule in two. A missing name passes.

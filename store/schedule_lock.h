@@ -18,7 +18,7 @@ std::string old_file_beside(const std::string& schedule_file);
 // schedule file's name back, so that no entry is stranded in it once a new
 // schedule file is made, and removes the leftover temporary files of
 // rewrites that were cut off. Touches nothing when the lock is not taken
-// (*why says why). A failure of the recovery raises platform::RuntimeError.
+// (*why says why). A failure of the recovery raises platform::Error.
 std::optional<InstanceLock> take_schedule(const std::string& schedule_file, const std::string& old_file,
                                           InstanceLock::Refusal* why);
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "messages/old_runtime.h"
 #include "platform/errors.h"
 
 namespace platform {
@@ -70,8 +71,8 @@ class FilesTest : public ::testing::Test {
 std::string message_of(const std::function<void()>& fn) {
   try {
     fn();
-  } catch (const RuntimeError& e) {
-    return e.message();
+  } catch (const platform::Error& e) {
+    return messages::for_error(e);
   }
   return "(no error)";
 }

@@ -18,6 +18,7 @@
 #include "console/memory_backend.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
+#include "messages/old_runtime.h"
 #include "platform/errors.h"
 #include "report/schedule_report.h"
 
@@ -264,8 +265,8 @@ TEST_F(OutputScreenTest, MissingScheduleIsAnEmptySchedule) {
 std::string failure_of(widgets::Program& p, const std::string& destination) {
   try {
     report::write_schedule_report(p, destination);
-  } catch (const platform::RuntimeError& e) {
-    return e.message();
+  } catch (const platform::Error& e) {
+    return messages::for_error(e);
   }
   return "";
 }
@@ -276,7 +277,7 @@ TEST_F(OutputScreenTest, DestinationNamingTheScheduleFileIsRefused) {
   ASSERT_EQ(symlink("SCHEDULE.DAT", "soft"), 0);
   ASSERT_EQ(mkdir("sub", 0755), 0);
   for (const char* name : {"SCHEDULE.DAT", "./SCHEDULE.DAT", "sub/../SCHEDULE.DAT", "HARD.DAT", "soft"}) {
-    EXPECT_EQ(failure_of(p, name), platform::msg::kFileAlreadyOpen) << name;
+    EXPECT_EQ(failure_of(p, name), messages::kFileAlreadyOpen) << name;
     EXPECT_EQ(slurp("SCHEDULE.DAT"), kExample) << name;
   }
   EXPECT_EQ(failure_of(p, "schedule.dat"), "");  // another file on this system
@@ -286,7 +287,7 @@ TEST_F(OutputScreenTest, ScheduleFileNameRefusedWhenNoScheduleExists) {
   ASSERT_EQ(symlink("SCHEDULE.DAT", "dangling"), 0);
   ASSERT_EQ(mkdir("sub", 0755), 0);
   for (const char* name : {"SCHEDULE.DAT", "./SCHEDULE.DAT", "sub/../SCHEDULE.DAT", "dangling"}) {
-    EXPECT_EQ(failure_of(p, name), platform::msg::kFileAlreadyOpen) << name;
+    EXPECT_EQ(failure_of(p, name), messages::kFileAlreadyOpen) << name;
     EXPECT_NE(access("SCHEDULE.DAT", F_OK), 0) << name;
   }
   EXPECT_EQ(failure_of(p, "sub/SCHEDULE.DAT"), "");
@@ -295,9 +296,9 @@ TEST_F(OutputScreenTest, ScheduleFileNameRefusedWhenNoScheduleExists) {
 TEST_F(OutputScreenTest, BadDestinationsEndWithTheirMessages) {
   support::write_bytes("SCHEDULE.DAT", kExample);
   ASSERT_EQ(mkdir("adir", 0755), 0);
-  EXPECT_EQ(failure_of(p, "nodir/x.txt"), platform::msg::kPathNotFound);
-  EXPECT_EQ(failure_of(p, "adir"), platform::msg::kPathFileAccess);
-  EXPECT_EQ(failure_of(p, "/dev/full"), platform::msg::kDiskFull);
+  EXPECT_EQ(failure_of(p, "nodir/x.txt"), messages::kPathNotFound);
+  EXPECT_EQ(failure_of(p, "adir"), messages::kPathFileAccess);
+  EXPECT_EQ(failure_of(p, "/dev/full"), messages::kDiskFull);
   EXPECT_EQ(slurp("SCHEDULE.DAT"), kExample);
   EXPECT_EQ(std::system("test \"$(ls -A)\" = \"$(printf 'SCHEDULE.DAT\\nadir')\""), 0);
 }
@@ -307,7 +308,7 @@ TEST_F(OutputScreenTest, UnwritableDestinationIsAnAccessError) {
   support::write_bytes("SCHEDULE.DAT", kExample);
   support::write_bytes("locked.txt", "keep");
   ASSERT_EQ(chmod("locked.txt", 0444), 0);
-  EXPECT_EQ(failure_of(p, "locked.txt"), platform::msg::kPathFileAccess);
+  EXPECT_EQ(failure_of(p, "locked.txt"), messages::kPathFileAccess);
   EXPECT_EQ(slurp("locked.txt"), "keep");
 }
 
@@ -339,8 +340,8 @@ TEST(DestinationOf, DeviceNamesInAnyCaseAndBlankNames) {
     try {
       report::destination_of(blanks);
       ADD_FAILURE() << "no failure for " << std::strlen(blanks) << " blanks";
-    } catch (const platform::RuntimeError& e) {
-      EXPECT_EQ(e.message(), "Bad file name");
+    } catch (const platform::Error& e) {
+      EXPECT_EQ(messages::for_error(e), "Bad file name");
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "messages/old_runtime.h"
 #include "platform/errors.h"
 
 namespace {
@@ -49,8 +50,8 @@ class PrinterTest : public ::testing::Test {
       platform::Printer printer;
       printer.write(std::string(bytes, 'x'));
       printer.close();
-    } catch (const platform::RuntimeError& e) {
-      return e.message();
+    } catch (const platform::Error& e) {
+      return messages::for_error(e);
     }
     return "";
   }
@@ -112,14 +113,14 @@ TEST_F(PrinterTest, SpoolerOutputReachesNeitherStdoutNorStderr) {
 
 // The one table of printer failures.
 TEST_F(PrinterTest, FailuresGiveThePrinterMessages) {
-  EXPECT_EQ(failure("cat >/dev/null; exit 1"), platform::msg::kDeviceTimeout);
-  EXPECT_EQ(failure("cat >/dev/null; exit 127"), platform::msg::kDeviceTimeout);
-  EXPECT_EQ(failure("cat >/dev/null; kill -9 $$"), platform::msg::kDeviceFault);
+  EXPECT_EQ(failure("cat >/dev/null; exit 1"), messages::kDeviceTimeout);
+  EXPECT_EQ(failure("cat >/dev/null; exit 127"), messages::kDeviceTimeout);
+  EXPECT_EQ(failure("cat >/dev/null; kill -9 $$"), messages::kDeviceFault);
   // Stops reading, yet claims success: more than a pipe holds cannot all have
   // been taken, and this program must not die of SIGPIPE.
-  EXPECT_EQ(failure("exec 0<&-; exit 0", 4 << 20), platform::msg::kDeviceIO);
+  EXPECT_EQ(failure("exec 0<&-; exit 0", 4 << 20), messages::kDeviceIO);
   // Stops reading and fails: the spooler's outcome names the failure.
-  EXPECT_EQ(failure("exec 0<&-; exit 2", 4 << 20), platform::msg::kDeviceTimeout);
+  EXPECT_EQ(failure("exec 0<&-; exit 2", 4 << 20), messages::kDeviceTimeout);
   EXPECT_EQ(failure("cat >/dev/null"), "");
 }
 
@@ -128,8 +129,8 @@ TEST_F(PrinterTest, MissingOrUnusableSpoolerDoesNotAnswer) {
     try {
       platform::Printer printer;
       ADD_FAILURE() << "the printer started";
-    } catch (const platform::RuntimeError& e) {
-      EXPECT_EQ(e.message(), platform::msg::kDeviceTimeout);
+    } catch (const platform::Error& e) {
+      EXPECT_EQ(messages::for_error(e), messages::kDeviceTimeout);
     }
   };
   setenv("PATH", dir_.c_str(), 1);

@@ -22,6 +22,7 @@
 
 #include "app/main_menu.h"
 #include "widgets/keys.h"
+#include "messages/old_runtime.h"
 #include "platform/errors.h"
 #include "store/purge_files.h"
 #include "support/picture.h"
@@ -65,8 +66,8 @@ class PurgeTest : public ::testing::Test {
       prepare();
       try {
         purge_files("SCHEDULE.DAT", "OLD.DAT", "0305");
-      } catch (const platform::RuntimeError& e) {
-        ::_exit(e.message() == message ? 0 : 1);
+      } catch (const platform::Error& e) {
+        ::_exit(messages::for_error(e) == message ? 0 : 1);
       }
       ::_exit(2);
     }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/fatal_report.h"
+#include "messages/old_runtime.h"
 #include "platform/errors.h"
 
 namespace platform {
@@ -19,8 +20,8 @@ namespace {
 std::string failure_of(const std::string& line) {
   try {
     run_command(line);
-  } catch (const RuntimeError& e) {
-    return e.message();
+  } catch (const platform::Error& e) {
+    return messages::for_error(e);
   }
   return "";
 }
