@@ -1,0 +1,62 @@
+# The shell completions of reelregs, written at build time from its option
+# tables by reel_completions (cli/completion_main.cpp) into
+# ${CMAKE_BINARY_DIR}/completions, and installed where each shell looks:
+#   bash  bash-completion's completionsdir (pkg-config), under this prefix;
+#         else DATADIR/bash-completion/completions
+#   zsh   DATADIR/zsh/vendor-completions for the prefix /usr (Debian's place
+#         for packages), DATADIR/zsh/site-functions for any other
+#   fish  DATADIR/fish/vendor_completions.d
+# Each place can be set with REEL_BASH_COMPLETION_DIR, REEL_ZSH_COMPLETION_DIR
+# and REEL_FISH_COMPLETION_DIR.
+
+add_executable(reel_completions cli/completion_main.cpp)
+target_link_libraries(reel_completions PRIVATE reel_cli)
+
+set(REEL_COMPLETIONS ${CMAKE_BINARY_DIR}/completions/reelregs
+                     ${CMAKE_BINARY_DIR}/completions/_reelregs
+                     ${CMAKE_BINARY_DIR}/completions/reelregs.fish)
+add_custom_command(
+  OUTPUT ${REEL_COMPLETIONS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/completions
+  COMMAND reel_completions ${CMAKE_BINARY_DIR}/completions
+  DEPENDS reel_completions
+  COMMENT "Writing the shell completions of reelregs")
+add_custom_target(reel_completion_scripts ALL DEPENDS ${REEL_COMPLETIONS})
+
+if(NOT DEFINED REEL_BASH_COMPLETION_DIR)
+  set(dir "")
+  find_program(REEL_PKG_CONFIG pkg-config)
+  if(REEL_PKG_CONFIG)
+    execute_process(
+      COMMAND ${REEL_PKG_CONFIG} --define-variable=prefix=${CMAKE_INSTALL_PREFIX}
+              --define-variable=datadir=${CMAKE_INSTALL_FULL_DATADIR}
+              --variable=completionsdir bash-completion
+      OUTPUT_VARIABLE dir OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
+    if(failed)
+      set(dir "")
+    endif()
+  endif()
+  # Relative to the prefix, so that `cmake --install --prefix` moves it too.
+  string(FIND "${dir}" "${CMAKE_INSTALL_PREFIX}/" at)
+  if(at EQUAL 0)
+    string(LENGTH "${CMAKE_INSTALL_PREFIX}/" length)
+    string(SUBSTRING "${dir}" ${length} -1 dir)
+  endif()
+  if(dir STREQUAL "")
+    set(dir ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  endif()
+  set(REEL_BASH_COMPLETION_DIR ${dir} CACHE PATH "Where bash-completion looks for completions")
+endif()
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(REEL_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions
+      CACHE PATH "Where zsh looks for completion functions")
+else()
+  set(REEL_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/zsh/site-functions
+      CACHE PATH "Where zsh looks for completion functions")
+endif()
+set(REEL_FISH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d
+    CACHE PATH "Where fish looks for completions of installed programs")
+
+install(FILES ${CMAKE_BINARY_DIR}/completions/reelregs DESTINATION ${REEL_BASH_COMPLETION_DIR})
+install(FILES ${CMAKE_BINARY_DIR}/completions/_reelregs DESTINATION ${REEL_ZSH_COMPLETION_DIR})
+install(FILES ${CMAKE_BINARY_DIR}/completions/reelregs.fish DESTINATION ${REEL_FISH_COMPLETION_DIR})
