@@ -28,8 +28,8 @@ bool padding_only(store::LineReader& reader) {
 }
 
 int run(const Invocation& invocation, const Arguments&) {
-  const std::string& name = invocation.file;
-  ScheduleInput input(name);
+  const std::string& name = invocation.file_name;
+  ScheduleInput input(invocation.file, name);
   Output out(STDOUT_FILENO);
   size_t problems = 0;
   size_t lines_with_problems = 0;

@@ -81,8 +81,8 @@ class Clashes {
   explicit Clashes(long tuners) : tuners_(static_cast<int>(tuners)) {}
 
   int run(const Invocation& invocation) {
-    name_ = invocation.file;
-    ScheduleInput input(name_);
+    name_ = invocation.file_name;
+    ScheduleInput input(invocation.file, name_);
     Output out(STDOUT_FILENO);
     Output warnings(STDERR_FILENO);
 

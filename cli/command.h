@@ -18,7 +18,9 @@ inline constexpr int kFailed = 2;    // a usage error or a file error
 
 // What every subcommand is given besides its own options.
 struct Invocation {
-  std::string file = "SCHEDULE.DAT";  // -f, --file
+  std::string file = "SCHEDULE.DAT";  // -f, --file: the schedule to open
+  std::string file_name = "SCHEDULE.DAT";  // the schedule as messages name it
+                                           // ("standard input" for -f -)
   std::string date_text;              // today, "MM-DD-YYYY", read once at the start
   model::CivilDate today;             // the same date
 };

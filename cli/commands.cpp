@@ -29,7 +29,7 @@ namespace cli {
 const CommandInfo export_command{"export", exporting::kSummary, exporting::kOptions, nullptr,
                                  kInterchangeProgram};
 const CommandInfo import_command{"import", importing::kSummary, importing::kOptions, nullptr,
-                                 kInterchangeProgram};
+                                 kInterchangeProgram, /*changes_schedule=*/true};
 
 namespace {
 

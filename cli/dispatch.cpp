@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "cli/date_argument.h"
 #include "cli/help.h"
 #include "cli/helper_program.h"
+#include "cli/standard_input.h"
 #include "cli/output.h"
 #include "platform/clock.h"
 #include "version.h"
@@ -251,10 +253,23 @@ int dispatch(const Program& program, int argc, char** argv) {
   } else if (auto before = top_args.text(kFileOption)) {
     invocation.file = *before;
   }
+  invocation.file_name = invocation.file;
+  if (invocation.file == "-" && chosen->command->changes_schedule) {
+    throw Refusal{"-f -: " + std::string(chosen->command->name) +
+                      " adds to the schedule file; standard input is for the subcommands "
+                      "that only read it",
+                  chosen->command};
+  }
   invocation.date_text = date_text;
   invocation.today = today;
   if (!chosen->command->program.empty()) {
     run_helper(chosen->command->program, chosen->command->name, argv);
+  }
+  std::optional<SpooledInput> spooled;
+  if (invocation.file == "-") {
+    spooled.emplace();
+    invocation.file = spooled->path();
+    invocation.file_name = kStandardInputName;
   }
   try {
     return chosen->command->run(invocation, args);

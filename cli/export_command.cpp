@@ -1,7 +1,9 @@
-// The work of `reelregs export --format ics|xmltv [-o FILE]` (its options
-// are in cli/export_command.h): the whole schedule as an iCalendar or XMLTV
+// The work of `reelregs export --format ics|xmltv [-o FILE] [--from DATE]
+// [--to DATE] [--alarm MINUTES]` (its options are in cli/export_command.h):
+// the schedule (or the showings dated in a window) as an iCalendar or XMLTV
 // file, on standard output or into FILE (a new file renamed into place).
-// Lines without a showing are skipped with a warning.
+// Lines without a showing are skipped with a warning. When no showing is
+// exported nothing is written, with a message and status 1.
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -22,6 +24,8 @@ namespace {
 
 using namespace exporting;
 
+// Standard output, written only once the first line comes: an export that
+// exports nothing writes nothing.
 class StdoutSink : public interchange::LineSink {
  public:
   StdoutSink() : out_(STDOUT_FILENO) {}
@@ -35,48 +39,72 @@ class StdoutSink : public interchange::LineSink {
   Output out_;
 };
 
-// Failures of the new file are failures on its name, not on the schedule's.
+// A new file, made only once the first line comes, so that an export of
+// nothing leaves no file. Failures of the new file are failures on its
+// name, not on the schedule's.
 class FileSink : public interchange::LineSink {
  public:
-  explicit FileSink(const std::string& path) : file_(path) {}
-  void line(std::string_view text) override { file_.write_line(text); }
-  void finish() { file_.commit(); }
+  explicit FileSink(const std::string& path) : path_(path) {}
+  void line(std::string_view text) override {
+    if (!file_) file_.emplace(path_);
+    file_->write_line(text);
+  }
+  void finish() {
+    if (file_) file_->commit();
+  }
 
  private:
-  FileOutput file_;
+  std::string path_;
+  std::optional<FileOutput> file_;
 };
 
 int run(const Invocation& invocation, const Arguments& args) {
-  const interchange::Format format =
-      args.text(kFormat) == "ics" ? interchange::Format::ics : interchange::Format::xmltv;
+  interchange::ExportOptions options;
+  options.format = args.text(kFormat) == "ics" ? interchange::Format::ics : interchange::Format::xmltv;
+  options.today = invocation.today;
+  options.stamp = std::time(nullptr);
+  options.from_day = args.day(kFrom).value_or(options.from_day);
+  options.to_day = args.day(kTo).value_or(options.to_day);
+  if (options.from_day > options.to_day) throw UsageError{"--from is after --to"};
+  if (const auto alarm = args.number(kAlarm)) {
+    if (options.format != interchange::Format::ics)
+      throw UsageError{"--alarm is for --format ics (XMLTV has no reminders)"};
+    options.alarm_minutes = static_cast<int>(*alarm);
+  }
   const std::string output_ = args.text(kOutputOption).value_or("");
   const std::string& schedule = invocation.file;
+  const std::string& name = invocation.file_name;
   // The export never takes the place of the schedule it is made from.
   if (!output_.empty() && platform::same_file(output_, schedule)) {
     throw FileError{output_, "is the schedule file itself"};
   }
   Output warnings(STDERR_FILENO);
   auto skipped = [&](long number, const std::string& reason) {
-    skip_warning(warnings, schedule, number, reason);
+    skip_warning(warnings, name, number, reason);
   };
   // The schedule is opened before the output is made, so a missing
   // schedule leaves no empty file behind.
-  on_file(schedule, [&] { store::LineReader probe(schedule); });
-  const time_t now = std::time(nullptr);
+  on_file(name, [&] { store::LineReader probe(schedule); });
+  interchange::ExportCounts counts;
   if (output_.empty()) {
     StdoutSink sink;
-    on_file(schedule, [&] {
-      interchange::export_schedule(schedule, format, invocation.today, now, sink, skipped);
-    });
+    on_file(name, [&] { counts = interchange::export_schedule(schedule, options, sink, skipped); });
     sink.finish();
   } else {
     FileSink sink(output_);
-    on_file(schedule, [&] {
-      interchange::export_schedule(schedule, format, invocation.today, now, sink, skipped);
-    });
+    on_file(name, [&] { counts = interchange::export_schedule(schedule, options, sink, skipped); });
     sink.finish();
   }
   warnings.flush();
+  if (counts.exported == 0) {
+    // Neither format's checkers take a file without an event or programme.
+    std::string text = name + ": no showing to export";
+    if (counts.outside_window > 0) {
+      text += " in the dates asked (" + std::to_string(counts.outside_window) + " outside them)";
+    }
+    message(text + "; nothing written");
+    return kFound;
+  }
   return kDone;
 }
 

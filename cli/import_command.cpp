@@ -134,6 +134,7 @@ int run(const Invocation& invocation, const Arguments& args) {
 
 }  // namespace
 
-const CommandInfo import_work{"import", importing::kSummary, importing::kOptions, run};
+const CommandInfo import_work{"import", importing::kSummary, importing::kOptions, run, {},
+                              /*changes_schedule=*/true};
 
 }  // namespace cli

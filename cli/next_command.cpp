@@ -52,7 +52,7 @@ std::string time_left(std::time_t now, std::time_t start) {
 int run(const Invocation& invocation, const Arguments& args) {
   const size_t count = static_cast<size_t>(args.number(kCount).value_or(5));
   const std::time_t now = std::time(nullptr);
-  ScheduleInput input(invocation.file);
+  ScheduleInput input(invocation.file, invocation.file_name);
   Output warnings(STDERR_FILENO);
   // The earliest `count` so far, in a heap with the latest of them on top.
   std::vector<Upcoming> kept;

@@ -78,6 +78,9 @@ struct CommandInfo {
   std::span<const Option* const> options;
   int (*run)(const Invocation& invocation, const Arguments& args) = nullptr;
   std::string_view program = {};
+  // Whether it writes the schedule: only the others read it from standard
+  // input (`-f -`).
+  bool changes_schedule = false;
 };
 
 // A program made of subcommands: `reelregs` (commands.cpp), or any other

@@ -109,7 +109,7 @@ constexpr Option kTo{.long_name = "--to", .value_name = "DATE", .kind = Kind::va
 constexpr const Option* kOptions[] = {&kOutputOption, &kFrom, &kTo};
 
 int run(const Invocation& invocation, const Arguments& args) {
-  ScheduleInput input(invocation.file);
+  ScheduleInput input(invocation.file, invocation.file_name);
   InputSource all_lines(input);
   std::optional<WindowSource> window;
   if (args.given(kFrom) || args.given(kTo)) {

@@ -4,8 +4,9 @@
 
 namespace cli {
 
-ScheduleInput::ScheduleInput(const std::string& name) : name_(name) {
-  reader_ = on_file(name_, [&] { return std::make_unique<store::LineReader>(name_); });
+ScheduleInput::ScheduleInput(const std::string& path, const std::string& name)
+    : name_(name.empty() ? path : name) {
+  reader_ = on_file(name_, [&] { return std::make_unique<store::LineReader>(path); });
 }
 
 bool ScheduleInput::next(std::string_view& line) {

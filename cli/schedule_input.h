@@ -13,8 +13,9 @@ namespace cli {
 
 class ScheduleInput {
  public:
-  // Opens the file; a failure throws a FileError on `name`.
-  explicit ScheduleInput(const std::string& name);
+  // Opens the file at `path`; a failure throws a FileError on `name`, which
+  // is how messages call it (the path itself when none is given).
+  explicit ScheduleInput(const std::string& path, const std::string& name = {});
 
   // The next line without its line end; false at the end of the content.
   // The view holds until the next call.

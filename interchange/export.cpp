@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "interchange/ics_writer.h"
+#include "interchange/text.h"
 #include "interchange/xmltv_writer.h"
 #include "store/line_reader.h"
 
@@ -87,66 +89,125 @@ std::string record_channel(std::string_view channel) {
   return c;
 }
 
-}  // namespace
+// Whether the showing's date lies in the window.
+bool in_window(const model::Showing& s, const ExportOptions& options) {
+  const long day = model::days_from_civil({s.year, s.month, s.day});
+  return day >= options.from_day && day <= options.to_day;
+}
 
-ExportCounts export_schedule(const std::string& schedule, Format format, model::CivilDate today,
-                             time_t stamp, LineSink& out, const SkipReport& skipped) {
+ExportCounts export_ics(const std::string& schedule, const ExportOptions& options, LineSink& out,
+                        const SkipReport& skipped) {
   ExportCounts counts;
+  store::LineReader reader(schedule);
+  IcsWriter writer(out, options.stamp, options.alarm_minutes);
+  Occurrences occurrences(line_hashes(schedule));
   std::string_view line;
-  if (format == Format::ics) {
+  long number = 0;
+  while (reader.next_view(line)) {
+    ++number;
+    const model::ShowingOrReason s = model::showing_of(line, options.today);
+    if (!s) {
+      ++counts.skipped;
+      skipped(number, s.reason);
+      continue;
+    }
+    // Counted for every line with a showing, so that a showing's UID is the
+    // same whatever the window.
+    const uint32_t occurrence = occurrences.next(line_hash(line));
+    if (!in_window(*s.showing, options)) {
+      ++counts.outside_window;
+      continue;
+    }
+    writer.event(showing_uid(line, occurrence), s.showing->channel, s.showing->title,
+                 s.showing->start, s.showing->end, s.showing->playing_minutes);
+    ++counts.exported;
+  }
+  if (counts.exported > 0) writer.finish();
+  return counts;
+}
+
+// One programme kept for the sort: its times, its channel (an index into
+// the channels met), its title (a place in one text of all titles) and its
+// line number.
+struct Programme {
+  time_t start;
+  time_t end;
+  uint32_t channel;
+  int minutes;
+  size_t title_at;
+  uint32_t title_size;
+  long line;
+};
+
+ExportCounts export_xmltv(const std::string& schedule, const ExportOptions& options, LineSink& out,
+                          const SkipReport& skipped) {
+  ExportCounts counts;
+  std::vector<Programme> programmes;
+  std::string titles;
+  std::vector<std::string> channels;  // as the records hold them, in the order first met
+  std::unordered_map<std::string, uint32_t> channel_index;  // by the channel without trailing blanks
+  {
     store::LineReader reader(schedule);
-    IcsWriter writer(out, stamp);
-    Occurrences occurrences(line_hashes(schedule));
+    std::string_view line;
     long number = 0;
     while (reader.next_view(line)) {
       ++number;
-      const model::ShowingOrReason s = model::showing_of(line, today);
-      if (!s) {
+      const model::ShowingOrReason s = model::showing_of(line, options.today);
+      if (!s || blank_title(s.showing->title)) {
         ++counts.skipped;
-        skipped(number, s.reason);
+        skipped(number, s ? kNoTitle : s.reason);
         continue;
       }
-      const uint32_t occurrence = occurrences.next(line_hash(line));
-      writer.event(showing_uid(line, occurrence), s.showing->channel, s.showing->title,
-                   s.showing->start, s.showing->end, s.showing->playing_minutes);
-      ++counts.exported;
-    }
-    writer.finish();
-    return counts;
-  }
-
-  // The <channel> elements come before every <programme>: a first reading
-  // finds the channels of the lines that have a showing.
-  XmltvWriter writer(out);
-  {
-    store::LineReader reader(schedule);
-    std::unordered_set<std::string> seen;
-    while (reader.next_view(line)) {
-      const model::ShowingOrReason s = model::showing_of(line, today);
-      if (!s || blank_title(s.showing->title)) continue;
+      if (!in_window(*s.showing, options)) {
+        ++counts.outside_window;
+        continue;
+      }
       std::string channel = record_channel(s.showing->channel);
       // Channels that differ only in trailing blanks are one channel.
       std::string key = channel;
       while (!key.empty() && key.back() == ' ') key.pop_back();
-      if (seen.insert(key).second) writer.channel(channel);
+      const auto [it, added] = channel_index.try_emplace(key, static_cast<uint32_t>(channels.size()));
+      if (added) channels.push_back(std::move(channel));
+      programmes.push_back(Programme{s.showing->start, s.showing->end, it->second,
+                                     s.showing->playing_minutes, titles.size(),
+                                     static_cast<uint32_t>(s.showing->title.size()), number});
+      titles.append(s.showing->title);
     }
   }
-  store::LineReader reader(schedule);
-  long number = 0;
-  while (reader.next_view(line)) {
-    ++number;
-    const model::ShowingOrReason s = model::showing_of(line, today);
-    if (!s || blank_title(s.showing->title)) {
-      ++counts.skipped;
-      skipped(number, s ? kNoTitle : s.reason);
-      continue;
-    }
-    writer.programme(record_channel(s.showing->channel), s.showing->title, s.showing->start,
-                     s.showing->end, s.showing->playing_minutes);
-    ++counts.exported;
+  counts.exported = static_cast<long>(programmes.size());
+  if (programmes.empty()) return counts;
+
+  // tv_sort's order: start, stop, channel id as text, then the file's order.
+  std::vector<uint32_t> id_rank(channels.size());
+  {
+    std::vector<std::pair<std::string, uint32_t>> ids;
+    for (uint32_t c = 0; c < channels.size(); ++c) ids.emplace_back(channel_id(channels[c]), c);
+    std::sort(ids.begin(), ids.end());
+    for (uint32_t r = 0; r < ids.size(); ++r) id_rank[ids[r].second] = r;
+  }
+  std::sort(programmes.begin(), programmes.end(), [&](const Programme& a, const Programme& b) {
+    if (a.start != b.start) return a.start < b.start;
+    if (a.end != b.end) return a.end < b.end;
+    if (a.channel != b.channel) return id_rank[a.channel] < id_rank[b.channel];
+    return a.line < b.line;
+  });
+
+  XmltvWriter writer(out);
+  for (const std::string& channel : channels) writer.channel(channel);
+  for (const Programme& p : programmes) {
+    writer.programme(channels[p.channel], std::string_view(titles).substr(p.title_at, p.title_size),
+                     p.start, p.end, p.minutes);
   }
   writer.finish();
   return counts;
+}
+
+}  // namespace
+
+ExportCounts export_schedule(const std::string& schedule, const ExportOptions& options,
+                             LineSink& out, const SkipReport& skipped) {
+  return options.format == Format::ics ? export_ics(schedule, options, out, skipped)
+                                       : export_xmltv(schedule, options, out, skipped);
 }
 
 }  // namespace interchange

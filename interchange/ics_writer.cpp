@@ -36,7 +36,11 @@ struct IcsWriter::Event {
   icalproperty* summary = nullptr;
   icalproperty* location = nullptr;
   icalproperty* description = nullptr;
-  std::string dtstamp;  // the same in every event: serialised once
+  icalcomponent* alarm = nullptr;  // the reminder, when there is one
+  icalproperty* alarm_description = nullptr;
+  // The same in every event: serialised once.
+  std::string dtstamp;
+  std::string categories;
 };
 
 namespace {
@@ -73,7 +77,8 @@ void IcsWriter::put(char* serialised) {
   std::free(serialised);
 }
 
-IcsWriter::IcsWriter(LineSink& out, time_t stamp) : out_(out), event_(new Event) {
+void IcsWriter::begin() {
+  begun_ = true;
   icalcomponent* calendar = icalcomponent_new_vcalendar();
   icalcomponent_add_property(calendar, icalproperty_new_prodid("-//Reel Register//reelregs//EN"));
   icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
@@ -88,7 +93,9 @@ IcsWriter::IcsWriter(LineSink& out, time_t stamp) : out_(out), event_(new Event)
   if (end == std::string::npos) fail("serialising");
   head.resize(end);
   put_lines(head);
+}
 
+IcsWriter::IcsWriter(LineSink& out, time_t stamp, int alarm_minutes) : out_(out), event_(new Event) {
   Event& e = *event_;
   e.component = icalcomponent_new_vevent();
   if (e.component == nullptr) fail("creating an event");
@@ -110,21 +117,41 @@ IcsWriter::IcsWriter(LineSink& out, time_t stamp) : out_(out), event_(new Event)
   icalcomponent_add_property(e.component, e.location);
   e.description = icalproperty_new_description("-");
   icalcomponent_add_property(e.component, e.description);
+  icalproperty* categories = icalproperty_new_categories("Movie");
+  icalcomponent_add_property(e.component, categories);
+  char* categories_text = icalproperty_as_ical_string_r(categories);
+  if (categories_text == nullptr) fail("serialising");
+  e.categories = categories_text;
+  std::free(categories_text);
+  if (alarm_minutes >= 0) {
+    e.alarm = icalcomponent_new_valarm();
+    if (e.alarm == nullptr) fail("creating a reminder");
+    icalcomponent_add_property(e.alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+    icaltriggertype trigger{};
+    trigger.time = icaltime_null_time();
+    trigger.duration = icaldurationtype_from_int(-alarm_minutes * 60);
+    icalcomponent_add_property(e.alarm, icalproperty_new_trigger(trigger));
+    e.alarm_description = icalproperty_new_description("-");
+    icalcomponent_add_property(e.alarm, e.alarm_description);
+  }
 }
 
 IcsWriter::~IcsWriter() {
   if (event_->component != nullptr) icalcomponent_free(event_->component);
+  if (event_->alarm != nullptr) icalcomponent_free(event_->alarm);
   delete event_;
 }
 
 void IcsWriter::event(const std::string& uid, std::string_view record_channel,
                       std::string_view title, time_t start, time_t end, int minutes) {
+  if (!begun_) begin();
   Event& e = *event_;
   const std::string channel = trimmed(record_channel);
   icalproperty_set_uid(e.uid, uid.c_str());
   icalproperty_set_dtstart(e.dtstart, utc_time(start));
   icalproperty_set_dtend(e.dtend, utc_time(end));
-  icalproperty_set_summary(e.summary, cp437::text_to_utf8(title).c_str());
+  const std::string summary = cp437::text_to_utf8(title);
+  icalproperty_set_summary(e.summary, summary.c_str());
   icalproperty_set_location(e.location, channel.c_str());
   char length[16];
   std::snprintf(length, sizeof length, "%d:%02d", minutes / 60, minutes % 60);
@@ -141,9 +168,17 @@ void IcsWriter::event(const std::string& uid, std::string_view record_channel,
   put(icalproperty_as_ical_string_r(e.summary));
   put(icalproperty_as_ical_string_r(e.location));
   put(icalproperty_as_ical_string_r(e.description));
+  put_lines(e.categories);
+  if (e.alarm != nullptr) {
+    icalproperty_set_description(e.alarm_description, summary.c_str());
+    put(icalcomponent_as_ical_string_r(e.alarm));
+  }
   out_.line("END:VEVENT");
 }
 
-void IcsWriter::finish() { out_.line("END:VCALENDAR"); }
+void IcsWriter::finish() {
+  if (!begun_) begin();
+  out_.line("END:VCALENDAR");
+}
 
 }  // namespace interchange

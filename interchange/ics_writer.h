@@ -1,5 +1,6 @@
 // An iCalendar (RFC 5545) calendar of the schedule, built with libical: one
-// VCALENDAR, one VEVENT per showing with times in UTC.
+// VCALENDAR, one VEVENT per showing with times in UTC, each in the category
+// Movie and, when asked, with a display reminder (VALARM) before it.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +22,10 @@ std::string showing_uid(std::string_view line, uint32_t occurrence);
 
 class IcsWriter {
  public:
-  // Writes the calendar's opening lines; `stamp` is the DTSTAMP of every event.
-  IcsWriter(LineSink& out, time_t stamp);
+  // `stamp` is the DTSTAMP of every event; `alarm_minutes`, when 0 or more,
+  // puts a reminder that many minutes before each. The calendar's opening
+  // lines are written with the first event.
+  IcsWriter(LineSink& out, time_t stamp, int alarm_minutes = -1);
   ~IcsWriter();
   IcsWriter(const IcsWriter&) = delete;
   IcsWriter& operator=(const IcsWriter&) = delete;
@@ -31,14 +34,16 @@ class IcsWriter {
   // start and end, its playing time in minutes.
   void event(const std::string& uid, std::string_view record_channel, std::string_view title,
              time_t start, time_t end, int minutes);
-  // The closing END:VCALENDAR.
+  // The closing END:VCALENDAR (and the opening lines, when no event came).
   void finish();
 
  private:
+  void begin();
   void put_lines(std::string_view text);
   void put(char* serialised);
 
   LineSink& out_;
+  bool begun_ = false;
   struct Event;
   Event* event_;
 };

@@ -45,7 +45,7 @@ SHOWINGS = [
 BAD = [b"1331 800pm130HBOBad month", b"0230 800pm100HBOFeb 30"]
 
 
-def run(args, cwd, env=None, timeout=120, program=None):
+def run(args, cwd, env=None, timeout=120, program=None, stdin=subprocess.DEVNULL):
     """reelregs (or the program at the path `program`) with the clock at NOW
     in ZONE."""
     full = dict(os.environ)
@@ -54,7 +54,7 @@ def run(args, cwd, env=None, timeout=120, program=None):
                  "FAKETIME_DONT_RESET": "1"})
     full.update(env or {})
     return subprocess.run([program or bin_path("reelregs")] + list(args), cwd=cwd, env=full,
-                          capture_output=True, timeout=timeout)
+                          capture_output=True, timeout=timeout, stdin=stdin)
 
 
 def tool(args, cwd, timeout=300):

@@ -32,8 +32,11 @@ class ImportTest(InterchangeTest):
         r = run(["import", "-f", os.path.join(target, "SCHEDULE.DAT"), self.path("listings.xml")],
                 self.dir)
         self.assertEqual(r.returncode, 0, r.stderr)
+        # The XMLTV export is in time order, as tv_sort writes it.
+        in_time_order = [inside[0], inside[8], inside[1], inside[3], inside[4], inside[2],
+                         inside[6], inside[5], inside[7]]
         with open(os.path.join(target, "SCHEDULE.DAT"), "rb") as f:
-            self.assertEqual(f.read(), crlf(inside))
+            self.assertEqual(f.read(), crlf(in_time_order))
         summary = r.stderr.decode()
         self.assertIn("%d records added" % len(inside), summary)
         self.assertIn("1 already ended", summary)
