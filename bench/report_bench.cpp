@@ -46,7 +46,7 @@ int generate(long n, const std::string& path) {
     v.title = kTitles[i % 5];
     out.write_line(model::compose(v));
   }
-  out.close();
+  out.finish();
   return 0;
 }
 
@@ -56,9 +56,8 @@ int make_report(const std::string& in, const std::string& out) {
   store::LineReader reader(in);
   platform::LineWriter writer(out);
   ReaderSource source(reader);
-  report::WriterSink sink(writer);
-  report::write_report(source, sink, dates, "03-04-1991");
-  writer.close();
+  report::write_report(source, writer, dates, "03-04-1991");
+  writer.finish();
   reader.close();
   return 0;
 }

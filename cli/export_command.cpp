@@ -24,36 +24,25 @@ namespace {
 
 using namespace exporting;
 
-// Standard output, written only once the first line comes: an export that
-// exports nothing writes nothing.
-class StdoutSink : public interchange::LineSink {
- public:
-  StdoutSink() : out_(STDOUT_FILENO) {}
-  void line(std::string_view text) override {
-    out_.write(text);
-    out_.write("\r\n");
-  }
-  void finish() { out_.flush(); }
-
- private:
-  Output out_;
-};
-
-// A new file, made only once the first line comes, so that an export of
-// nothing leaves no file. Failures of the new file are failures on its
-// name, not on the schedule's.
-class FileSink : public interchange::LineSink {
+// A new file, made only once the first output comes, so that an export of
+// nothing leaves no file (standard output, buffered, writes nothing then
+// either). Failures of the new file are failures on its name, not on the
+// schedule's.
+class FileSink final : public platform::Sink {
  public:
   explicit FileSink(const std::string& path) : path_(path) {}
-  void line(std::string_view text) override {
-    if (!file_) file_.emplace(path_);
-    file_->write_line(text);
-  }
-  void finish() {
-    if (file_) file_->commit();
+  void write(std::string_view bytes) override { file().write(bytes); }
+  void write_line(std::string_view line) override { file().write_line(line); }
+  void finish() override {
+    if (file_) file_->finish();
   }
 
  private:
+  FileOutput& file() {
+    if (!file_) file_.emplace(path_);
+    return *file_;
+  }
+
   std::string path_;
   std::optional<FileOutput> file_;
 };
@@ -85,16 +74,13 @@ int run(const Invocation& invocation, const Arguments& args) {
   // The schedule is opened before the output is made, so a missing
   // schedule leaves no empty file behind.
   on_file(name, [&] { store::LineReader probe(schedule); });
+  std::optional<Output> to_stdout;
+  std::optional<FileSink> to_file;
+  platform::Sink& sink = output_.empty() ? static_cast<platform::Sink&>(to_stdout.emplace(STDOUT_FILENO))
+                                         : to_file.emplace(output_);
   interchange::ExportCounts counts;
-  if (output_.empty()) {
-    StdoutSink sink;
-    on_file(name, [&] { counts = interchange::export_schedule(schedule, options, sink, skipped); });
-    sink.finish();
-  } else {
-    FileSink sink(output_);
-    on_file(name, [&] { counts = interchange::export_schedule(schedule, options, sink, skipped); });
-    sink.finish();
-  }
+  on_file(name, [&] { counts = interchange::export_schedule(schedule, options, sink, skipped); });
+  sink.finish();
   warnings.flush();
   if (counts.exported == 0) {
     // Neither format's checkers take a file without an event or programme.

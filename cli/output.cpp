@@ -36,6 +36,11 @@ void Output::write(std::string_view text) {
   if (buffer_.size() >= kFlushAt) flush();
 }
 
+void Output::write_line(std::string_view line) {
+  write(line);
+  write("\r\n");
+}
+
 void Output::write_shown(std::string_view bytes) {
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
@@ -73,12 +78,16 @@ FileOutput::FileOutput(const std::string& name)
 
 FileOutput::~FileOutput() = default;
 
+void FileOutput::write(std::string_view bytes) {
+  on_file(name_, [&] { writer_->write(bytes); });
+}
+
 void FileOutput::write_line(std::string_view line) {
   on_file(name_, [&] { writer_->write_line(line); });
 }
 
-void FileOutput::commit() {
-  on_file(name_, [&] { writer_->commit(); });
+void FileOutput::finish() {
+  on_file(name_, [&] { writer_->finish(); });
 }
 
 }  // namespace cli

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sink.h"
+
 namespace platform {
 class ReplaceWriter;
 }
@@ -30,9 +32,9 @@ auto on_file(const std::string& name, Work&& work) -> decltype(work());
 // Buffered output to a descriptor (standard output). On a terminal nothing
 // written acts on it: control bytes (of a name, say) go as their code-page
 // glyphs, and in a codeset other than UTF-8 the glyphs as the codeset has
-// them. A failed write throws
-// a FileError on "standard output".
-class Output {
+// them. A failure throws a FileError on "standard output". As a sink, a line
+// ends with CR LF and finish() writes what is buffered.
+class Output final : public platform::Sink {
  public:
   // A failed write is a FileError on `name`.
   explicit Output(int fd, std::string name = "standard output");
@@ -40,12 +42,14 @@ class Output {
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
-  void write(std::string_view text);
+  void write(std::string_view text) override;
+  void write_line(std::string_view line) override;
   // Schedule bytes as the program shows them on its screen: 32-126 as they
   // are, every other byte (control bytes, 127, 128-255) as its code page 437
   // glyph in UTF-8. No byte of a schedule reaches a terminal as a control.
   void write_shown(std::string_view bytes);
   void flush();
+  void finish() override { flush(); }
   bool is_terminal() const { return terminal_; }
 
  private:
@@ -60,17 +64,18 @@ class Output {
 void skip_warning(Output& warnings, const std::string& file, long line, std::string_view reason);
 
 // A file a subcommand writes (-o FILE), crash-safely: a new file that
-// commit() renames into place (a device or a FIFO is written in place).
+// finish() renames into place (a device or a FIFO is written in place).
 // Its failures are FileErrors on its own name, not on the schedule's.
-class FileOutput {
+class FileOutput final : public platform::Sink {
  public:
   explicit FileOutput(const std::string& name);
   ~FileOutput();
   FileOutput(const FileOutput&) = delete;
   FileOutput& operator=(const FileOutput&) = delete;
 
-  void write_line(std::string_view line);
-  void commit();
+  void write(std::string_view bytes) override;
+  void write_line(std::string_view line) override;
+  void finish() override;
 
  private:
   std::string name_;

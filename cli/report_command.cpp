@@ -66,7 +66,7 @@ class WindowSource : public report::LineSource {
 // Standard output (or a terminal named by -o): the report's bytes, unless it
 // is a terminal, where the bytes outside 32-126 are shown as the program's
 // screen shows them.
-class StdoutSink : public report::LineSink {
+class StdoutSink : public platform::LineSink {
  public:
   explicit StdoutSink(Output& out) : out_(out) {}
   void write_line(std::string_view line) override {
@@ -91,16 +91,6 @@ platform::Fd open_terminal(const std::string& name) {
   if (!fd || ::isatty(fd.get()) != 1) return platform::Fd();
   return fd;
 }
-
-class FileSink : public report::LineSink {
- public:
-  explicit FileSink(const std::string& name) : file_(name) {}
-  void write_line(std::string_view line) override { file_.write_line(line); }
-  void commit() { file_.commit(); }
-
- private:
-  FileOutput file_;
-};
 
 constexpr Option kFrom{.long_name = "--from", .value_name = "DATE", .kind = Kind::value,
                        .value = Value::date, .help = "only the showings from DATE on"};
@@ -141,9 +131,10 @@ int run(const Invocation& invocation, const Arguments& args) {
     if (const int err = terminal.close()) throw_file_error(output_, err);
     return kDone;
   }
-  FileSink sink(output_);
+  // The report's blocks go into the file as they are.
+  FileOutput sink(output_);
   report::write_report(source, sink, dates, invocation.date_text);
-  sink.commit();
+  sink.finish();
   return kDone;
 }
 

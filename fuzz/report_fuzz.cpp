@@ -47,7 +47,7 @@ struct Source : report::LineSource {
   }
 };
 
-struct Sink : report::LineSink {
+struct Sink : platform::LineSink {
   std::vector<std::string> lines;
   void write_line(std::string_view line) override { lines.emplace_back(line); }
 };

@@ -95,7 +95,7 @@ bool in_window(const model::Showing& s, const ExportOptions& options) {
   return day >= options.from_day && day <= options.to_day;
 }
 
-ExportCounts export_ics(const std::string& schedule, const ExportOptions& options, LineSink& out,
+ExportCounts export_ics(const std::string& schedule, const ExportOptions& options, platform::Sink& out,
                         const SkipReport& skipped) {
   ExportCounts counts;
   store::LineReader reader(schedule);
@@ -139,7 +139,7 @@ struct Programme {
   long line;
 };
 
-ExportCounts export_xmltv(const std::string& schedule, const ExportOptions& options, LineSink& out,
+ExportCounts export_xmltv(const std::string& schedule, const ExportOptions& options, platform::Sink& out,
                           const SkipReport& skipped) {
   ExportCounts counts;
   std::vector<Programme> programmes;
@@ -205,7 +205,7 @@ ExportCounts export_xmltv(const std::string& schedule, const ExportOptions& opti
 }  // namespace
 
 ExportCounts export_schedule(const std::string& schedule, const ExportOptions& options,
-                             LineSink& out, const SkipReport& skipped) {
+                             platform::Sink& out, const SkipReport& skipped) {
   return options.format == Format::ics ? export_ics(schedule, options, out, skipped)
                                        : export_xmltv(schedule, options, out, skipped);
 }

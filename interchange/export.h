@@ -14,8 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "interchange/line_sink.h"
 #include "model/showing_time.h"
+#include "platform/sink.h"
 
 namespace interchange {
 
@@ -43,6 +43,6 @@ struct ExportCounts {
 // Reads the schedule at `schedule` (raising platform::Error when it cannot)
 // and writes it to `out`.
 ExportCounts export_schedule(const std::string& schedule, const ExportOptions& options,
-                             LineSink& out, const SkipReport& skipped);
+                             platform::Sink& out, const SkipReport& skipped);
 
 }  // namespace interchange

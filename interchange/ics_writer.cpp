@@ -66,7 +66,7 @@ void IcsWriter::put_lines(std::string_view text) {
   while (!text.empty()) {
     size_t end = text.find("\r\n");
     if (end == std::string_view::npos) end = text.size();
-    out_.line(text.substr(0, end));
+    out_.write_line(text.substr(0, end));
     text.remove_prefix(end + 2 <= text.size() ? end + 2 : text.size());
   }
 }
@@ -95,7 +95,7 @@ void IcsWriter::begin() {
   put_lines(head);
 }
 
-IcsWriter::IcsWriter(LineSink& out, time_t stamp, int alarm_minutes) : out_(out), event_(new Event) {
+IcsWriter::IcsWriter(platform::Sink& out, time_t stamp, int alarm_minutes) : out_(out), event_(new Event) {
   Event& e = *event_;
   e.component = icalcomponent_new_vevent();
   if (e.component == nullptr) fail("creating an event");
@@ -160,7 +160,7 @@ void IcsWriter::event(const std::string& uid, std::string_view record_channel,
   // The event as libical serialises its component (its properties in the
   // order they were added, between its BEGIN and END lines), each property
   // serialised by libical, the stamp once for all.
-  out_.line("BEGIN:VEVENT");
+  out_.write_line("BEGIN:VEVENT");
   put(icalproperty_as_ical_string_r(e.uid));
   put_lines(e.dtstamp);
   put(icalproperty_as_ical_string_r(e.dtstart));
@@ -173,12 +173,12 @@ void IcsWriter::event(const std::string& uid, std::string_view record_channel,
     icalproperty_set_description(e.alarm_description, summary.c_str());
     put(icalcomponent_as_ical_string_r(e.alarm));
   }
-  out_.line("END:VEVENT");
+  out_.write_line("END:VEVENT");
 }
 
 void IcsWriter::finish() {
   if (!begun_) begin();
-  out_.line("END:VCALENDAR");
+  out_.write_line("END:VCALENDAR");
 }
 
 }  // namespace interchange

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "interchange/line_sink.h"
+#include "platform/sink.h"
 
 namespace interchange {
 
@@ -25,7 +25,7 @@ class IcsWriter {
   // `stamp` is the DTSTAMP of every event; `alarm_minutes`, when 0 or more,
   // puts a reminder that many minutes before each. The calendar's opening
   // lines are written with the first event.
-  IcsWriter(LineSink& out, time_t stamp, int alarm_minutes = -1);
+  IcsWriter(platform::Sink& out, time_t stamp, int alarm_minutes = -1);
   ~IcsWriter();
   IcsWriter(const IcsWriter&) = delete;
   IcsWriter& operator=(const IcsWriter&) = delete;
@@ -42,7 +42,7 @@ class IcsWriter {
   void put_lines(std::string_view text);
   void put(char* serialised);
 
-  LineSink& out_;
+  platform::Sink& out_;
   bool begun_ = false;
   struct Event;
   Event* event_;

@@ -14,22 +14,22 @@ std::string_view trimmed_channel(std::string_view channel) {
 }
 }  // namespace
 
-XmltvWriter::XmltvWriter(LineSink& out) : out_(out) {
-  out_.line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-  out_.line("<!DOCTYPE tv SYSTEM \"xmltv.dtd\">");
-  out_.line("<tv generator-info-name=\"reelregs\">");
+XmltvWriter::XmltvWriter(platform::Sink& out) : out_(out) {
+  out_.write_line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+  out_.write_line("<!DOCTYPE tv SYSTEM \"xmltv.dtd\">");
+  out_.write_line("<tv generator-info-name=\"reelregs\">");
 }
 
 void XmltvWriter::channel(std::string_view record_channel) {
   text_ = "  <channel id=\"";
   text_ += channel_id(record_channel);
   text_ += "\">";
-  out_.line(text_);
+  out_.write_line(text_);
   text_ = "    <display-name>";
   append_xml_escaped(text_, cp437::text_to_utf8(trimmed_channel(record_channel)));
   text_ += "</display-name>";
-  out_.line(text_);
-  out_.line("  </channel>");
+  out_.write_line(text_);
+  out_.write_line("  </channel>");
 }
 
 void XmltvWriter::programme(std::string_view record_channel, std::string_view title, time_t start,
@@ -41,19 +41,19 @@ void XmltvWriter::programme(std::string_view record_channel, std::string_view ti
   text_ += "\" channel=\"";
   text_ += channel_id(record_channel);
   text_ += "\">";
-  out_.line(text_);
+  out_.write_line(text_);
   text_ = "    <title>";
   append_xml_escaped(text_, cp437::text_to_utf8(title));
   text_ += "</title>";
-  out_.line(text_);
-  out_.line("    <category>Movie</category>");
+  out_.write_line(text_);
+  out_.write_line("    <category>Movie</category>");
   text_ = "    <length units=\"minutes\">";
   text_ += std::to_string(minutes);
   text_ += "</length>";
-  out_.line(text_);
-  out_.line("  </programme>");
+  out_.write_line(text_);
+  out_.write_line("  </programme>");
 }
 
-void XmltvWriter::finish() { out_.line("</tv>"); }
+void XmltvWriter::finish() { out_.write_line("</tv>"); }
 
 }  // namespace interchange

@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "interchange/line_sink.h"
+#include "platform/sink.h"
 
 namespace interchange {
 
 class XmltvWriter {
  public:
   // Writes the XML declaration, the document type and the opening <tv>.
-  explicit XmltvWriter(LineSink& out);
+  explicit XmltvWriter(platform::Sink& out);
 
   // A channel as the record holds it (three characters, blank-padded). Every
   // channel a programme names is written once, before the programmes.
@@ -26,7 +26,7 @@ class XmltvWriter {
   void finish();
 
  private:
-  LineSink& out_;
+  platform::Sink& out_;
   std::string text_;
 };
 

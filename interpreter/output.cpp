@@ -84,12 +84,9 @@ Output Output::to_file(const std::string& name, bool append) {
 
   // The system follows a link to the file it leads to; that file is the one
   // replaced, so a link stays a link (platform::ReplaceFile).
-  struct stat st {};
-  const bool exists = ::stat(name.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) fail_for_file(EISDIR, name);
-  if (exists && !S_ISREG(st.st_mode)) {
-    out.file_.reset(::open(name.c_str(), O_WRONLY | O_CLOEXEC));
-    if (!out.file_) fail_for_file(errno, name);
+  // A device or a FIFO is written in place (the decision ReplaceWriter makes).
+  if (int err = platform::open_in_place_unless_regular(name, out.file_)) fail_for_file(err, name);
+  if (out.file_) {
     out.kind_ = Kind::kDevice;
     out.terminal_ = ::isatty(out.file_.get()) == 1;
     return out;

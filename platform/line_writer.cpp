@@ -27,7 +27,7 @@ void LineWriter::flush() {
   if (regular_) write_back_.wrote(fd_.get(), used);
 }
 
-void LineWriter::write_bytes(std::string_view bytes) {
+void LineWriter::write(std::string_view bytes) {
   if (!fd_) raise_errno(EBADF, path_);
   if (buffer_.used() != 0) flush();
   if (int err = write_all(fd_.get(), bytes)) {
@@ -46,7 +46,7 @@ void LineWriter::write_line(std::string_view line) {
   }
 }
 
-void LineWriter::close() {
+void LineWriter::finish() {
   if (!fd_) return;
   flush();
   int err = regular_ ? sync_fd(fd_.get()) : 0;

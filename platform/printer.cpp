@@ -79,7 +79,7 @@ Printer::~Printer() {
   // An abandoned job (the report failed part way) is cancelled rather than
   // printed in part: the spooler is told to stop before its input ends.
   if (pid_ > 0 && fd_) ::kill(pid_, SIGTERM);
-  if (pid_ > 0 || fd_) finish();
+  if (pid_ > 0 || fd_) end_job();
 }
 
 void Printer::write(std::string_view bytes) {
@@ -122,13 +122,13 @@ void Printer::flush() {
   if (err != 0) {
     // The job cannot be complete: the spooler's own outcome names the failure
     // when it has one, else the transfer itself failed.
-    const int status = finish();
+    const int status = end_job();
     if (const auto failure = printer_failure_for_status(status)) raise(*failure);
     raise_errno(EIO);
   }
 }
 
-int Printer::finish() {
+int Printer::end_job() {
   fd_.reset();
   int status = 0;
   if (pid_ > 0) {
@@ -143,9 +143,9 @@ int Printer::finish() {
   return status;
 }
 
-void Printer::close() {
+void Printer::finish() {
   flush();
-  const int status = finish();
+  const int status = end_job();
   if (const auto failure = printer_failure_for_status(status)) raise(*failure);
 }
 

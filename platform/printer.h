@@ -29,6 +29,7 @@
 
 #include "platform/errors.h"
 #include "platform/fd.h"
+#include "platform/sink.h"
 
 namespace platform {
 
@@ -38,27 +39,27 @@ std::optional<Failure> printer_failure_for_status(int wait_status);
 // The failure to start the spooler (the errno of posix_spawnp).
 Failure printer_failure_for_spawn(int err);
 
-class Printer {
+class Printer final : public Sink {
  public:
   // Starts the spooler; raises when it cannot be started.
   Printer();
-  // A printer never closed is abandoned: the spooler is stopped (SIGTERM)
+  // A printer never finished is abandoned: the spooler is stopped (SIGTERM)
   // before its input is closed, so no partial job is queued, and waited for.
   ~Printer();
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
   // The line followed by CR LF (buffered).
-  void write_line(std::string_view line);
+  void write_line(std::string_view line) override;
   // Raw bytes (buffered).
-  void write(std::string_view bytes);
+  void write(std::string_view bytes) override;
   // Hands over what is buffered, ends the input, waits for the spooler and
   // raises when the job failed.
-  void close();
+  void finish() override;
 
  private:
   void flush();
-  int finish();  // closes the pipe, waits; returns the wait status
+  int end_job();  // closes the pipe, waits; returns the wait status
 
   pid_t pid_ = -1;
   Fd fd_;  // the spooler's input

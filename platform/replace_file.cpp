@@ -354,4 +354,12 @@ int ReplaceFile::commit() {
   return put_in_place();
 }
 
+int open_in_place_unless_regular(const std::string& target, Fd& in_place) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return 0;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  in_place.reset(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+  return in_place ? 0 : errno;
+}
+
 }  // namespace platform

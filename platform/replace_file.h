@@ -96,4 +96,12 @@ class ReplaceFile {
 // name is waited for; from then on no new file gets one.
 void remove_pending_temporaries() noexcept;
 
+// The one decision of every writer that replaces its target (ReplaceWriter,
+// reelcmd's ">"): a regular file, or a name with no file yet, is replaced
+// through a ReplaceFile (0, `in_place` stays empty); a device, a FIFO or a
+// socket is no file to replace and is written into as it stands (0, with
+// `in_place` open for writing); a directory is EISDIR; else the errno of the
+// open.
+[[nodiscard]] int open_in_place_unless_regular(const std::string& target, Fd& in_place);
+
 }  // namespace platform

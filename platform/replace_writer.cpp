@@ -10,12 +10,8 @@
 namespace platform {
 
 bool ReplaceWriter::open_in_place(const std::string& target) {
-  struct stat st {};
-  if (::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return false;
-  if (S_ISDIR(st.st_mode)) raise_for_path(EISDIR, target);
-  in_place_.reset(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
-  if (!in_place_) raise_for_path(errno, target);
-  return true;
+  if (int err = open_in_place_unless_regular(target, in_place_)) raise_for_path(err, target);
+  return static_cast<bool>(in_place_);
 }
 
 ReplaceWriter::ReplaceWriter(const std::string& target, int mode) : target_(target) {
@@ -43,14 +39,14 @@ void ReplaceWriter::write_line(std::string_view line) {
   if (int err = buffer_.add(fd(), line)) raise_for_path(err, target_);
 }
 
-void ReplaceWriter::write_bytes(std::string_view bytes) {
+void ReplaceWriter::write(std::string_view bytes) {
   if (fd() < 0) raise_errno(EBADF, target_);
   flush();
   if (int err = write_all(fd(), bytes)) raise_for_path(err, target_);
   if (!in_place_) write_back_.wrote(fd(), bytes.size());
 }
 
-void ReplaceWriter::commit() {
+void ReplaceWriter::finish() {
   if (fd() < 0) raise_errno(EBADF, target_);
   flush();
   if (in_place_) {

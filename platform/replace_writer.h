@@ -7,20 +7,21 @@
 
 #include "platform/line_buffer.h"
 #include "platform/replace_file.h"
+#include "platform/sink.h"
 #include "platform/write_back.h"
 
 namespace platform {
 
 // A crash-safe rewrite of a file, line by line, through a ReplaceFile: the
-// lines go to a new file in the same directory, and commit() syncs it and
+// lines go to a new file in the same directory, and finish() syncs it and
 // puts it in place of the target in one rename, then syncs the directory.
-// Until commit() the target is untouched; a writer destroyed without commit()
-// leaves nothing behind. Failures raise platform::Error.
+// Until finish() the target is untouched; a writer destroyed without
+// finish() leaves nothing behind. Failures raise platform::Error.
 //
 // A target that is a device or a FIFO (/dev/null, a pipe a reader waits on)
 // is no file to replace: the lines are written into it as they come, and it
 // stays what it is. A directory fails with "Path/File access error".
-class ReplaceWriter {
+class ReplaceWriter final : public Sink {
  public:
   // The new file gets the permission bits `mode`; with a negative mode, those
   // a newly created file gets (0666 less the umask).
@@ -35,10 +36,11 @@ class ReplaceWriter {
   ReplaceWriter(const ReplaceWriter&) = delete;
   ReplaceWriter& operator=(const ReplaceWriter&) = delete;
 
-  void write_line(std::string_view line);
+  // The line followed by CR LF (buffered).
+  void write_line(std::string_view line) override;
   // Bytes as they are, no line end added, written at once.
-  void write_bytes(std::string_view bytes);
-  void commit();
+  void write(std::string_view bytes) override;
+  void finish() override;
 
  private:
   void flush();

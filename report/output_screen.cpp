@@ -33,35 +33,19 @@ class ReaderSource : public LineSource {
   store::LineReader& reader_;
 };
 
-// A file or the printer, with the sink that hands it the report's blocks.
-template <typename Writer>
-class Opened {
- public:
-  template <typename... Args>
-  explicit Opened(Args&&... args) : writer_(std::forward<Args>(args)...) {}
-  ReportSink& sink() { return sink_; }
-  void close() { writer_.close(); }
-
- private:
-  Writer writer_;
-  WriterSink<Writer> sink_{writer_};
-};
-using FileSink = Opened<platform::LineWriter>;
-using PrinterSink = Opened<platform::Printer>;
-
 // Report lines as console text in brown on black, scrolling rows 1-24. Only
 // the last rows of a long report stay visible, and nothing is shown before the
 // continue prompt, so only the last 24 lines are drawn: each takes at least
 // one row, so the rows they leave on screen are exactly those the whole
 // report would leave.
-class ScreenSink : public LineSink {
+class ScreenSink : public platform::LineSink {
  public:
   explicit ScreenSink(Console& con) : con_(con) {}
   void write_line(std::string_view line) override {
     lines_[count_ % kKept].assign(line);
     ++count_;
   }
-  void close() {
+  void finish() override {
     con_.set_colour(kColour, colour::kBlack);
     const size_t first = count_ > kKept ? count_ - kKept : 0;
     for (size_t i = first; i < count_; ++i) con_.write_line(lines_[i % kKept]);
@@ -125,21 +109,21 @@ void write_schedule_report(widgets::Program& p, const std::string& destination) 
   if (where == Destination::Screen) {
     ScreenSink sink(con);
     write_report(source, sink, p.dates, date);
-    sink.close();
+    sink.finish();
     // The report is on the screen even when no prompt holds it there.
     con.flush();
     if (destination == kScreen) continue_prompt(con);
   } else if (where == Destination::Printer) {
-    PrinterSink sink;
-    write_report(source, sink.sink(), p.dates, date);
-    sink.close();
+    platform::Printer sink;
+    write_report(source, sink, p.dates, date);
+    sink.finish();
   } else {
     // Checked before the destination is opened, which would empty it.
     if (names_schedule_file(destination, p.schedule_file)) {
       platform::raise(platform::Failure::kFileAlreadyOpen, destination);
     }
     const bool schedule_existed = reader.has_value();
-    std::optional<FileSink> sink;
+    std::optional<platform::LineWriter> sink;
     sink.emplace(destination);
     // A name that only led to the schedule file once opened (a dangling link)
     // has just created it: take it away again.
@@ -148,8 +132,8 @@ void write_schedule_report(widgets::Program& p, const std::string& destination) 
       platform::remove_if_there(p.schedule_file);
       platform::raise(platform::Failure::kFileAlreadyOpen, destination);
     }
-    write_report(source, sink->sink(), p.dates, date);
-    sink->close();
+    write_report(source, *sink, p.dates, date);
+    sink->finish();
   }
   if (reader) reader->close();
 }

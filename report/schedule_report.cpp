@@ -39,7 +39,7 @@ class Block {
  public:
   static constexpr size_t kSize = 1 << 18;
 
-  explicit Block(ReportSink& sink) : sink_(sink), data_(new char[kSize]) {}
+  explicit Block(platform::Sink& sink) : sink_(sink), data_(new char[kSize]) {}
 
   // Room for `need` more bytes: the start of it. A record larger than the
   // whole block (a hand-made line of a quarter megabyte) gets a buffer of
@@ -65,7 +65,7 @@ class Block {
   }
 
  private:
-  ReportSink& sink_;
+  platform::Sink& sink_;
   std::unique_ptr<char[]> data_;
   size_t used_ = 0;
   std::string large_;
@@ -136,7 +136,7 @@ EndTime end_time(int hour, int minutes, std::string_view half, int length_hours,
 
 std::string_view rule_line() { return kRule; }
 
-void write_report(LineSource& source, ReportSink& sink, const model::Dates& dates,
+void write_report(LineSource& source, platform::Sink& sink, const model::Dates& dates,
                   std::string_view date_text) {
   Block block(sink);
   {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/dates.h"
+#include "platform/sink.h"
 
 namespace report {
 
@@ -32,59 +33,6 @@ class LineSource {
   virtual bool next(std::string_view& line) = 0;
 };
 
-// Where the report's bytes go: blocks of whole lines, each line ended by
-// CR LF (the bytes a file and the printer get), a few hundred kilobytes at a
-// time.
-class ReportSink {
- public:
-  virtual ~ReportSink() = default;
-  virtual void write(std::string_view lines) = 0;
-};
-
-// Calls fn with each line of a block a ReportSink gets, without its CR LF.
-template <typename Fn>
-void for_each_line(std::string_view lines, Fn&& fn) {
-  while (!lines.empty()) {
-    const size_t end = lines.find("\r\n");
-    if (end == std::string_view::npos) {
-      fn(lines);
-      return;
-    }
-    fn(lines.substr(0, end));
-    lines.remove_prefix(end + 2);
-  }
-}
-
-// The blocks as they come into one of the platform's writers: LineWriter (a
-// file) and ReplaceWriter (a crash-safe rewrite) take them by write_bytes,
-// the Printer by write.
-template <typename Writer>
-class WriterSink : public ReportSink {
- public:
-  explicit WriterSink(Writer& writer) : writer_(writer) {}
-  void write(std::string_view lines) override {
-    if constexpr (requires { writer_.write_bytes(lines); }) {
-      writer_.write_bytes(lines);
-    } else {
-      writer_.write(lines);
-    }
-  }
-
- private:
-  Writer& writer_;
-};
-
-// A sink that takes the report one line at a time, without its line end
-// (the screen, a terminal, tests). A sink that only passes the bytes on (a
-// file, the printer) takes the blocks as they are instead.
-class LineSink : public ReportSink {
- public:
-  virtual void write_line(std::string_view line) = 0;
-  void write(std::string_view lines) final {
-    for_each_line(lines, [this](std::string_view line) { write_line(line); });
-  }
-};
-
 // A source with no lines: the schedule before its first entry.
 class EmptySource : public LineSource {
  public:
@@ -96,8 +44,11 @@ std::string_view rule_line();
 
 // Writes the whole report: the six header lines with `date_text` (the date
 // when the report is made, "MM-DD-YYYY"), then every record of `source`.
+// The sink gets blocks of whole lines, each ended by CR LF (the bytes a file
+// and the printer get), a few hundred kilobytes at a time, by write(); a
+// LineSink takes them line by line.
 // The grouping starts fresh with every call.
-void write_report(LineSource& source, ReportSink& sink, const model::Dates& dates,
+void write_report(LineSource& source, platform::Sink& sink, const model::Dates& dates,
                   std::string_view date_text);
 
 }  // namespace report

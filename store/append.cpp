@@ -79,14 +79,14 @@ void rewrite_around_mark(const std::string& real, int fd, off_t size, off_t posi
       size_t got = 0;
       if (int err = platform::pread_all(fd, std::span<char>(chunk.get(), want), from, got)) platform::raise_errno(err);
       if (got == 0) platform::raise_errno(EIO);  // the file shrank under us
-      writer.write_bytes(std::string_view(chunk.get(), got));
+      writer.write(std::string_view(chunk.get(), got));
       from += static_cast<off_t>(got);
     }
   };
   copy(0, position);
-  writer.write_bytes(records);
+  writer.write(records);
   copy(position, size);
-  writer.commit();
+  writer.finish();
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ void copy_kept_lines(const std::string& from, const std::string& to, const KeepL
   // Readers stop at the first byte 26; what lies behind it is the user's
   // all the same and goes along unchanged.
   std::string_view tail;
-  while (reader.next_tail(tail)) writer.write_bytes(tail);
+  while (reader.next_tail(tail)) writer.write(tail);
   reader.close();
-  writer.commit();
+  writer.finish();
 }
 
 // The new schedule file is in place and on disk: the old file can go.

@@ -220,7 +220,7 @@ TEST_F(FilesTest, WriteFailuresCarryTheReportMessages) {
   EXPECT_EQ(message_of([] {
               LineWriter w("/dev/full");
               w.write_line("R");
-              w.close();
+              w.finish();
             }),
             "Disk full");
 }
@@ -256,8 +256,8 @@ TEST_F(FilesTest, LineWriterEmptiesAndEndsLinesWithCrLf) {
   const std::string huge(200000, 'h');  // larger than the write buffer
   w.write_line(huge);
   w.write_line("after");
-  w.close();
-  w.close();  // a second close does nothing
+  w.finish();
+  w.finish();  // a second finish does nothing
   EXPECT_EQ(get("W"), std::string("one\r\n\r\nt\0o\r\n", 12) + huge + "\r\nafter\r\n");
 }
 
@@ -274,7 +274,7 @@ TEST_F(FilesTest, ReplaceWriterTouchesTheTargetOnlyAtCommit) {
 
   ReplaceWriter w(path("T"), 0640);
   for (int i = 0; i < 50000; ++i) w.write_line("line " + std::to_string(i));
-  w.commit();
+  w.finish();
   EXPECT_EQ(names(), Lines{"T"});
   Lines lines = read_lines("T");
   ASSERT_EQ(lines.size(), 50000u);
@@ -286,7 +286,7 @@ TEST_F(FilesTest, ReplaceWriterTouchesTheTargetOnlyAtCommit) {
   // A new target (none there before) appears whole.
   ReplaceWriter fresh(path("N"));
   fresh.write_line("x");
-  fresh.commit();
+  fresh.finish();
   EXPECT_EQ(get("N"), "x\r\n");
 }
 

@@ -306,9 +306,9 @@ TEST_F(ImportTest, ListingsAreReadInTheEncodingTheirDeclarationNames) {
   EXPECT_EQ(r.lines, (std::vector<std::string>{"1224 800pm100ETECafe creme"}));
 }
 
-struct Lines : LineSink {
+struct Lines : platform::LineSink {
   std::vector<std::string> lines;
-  void line(std::string_view text) override { lines.emplace_back(text); }
+  void write_line(std::string_view text) override { lines.emplace_back(text); }
 };
 
 TEST_F(ImportTest, EqualLinesExportWithTheirOccurrenceNumberInTheUid) {

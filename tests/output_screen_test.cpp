@@ -72,7 +72,7 @@ class OutputScreenTest : public ::testing::Test {
       }
     } source;
     source.in.str(slurp("SCHEDULE.DAT"));
-    struct : report::LineSink {
+    struct : platform::LineSink {
       std::vector<std::string> lines;
       void write_line(std::string_view l) override { lines.emplace_back(l); }
     } sink;

@@ -49,7 +49,7 @@ class PrinterTest : public ::testing::Test {
     try {
       platform::Printer printer;
       printer.write(std::string(bytes, 'x'));
-      printer.close();
+      printer.finish();
     } catch (const platform::Error& e) {
       return messages::for_error(e);
     }
@@ -68,7 +68,7 @@ TEST_F(PrinterTest, SpoolerReceivesExactlyTheBytes) {
     printer.write_line("first line");
     printer.write(raw);
     printer.write_line("");
-    printer.close();
+    printer.finish();
   }
   EXPECT_EQ(slurp(dir_ + "/job"), "first line\r\n" + raw + "\r\n");
 }
@@ -83,7 +83,7 @@ TEST_F(PrinterTest, LargeJobArrivesWhole) {
       printer.write_line(line);
       expected += line + "\r\n";
     }
-    printer.close();
+    printer.finish();
   }
   EXPECT_EQ(slurp(dir_ + "/job"), expected);
 }
@@ -101,7 +101,7 @@ TEST_F(PrinterTest, SpoolerOutputReachesNeitherStdoutNorStderr) {
   {
     platform::Printer printer;
     printer.write_line("report");
-    printer.close();
+    printer.finish();
   }
   dup2(saved_out, 1);
   dup2(saved_err, 2);

@@ -41,7 +41,7 @@ class VectorSource : public report::LineSource {
   size_t at_ = 0;
 };
 
-class VectorSink : public report::LineSink {
+class VectorSink : public platform::LineSink {
  public:
   void write_line(std::string_view line) override { lines.emplace_back(line); }
   std::vector<std::string> lines;
@@ -84,13 +84,13 @@ TEST(ScheduleReport, WorkedExampleByteForByte) {
     } source;
     source.r = &reader;
     platform::LineWriter writer(out);
-    struct : report::LineSink {
+    struct : platform::LineSink {
       platform::LineWriter* w;
       void write_line(std::string_view line) override { w->write_line(line); }
     } sink;
     sink.w = &writer;
     report::write_report(source, sink, dates(), "03-04-1991");
-    writer.close();
+    writer.finish();
   }
   EXPECT_EQ(slurp(out), slurp(fixture("report_example.txt")));
   std::remove(out.c_str());
@@ -191,13 +191,15 @@ TEST(ScheduleReport, TitleBytesPassUnchanged) {
 // the same bytes a line-at-a-time sink gets: across block boundaries, for a
 // title larger than a whole block, and for the header alone.
 TEST(ScheduleReport, BlocksOfWholeLinesMakeTheSameBytes) {
-  struct BlockSink : report::ReportSink {
+  struct BlockSink : platform::Sink {
     std::string bytes;
     std::vector<size_t> sizes;
     void write(std::string_view lines) override {
       sizes.push_back(lines.size());
       bytes.append(lines);
     }
+    void write_line(std::string_view) override { ADD_FAILURE() << "a line instead of a block"; }
+    void finish() override {}
   };
   const std::vector<std::vector<std::string>> cases = {
       {},
