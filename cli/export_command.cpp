@@ -16,7 +16,7 @@
 #include "cli/output.h"
 #include "interchange/export.h"
 #include "platform/paths.h"
-#include "store/line_reader.h"
+#include "store/schedule_file.h"
 
 namespace cli {
 
@@ -72,14 +72,15 @@ int run(const Invocation& invocation, const Arguments& args) {
     skip_warning(warnings, name, number, reason);
   };
   // The schedule is opened before the output is made, so a missing
-  // schedule leaves no empty file behind.
-  on_file(name, [&] { store::LineReader probe(schedule); });
+  // schedule leaves no empty file behind; every reading of it reads that one
+  // open file.
+  const store::ScheduleFile file = on_file(name, [&] { return store::ScheduleFile(schedule); });
   std::optional<Output> to_stdout;
   std::optional<FileSink> to_file;
   platform::Sink& sink = output_.empty() ? static_cast<platform::Sink&>(to_stdout.emplace(STDOUT_FILENO))
                                          : to_file.emplace(output_);
   interchange::ExportCounts counts;
-  on_file(name, [&] { counts = interchange::export_schedule(schedule, options, sink, skipped); });
+  on_file(name, [&] { counts = interchange::export_schedule(file, options, sink, skipped); });
   sink.finish();
   warnings.flush();
   if (counts.exported == 0) {

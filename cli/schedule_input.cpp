@@ -6,7 +6,8 @@ namespace cli {
 
 ScheduleInput::ScheduleInput(const std::string& path, const std::string& name)
     : name_(name.empty() ? path : name) {
-  reader_ = on_file(name_, [&] { return std::make_unique<store::LineReader>(path); });
+  file_ = on_file(name_, [&] { return std::make_unique<store::ScheduleFile>(path); });
+  reader_ = on_file(name_, [&] { return std::make_unique<store::LineReader>(*file_); });
 }
 
 bool ScheduleInput::next(std::string_view& line) {

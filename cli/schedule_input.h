@@ -1,6 +1,7 @@
 // The schedule file as the subcommands read it: the program's own line
 // reader (a byte 26 ends the content, CR LF or LF, lines of any length), its
-// failures reported on the file's name.
+// failures reported on the file's name. During a purge's renames it reads
+// the old file, which then holds the whole schedule (store::ScheduleFile).
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "store/line_reader.h"
+#include "store/schedule_file.h"
 
 namespace cli {
 
@@ -27,6 +29,7 @@ class ScheduleInput {
 
  private:
   std::string name_;
+  std::unique_ptr<store::ScheduleFile> file_;
   std::unique_ptr<store::LineReader> reader_;
   size_t line_number_ = 0;
 };

@@ -63,7 +63,7 @@ class Occurrences {
 };
 
 // The hashes of the lines that may have a showing, in a first reading.
-std::vector<uint64_t> line_hashes(const std::string& schedule) {
+std::vector<uint64_t> line_hashes(const store::ScheduleFile& schedule) {
   store::LineReader reader(schedule);
   std::vector<uint64_t> hashes;
   // Room for as many as the file could hold: the pages never written to take
@@ -95,7 +95,7 @@ bool in_window(const model::Showing& s, const ExportOptions& options) {
   return day >= options.from_day && day <= options.to_day;
 }
 
-ExportCounts export_ics(const std::string& schedule, const ExportOptions& options, platform::Sink& out,
+ExportCounts export_ics(const store::ScheduleFile& schedule, const ExportOptions& options, platform::Sink& out,
                         const SkipReport& skipped) {
   ExportCounts counts;
   store::LineReader reader(schedule);
@@ -139,7 +139,7 @@ struct Programme {
   long line;
 };
 
-ExportCounts export_xmltv(const std::string& schedule, const ExportOptions& options, platform::Sink& out,
+ExportCounts export_xmltv(const store::ScheduleFile& schedule, const ExportOptions& options, platform::Sink& out,
                           const SkipReport& skipped) {
   ExportCounts counts;
   std::vector<Programme> programmes;
@@ -204,7 +204,7 @@ ExportCounts export_xmltv(const std::string& schedule, const ExportOptions& opti
 
 }  // namespace
 
-ExportCounts export_schedule(const std::string& schedule, const ExportOptions& options,
+ExportCounts export_schedule(const store::ScheduleFile& schedule, const ExportOptions& options,
                              platform::Sink& out, const SkipReport& skipped) {
   return options.format == Format::ics ? export_ics(schedule, options, out, skipped)
                                        : export_xmltv(schedule, options, out, skipped);

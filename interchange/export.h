@@ -16,6 +16,7 @@
 
 #include "model/showing_time.h"
 #include "platform/sink.h"
+#include "store/schedule_file.h"
 
 namespace interchange {
 
@@ -40,9 +41,9 @@ struct ExportCounts {
   long outside_window = 0;  // showings dated outside the window
 };
 
-// Reads the schedule at `schedule` (raising platform::Error when it cannot)
+// Reads the schedule (raising platform::Error when it cannot)
 // and writes it to `out`.
-ExportCounts export_schedule(const std::string& schedule, const ExportOptions& options,
+ExportCounts export_schedule(const store::ScheduleFile& schedule, const ExportOptions& options,
                              platform::Sink& out, const SkipReport& skipped);
 
 }  // namespace interchange

@@ -57,7 +57,9 @@ Output Output::to_file(const std::string& name, bool append) {
   out.name_ = name;
   claim_for_writing(name);
   if (append) {
-    out.file_.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    // Appended (O_APPEND): the bytes go to the file's end as it is when they
+    // are written, never over what another writer added meanwhile.
+    out.file_.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
     if (!out.file_) fail_for_file(errno, name);
     const int fd = out.file_.get();
     struct stat st {};
@@ -69,7 +71,6 @@ Output Output::to_file(const std::string& name, bool append) {
     }
     out.kind_ = Kind::kAppend;
     out.append_start_ = st.st_size;
-    out.original_size_ = st.st_size;
     if (st.st_size > 0) {
       char last = 0;
       if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last == store::kEndOfFile) {
@@ -150,7 +151,12 @@ void Output::emit(const char* data, size_t size) {
     }
     return;
   }
-  if (int err = platform::pwrite_all(fd(), bytes, append_pos_)) fail_for_file(err, name_);
+  // The byte 26 that ended the file goes before the first bytes are added
+  // (a command that adds nothing leaves it).
+  if (append_pos_ == append_start_ && had_end_marker_ && ::ftruncate(fd(), append_start_) != 0) {
+    fail_for_file(errno, name_);
+  }
+  if (int err = platform::write_all(fd(), bytes)) fail_for_file(err, name_);
   append_pos_ += static_cast<long long>(size);
 }
 
@@ -177,8 +183,8 @@ void Output::discard() {
   buffer_.clear();
   if (kind_ == Kind::kAppend && file_ && append_pos_ != append_start_) {
     // Whatever a failed command had appended goes again.
-    if (::ftruncate(file_.get(), original_size_) == 0 && had_end_marker_) {
-      (void)!::pwrite(file_.get(), &store::kEndOfFile, 1, original_size_ - 1);
+    if (::ftruncate(file_.get(), append_start_) == 0 && had_end_marker_) {
+      (void)platform::write_all(file_.get(), std::string_view(&store::kEndOfFile, 1));
     }
   }
   file_.reset();

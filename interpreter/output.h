@@ -78,8 +78,7 @@ class Output {
   // above to discard.
   bool done_ = false;
   long long append_start_ = 0;   // where ">>" began writing
-  long long append_pos_ = 0;     // where it writes next
-  long long original_size_ = 0;  // the appended file's size before
+  long long append_pos_ = 0;     // the end of what it has written
   bool had_end_marker_ = false;  // it ended in a byte 26
   std::string buffer_;
   size_t limit_ = kBufferSize;  // what buffer_ holds before it is written

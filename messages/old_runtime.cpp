@@ -11,7 +11,8 @@ namespace messages {
 const char* for_errno(int err) {
   switch (err) {
     case ENOENT: return kFileNotFound;
-    case ENOTDIR: return kPathNotFound;
+    case ENOTDIR:
+    case ELOOP: return kPathNotFound;
     case ENAMETOOLONG:
     case EINVAL:
     case EILSEQ: return kBadFileName;

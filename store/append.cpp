@@ -89,37 +89,59 @@ void rewrite_around_mark(const std::string& real, int fd, off_t size, off_t posi
   writer.finish();
 }
 
+// Opens the file for appending, made when missing: through a link, the file
+// it leads to, the system following the link with every check it makes.
+// *created says whether this call made it.
+platform::Fd open_for_append(const std::string& path, bool* created) {
+  // A FIFO, a device or a socket is refused before it is opened (opening one
+  // may act on it, and a socket cannot be opened at all).
+  refuse_unless_regular(path);
+  constexpr int kAppend = O_RDWR | O_APPEND | O_CLOEXEC;
+  platform::Fd fd(::open(path.c_str(), kAppend | O_NONBLOCK));
+  for (int attempt = 0; !fd && errno == ENOENT && attempt < 3; ++attempt) {
+    // A dangling link gets its file made where it leads (O_EXCL would refuse
+    // the link itself); under the lock nobody else makes it meanwhile.
+    const int exclusive = platform::is_symbolic_link(path) ? 0 : O_EXCL;
+    fd.reset(::open(path.c_str(), kAppend | O_CREAT | exclusive, 0666));
+    if (fd) {
+      *created = true;
+    } else if (errno == EEXIST) {
+      fd.reset(::open(path.c_str(), kAppend | O_NONBLOCK));
+    }
+  }
+  if (!fd) platform::raise_for_path(errno, path);
+  return fd;
+}
+
 }  // namespace
 
 void append_lines(const std::string& path, std::span<const std::string> lines) {
   if (lines.empty()) return;
   const FileWork work;
-  // Through a link, the file it leads to (created there when missing).
-  const std::string real = platform::link_target(path);
   bool created = false;
-  platform::Fd fd(::open(real.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-  for (int attempt = 0; !fd && errno == ENOENT && attempt < 3; ++attempt) {
-    fd.reset(::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd) {
-      created = true;
-    } else if (errno == EEXIST) {
-      fd.reset(::open(real.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-    }
-  }
-  if (!fd) platform::raise_for_path(errno, path);
-  // A FIFO or a device would take the records and keep nothing of them.
+  platform::Fd fd = open_for_append(path, &created);
+  // A FIFO or a device in the file's place meanwhile would take the records
+  // and keep nothing of them.
   const struct stat st = refuse_unless_regular_fd(fd.get(), path);
+  // Where the file lives: a file this call made is removed there again, and
+  // its directory entry synced.
+  platform::FilePlace place;
+  if (created) {
+    if (int err = platform::find_place(fd.get(), path, place)) platform::raise_for_path(err, path);
+  }
 
   const off_t size = st.st_size;
   const EndMark mark = find_end_mark(fd.get(), size);
   std::string data;
-  if (mark.position > 0 && mark.before != '\n') data += "\r\n";
+  // A last line without its line end gets one; a CR that ends the content
+  // ends its line already (as the readers take it), and gets its LF.
+  if (mark.position > 0 && mark.before != '\n') data += mark.before == '\r' ? "\n" : "\r\n";
   for (const std::string& line : lines) {
     data.append(line);
     data += "\r\n";
   }
   if (!mark.padding_only) {
-    rewrite_around_mark(real, fd.get(), size, mark.position, data);
+    rewrite_around_mark(path, fd.get(), size, mark.position, data);
     return;
   }
 
@@ -127,17 +149,20 @@ void append_lines(const std::string& path, std::span<const std::string> lines) {
   // itself fails (a late write error shows only there).
   platform::Fd keep(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
   if (!keep) platform::raise_errno(errno);
+  off_t start = mark.position;  // where the records go
   // Puts the file back as it was before the call: its old length, the
   // padding it had, synced; a file this call created goes.
   auto undo = [&]() {
     if (created) {
-      ::unlink(real.c_str());
+      ::unlinkat(place.dir.get(), place.name.c_str(), 0);
       return;
     }
-    (void)!::ftruncate(keep.get(), mark.position);
-    if (size > mark.position) {
+    (void)!::ftruncate(keep.get(), start);
+    if (start == mark.position && size > mark.position) {
+      // Appended, as every write of this descriptor is: at the end, which
+      // the truncation put at the mark.
       const std::string padding(static_cast<size_t>(size - mark.position), kEndOfFile);
-      (void)platform::pwrite_all(keep.get(), padding, mark.position);
+      (void)platform::write_all(keep.get(), padding);
     }
     (void)platform::sync_fd(keep.get());
   };
@@ -146,14 +171,17 @@ void append_lines(const std::string& path, std::span<const std::string> lines) {
     platform::raise_for_path(err, path);
   };
 
+  // The records are appended (O_APPEND): they go to the end of the file as
+  // it is when they are written, never over lines another writer added
+  // after the size was read.
   if (mark.position < size && ::ftruncate(fd.get(), mark.position) != 0) fail(errno);
-  if (int err = platform::pwrite_all(fd.get(), data, mark.position)) fail(err);
+  start = ::lseek(fd.get(), 0, SEEK_END);
+  if (start < 0) fail(errno);
+  if (int err = platform::write_all(fd.get(), data)) fail(err);
   if (int err = platform::sync_fd(fd.get())) fail(err);
   if (int err = fd.close()) fail(err);
   if (created) {
-    platform::Fd dir(::open(platform::directory_of(real).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir) fail(errno);
-    if (int err = platform::sync_fd(dir.get())) fail(err);
+    if (int err = platform::sync_fd(place.dir.get())) fail(err);
   }
 }
 

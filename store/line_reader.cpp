@@ -11,6 +11,7 @@
 #include "platform/syscalls.h"
 #include "store/end_of_file.h"
 #include "store/regular_file.h"
+#include "store/schedule_file.h"
 
 namespace store {
 
@@ -21,7 +22,19 @@ LineReader::LineReader(const std::string& path) : path_(path) {
   refuse_unless_regular(path);
   platform::Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) platform::raise_for_path(errno, path);
-  const struct stat st = refuse_unless_regular_fd(fd.get(), path);
+  take(std::move(fd));
+}
+
+LineReader::LineReader(const ScheduleFile& file) : path_(file.path()) {
+  // A descriptor of its own; every read says where (pread), so readers of one
+  // open file never move each other.
+  platform::Fd fd(::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0));
+  if (!fd) platform::raise_errno(errno, path_);
+  take(std::move(fd));
+}
+
+void LineReader::take(platform::Fd fd) {
+  const struct stat st = refuse_unless_regular_fd(fd.get(), path_);
   (void)::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   mode_ = st.st_mode & 07777;
   size_at_open_ = st.st_size;
@@ -39,7 +52,7 @@ void LineReader::close() {
 bool LineReader::fill() {
   if (at_end_ || !fd_) return false;
   size_t n = 0;
-  if (int err = platform::read_some(fd_.get(), std::span<char>(buffer_.get(), platform::kReadBuffer), n)) platform::raise_errno(err, path_);
+  if (int err = platform::pread_all(fd_.get(), std::span<char>(buffer_.get(), platform::kReadBuffer), read_so_far_, n)) platform::raise_errno(err, path_);
   if (n == 0) {
     at_end_ = true;
     return false;
@@ -63,7 +76,10 @@ bool LineReader::next_view(std::string_view& line) {
   for (;;) {
     if (begin_ == end_ && !fill()) {
       if (!carried) return false;
-      line = carry_;  // a last line without a line end
+      // A last line without a line end; a CR that ends the content ends the
+      // line as CR LF would (the sort reads it so too).
+      if (carry_.back() == '\r') carry_.pop_back();
+      line = carry_;
       line_ended_ = false;
       return true;
     }

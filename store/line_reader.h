@@ -11,13 +11,19 @@
 
 namespace store {
 
+class ScheduleFile;
+
 // A text file opened for reading line by line. A line ends at LF; a CR right
-// before the LF is not part of the line; a byte 26 ends the content; a last
-// line without a line end still counts. Every other byte passes through.
+// before the LF is not part of the line, nor is one that ends the content (a
+// last line "...\r" before a byte 26 or the end of the file is read as if it
+// had its LF); a byte 26 ends the content; a last line without a line end
+// still counts. Every other byte passes through.
 class LineReader {
  public:
   // Raises "File not found" (and the other open failures).
   explicit LineReader(const std::string& path);
+  // Reads the schedule file opened once, from its start.
+  explicit LineReader(const ScheduleFile& file);
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
@@ -43,6 +49,7 @@ class LineReader {
   off_t size_at_open() const { return size_at_open_; }
 
  private:
+  void take(platform::Fd fd);
   bool fill();
 
   platform::Fd fd_;

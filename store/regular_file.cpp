@@ -21,7 +21,13 @@ void judge(const struct stat& st, const std::string& path) {
 
 void refuse_unless_regular(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) judge(st, path);
+  if (::stat(path.c_str(), &st) == 0) {
+    judge(st, path);
+  } else if (errno == ELOOP) {
+    // A loop of links leads to no file at all: a path error, before anything
+    // is run or written.
+    platform::raise_errno(ELOOP, path);
+  }
 }
 
 void refuse_unless_writable(const std::string& path) {

@@ -11,9 +11,9 @@ namespace store {
 
 // Raises platform::Failure::kNotRegularFile when `path` (links followed)
 // names a FIFO, a device or a socket, EISDIR for a directory (the fatal
-// report says "Path/File access error" for both). A missing name
-// passes; so does one that cannot be looked at, for the operation on it to
-// report.
+// report says "Path/File access error" for both), ELOOP for a loop of links
+// (a path error). A missing name passes; so does one that cannot be looked
+// at for another reason, for the operation on it to report.
 void refuse_unless_regular(const std::string& path);
 
 // The same test on an open file, named `path` in what it raises: raises

@@ -5,11 +5,6 @@
 
 namespace store {
 
-std::string old_file_beside(const std::string& schedule_file) {
-  const auto slash = schedule_file.rfind('/');
-  return slash == std::string::npos ? "OLD.DAT" : schedule_file.substr(0, slash + 1) + "OLD.DAT";
-}
-
 std::optional<InstanceLock> take_schedule(const std::string& schedule_file, const std::string& old_file,
                                           InstanceLock::Refusal* why) {
   std::optional<InstanceLock> lock = InstanceLock::take(schedule_file, why);

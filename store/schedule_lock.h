@@ -7,11 +7,9 @@
 #include <string>
 
 #include "store/instance_lock.h"
+#include "store/schedule_file.h"
 
 namespace store {
-
-// The purge's old file, "OLD.DAT", beside the schedule file.
-std::string old_file_beside(const std::string& schedule_file);
 
 // Takes the instance lock and, holding it, gives a lone old file (a purge
 // cut off after its rename, which left the whole schedule there) the

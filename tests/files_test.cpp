@@ -111,7 +111,8 @@ TEST_F(FilesTest, ReadingSplitsLinesAsTheFileHoldsThem) {
       {"\r\n\n\r\na\r\n", {"", "", "", "a"}},      // empty lines count
       {"a\rb\r\n", {"a\rb"}},                      // a lone CR passes through
       {"a\r\r\n", {"a\r"}},
-      {"a\r", {"a\r"}},
+      {"a\r", {"a"}},                             // a CR that ends the content ends its line,
+      {"a\r\x1a" "b\r\n", {"a"}},                  // as the sort takes it
       {nul_high + "\r\n", {nul_high}},             // NUL, control and high bytes pass
   };
   for (const Case& c : cases) {
@@ -166,7 +167,9 @@ TEST_F(FilesTest, AppendStartsAtTheEndMarkAndNeverMergesLines) {
       {"no line end, end mark", true, "A\x1a", "A\r\nREC\r\n"},
       {"only an end mark", true, "\x1a", "REC\r\n"},
       {"only marks, then data", true, "\x1a\x1aZ", "REC\r\n\x1a\x1aZ"},
-      {"lone CR last", true, "A\r", "A\r\r\nREC\r\n"},
+      // A CR that ends the content ends its line already: only its LF comes.
+      {"lone CR last", true, "A\r", "A\r\nREC\r\n"},
+      {"lone CR before the mark", true, "A\r\x1aZ", "A\r\nREC\r\n\x1aZ"},
       // The byte before the first mark decides the mend.
       {"mark after 200 bytes", true, xs + "\x1a" + ys, xs + "\r\nREC\r\n\x1a" + ys},
       {"mark after a line end", true, xs + "\n\x1a" + ys, xs + "\nREC\r\n\x1a" + ys},

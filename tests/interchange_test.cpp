@@ -321,7 +321,7 @@ TEST_F(ImportTest, EqualLinesExportWithTheirOccurrenceNumberInTheUid) {
   Lines out;
   std::vector<std::string> skipped;
   const ExportCounts counts = export_schedule(
-      schedule, {.format = Format::ics, .today = {2026, 12, 24}, .stamp = options_.now}, out,
+      store::ScheduleFile(schedule), {.format = Format::ics, .today = {2026, 12, 24}, .stamp = options_.now}, out,
       [&](long number, const std::string& reason) { skipped.push_back(std::to_string(number) + " " + reason); });
   EXPECT_EQ(counts.exported, 6);
   EXPECT_EQ(skipped, (std::vector<std::string>{"2 month: \"13\" is outside 1-12"}));

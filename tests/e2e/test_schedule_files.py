@@ -11,6 +11,7 @@ with the reason, where that is not possible."""
 import errno
 import os
 import shutil
+import socket
 import subprocess
 import tempfile
 import unittest
@@ -89,6 +90,9 @@ class EndMarks(unittest.TestCase):
              LATE + GONE + EARLY + ENTRY + b"\x1a" + TAIL,
              LATE + EARLY + b"\x1a" + TAIL, GONE + EARLY + LATE + b"\x1a" + TAIL),
             ("mark after a line without its end", LATE + b"0620 EDITED\x1a" + TAIL,
+             LATE + b"0620 EDITED\r\n" + ENTRY + b"\x1a" + TAIL,
+             LATE + b"0620 EDITED\r\n\x1a" + TAIL, b"0620 EDITED\r\n" + LATE + b"\x1a" + TAIL),
+            ("a lone CR before the mark", LATE + b"0620 EDITED\r\x1a" + TAIL,
              LATE + b"0620 EDITED\r\n" + ENTRY + b"\x1a" + TAIL,
              LATE + b"0620 EDITED\r\n\x1a" + TAIL, b"0620 EDITED\r\n" + LATE + b"\x1a" + TAIL),
             ("mark first", b"\x1a" + TAIL, ENTRY + b"\x1a" + TAIL, b"\x1a" + TAIL, b"\x1a" + TAIL),
@@ -255,6 +259,15 @@ class UncertainWrites(unittest.TestCase):
                                          ["REELREGS.SCR"] + ([] if data is None else ["SCHEDULE.DAT"]))
 
 
+def bound_socket(test):
+    """Makes a listening Unix socket at a path, closed with the test."""
+    def make(path):
+        sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        test.addCleanup(sock.close)
+        sock.bind(path)
+    return make
+
+
 class NotARegularFile(unittest.TestCase):
     def workdir(self):
         d = tempfile.mkdtemp(prefix="reel-sched-")
@@ -263,7 +276,8 @@ class NotARegularFile(unittest.TestCase):
 
     def test_fifo_or_device_is_refused_and_nothing_hangs(self):
         kinds = [("fifo", lambda path: os.mkfifo(path)),
-                 ("device through a link", lambda path: os.symlink("/dev/zero", path))]
+                 ("device through a link", lambda path: os.symlink("/dev/zero", path)),
+                 ("socket", bound_socket(self))]
         for kind, make in kinds:
             for name, action in ACTIONS:
                 with self.subTest(schedule=kind, action=name):
@@ -276,6 +290,17 @@ class NotARegularFile(unittest.TestCase):
                     # Nothing renamed or made beside it.
                     self.assertEqual(sorted(os.listdir(d)), ["REELREGS.SCR", "SCHEDULE.DAT"])
                     self.assertFalse(os.path.isfile(path))
+
+    def test_a_loop_of_links_is_a_path_error(self):
+        for name, action in ACTIONS:
+            with self.subTest(action=name):
+                d = self.workdir()
+                os.symlink("LOOP.DAT", os.path.join(d, "SCHEDULE.DAT"))
+                os.symlink("SCHEDULE.DAT", os.path.join(d, "LOOP.DAT"))
+                with start_at_main_menu(workdir=d, date=TODAY) as s:
+                    action(s)
+                    expect_fatal(self, s, "Path not found")
+                self.assertEqual(sorted(os.listdir(d)), ["LOOP.DAT", "REELREGS.SCR", "SCHEDULE.DAT"])
 
 
 if __name__ == "__main__":
