@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "charset/ascii.h"
 #include "interpreter/failure.h"
 #include "interpreter/printable.h"
 #include "platform/paths.h"
@@ -46,7 +47,7 @@ void claim_for_writing(const std::string& name) {
   store::InstanceLock::Refusal why;
   if (store::InstanceLock::claim(name, &why)) return;
   std::string text = store::refusal_text(why);
-  text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  text[0] = ascii::to_upper(text[0]);
   throw CommandFailure{text + ", not written - " + name};
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <sys/sysmacros.h>
 
+#include "charset/ascii.h"
+
 namespace store {
 
 namespace {
@@ -45,7 +47,7 @@ pid_t listed_taker(const struct stat& locked) {
 bool all_digits(const char* text) {
   if (!*text) return false;
   for (; *text; ++text) {
-    if (*text < '0' || *text > '9') return false;
+    if (!ascii::is_digit(*text)) return false;
   }
   return true;
 }
