@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "charset/terminal_charset.h"
+#include "console/cursor_capability.h"
 #include "console/key_decoder.h"
 #include "console/presenter.h"
 #include "console/signals.h"
@@ -121,6 +122,17 @@ TerminalBackend::~TerminalBackend() { restore(); }
 
 bool TerminalBackend::start() {
   Impl& t = *impl_;
+  // A terminal that cannot place the cursor gets one line and status 1.
+  if (const char* term = std::getenv("TERM"); !can_move_cursor(term)) {
+    std::string name(term);
+    for (char& c : name) {
+      if (c < 0x20 || c > 0x7e) c = '?';  // the name reaches a terminal as text only
+    }
+    const std::string msg =
+        "Reel Register needs a terminal that can move the cursor; TERM=" + name + " cannot.\n";
+    (void)platform::write_all(STDERR_FILENO, msg);
+    return false;
+  }
   int rows = 0, cols = 0;
   if (t.size(rows, cols) && (rows < kRows || cols < kCols)) {
     std::string msg = "Reel Register needs a terminal of at least 80 columns and 25 rows; this one has " +

@@ -5,6 +5,7 @@ stdout and stderr, and that the schedule file is byte for byte as before."""
 import os
 import pty
 import re
+import select
 import shutil
 import stat
 import subprocess
@@ -107,6 +108,54 @@ class HelpTest(CliCase):
                 for spelling in option.split(", "):
                     self.assertIn(spelling, options)
 
+    def test_help_forms_print_the_subcommands_help_whatever_else_the_line_holds(self):
+        export_help = self.tool(["export", "--help"])
+        self.assertEqual(export_help[0], 0)
+        self.assertTrue(export_help[1].startswith(b"Usage: reelregs export [-f FILE] --format ics|xmltv"))
+        # (arguments, the subcommand whose help it prints)
+        cases = [
+            (["help", "export"], "export"),
+            (["export", "-h"], "export"),
+            (["export", "--bogus", "--format", "pdf", "--help"], "export"),
+            (["-f", "X.DAT", "export", "--help"], "export"),
+            (["import", "--help"], "import"),
+            (["help", "import"], "import"),
+            (["clashes", "--tuners", "x", "--help"], "clashes"),
+            (["next", "--help"], "next"),
+            (["help"], None),
+            (["-h"], None),
+        ]
+        program_help = self.tool(["--help"])[1]
+        for args, command in cases:
+            with self.subTest(args=args):
+                expected = self.tool([command, "--help"])[1] if command else program_help
+                self.assertEqual(self.tool(args), (0, expected, ""))
+
+    def test_every_help_fits_80_columns(self):
+        texts = [self.tool(["--help"])[1].decode()]
+        for name in ["report", "check", "clashes", "next", "export", "import"]:
+            texts.append(self.tool(["help", name])[1].decode())
+        p = subprocess.run([bin_path("reelcmd"), "--help"], capture_output=True, text=True, timeout=60)
+        self.assertEqual((p.returncode, p.stderr), (0, ""))
+        self.assertTrue(p.stdout.startswith("Usage: reelcmd /C COMMAND-LINE\n"))
+        texts.append(p.stdout)
+        for text in texts:
+            for line in text.splitlines():
+                self.assertLessEqual(len(line), 80, line)
+
+    def test_reelcmd_usage(self):
+        # (arguments, status, stdout starts with, stderr)
+        for args, status, out, err in [
+            (["--help"], 0, b"Usage: reelcmd /C COMMAND-LINE\n", b""),
+            (["-h"], 0, b"Usage: reelcmd /C COMMAND-LINE\n", b""),
+            ([], 1, b"", b"Usage: reelcmd /C command-line (reelcmd --help for more)\n"),
+            (["--bogus"], 1, b"", b"Usage: reelcmd /C command-line (reelcmd --help for more)\n"),
+        ]:
+            with self.subTest(args=args):
+                p = subprocess.run([bin_path("reelcmd"), *args], capture_output=True, timeout=60,
+                                   stdin=subprocess.DEVNULL)
+                self.assertEqual((p.returncode, p.stdout[:len(out)], p.stderr), (status, out, err))
+
     def test_the_examples_of_the_readme_and_the_manual_page_are_what_it_prints(self):
         with open(os.path.join(SOURCE_DIR, "README.md")) as f:
             readme = f.read().split("Example, with this schedule on 20 December:", 1)[1]
@@ -196,6 +245,42 @@ class HelpTest(CliCase):
                 with self.subTest(args=args):
                     self.assertEqual(self.tool(args, schedule, stdout=full),
                                      (2, b"", "reelregs: standard output: No space left on device\n"))
+
+
+class ManualPageTest(unittest.TestCase):
+    PAGES = ["reelregs.1", "reelcmd.1"]
+
+    def test_mandoc_finds_nothing_to_warn_of(self):
+        if not shutil.which("mandoc"):
+            self.skipTest("needs mandoc")
+        for page in self.PAGES:
+            with self.subTest(page=page):
+                p = subprocess.run(["mandoc", "-T", "lint", "-W", "warning", os.path.join(SOURCE_DIR, "docs", page)],
+                                   capture_output=True, text=True, timeout=60)
+                self.assertEqual((p.returncode, p.stdout, p.stderr), (0, "", ""))
+
+    def test_examples_are_set_verbatim(self):
+        # Rendered 80 columns wide, an example line stays one line, unfilled and unhyphenated.
+        for page, line in [("reelregs.1", "File not found in line No line number in module REELREGS at address 1A2B:3C4D"),
+                           ("reelregs.1", "in 1h 25m  December  24  8:00pm to 10:15pm  HBO Night Harbor"),
+                           ("reelcmd.1", "In use by Reel Register (process 1234), not written - SCHEDULE.DAT")]:
+            with self.subTest(page=page, line=line):
+                p = subprocess.run(["man", "-l", os.path.join(SOURCE_DIR, "docs", page)], capture_output=True,
+                                   text=True, timeout=60,
+                                   env=dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="", PAGER="cat",
+                                            MANPAGER="cat", LC_ALL="C.UTF-8"))
+                self.assertEqual(p.returncode, 0, p.stderr)
+                shown = [l.strip() for l in re.sub(r".\x08", "", p.stdout).replace("\u2010", "-").splitlines()]
+                self.assertIn(line, shown)
+
+    def test_reelcmd_page_names_the_forms_of_its_help(self):
+        with open(os.path.join(SOURCE_DIR, "docs", "reelcmd.1")) as f:
+            page = f.read()
+        synopsis = page.split(".SH SYNOPSIS", 1)[1].split(".SH", 1)[0]
+        forms = ["".join(roff_to_text(l) for l in block.strip().splitlines()).replace(" ", "")
+                 for block in re.split(r"^\.br\s*$", synopsis, flags=re.M) if block.strip()]
+        p = subprocess.run([bin_path("reelcmd"), "--help"], capture_output=True, text=True, timeout=60)
+        self.assertEqual(forms, usage_forms(p.stdout))
 
 
 class OddPlacesTest(unittest.TestCase):
@@ -395,6 +480,48 @@ def on_terminal(args, directory, env=None, named=False):
         raw += chunk
     os.close(master)
     return p.wait(timeout=30), raw
+
+
+class CursorlessTerminalTest(unittest.TestCase):
+    """The full-screen program on a terminal that cannot place the cursor:
+    one line on standard error, status 1, nothing drawn, no file touched."""
+
+    def test_a_terminal_without_cursor_addressing_is_told_so(self):
+        d = tempfile.mkdtemp(prefix="reel-cli-")
+        self.addCleanup(shutil.rmtree, d, True)
+        # A terminfo entry of its own with no cup, compiled by ncurses' tic.
+        terminfo = os.path.join(d, "terminfo")
+        source = os.path.join(d, "nocup.src")
+        with open(source, "w") as f:
+            f.write("nocup|a terminal that cannot place the cursor,\n\tcols#80, lines#25, bel=^G, cr=\\r,\n")
+        subprocess.run(["tic", "-o", terminfo, source], check=True, capture_output=True)
+        os.remove(source)
+        for term in ("dumb", "nocup"):
+            with self.subTest(term=term):
+                master, slave = pty.openpty()
+                p = subprocess.Popen([bin_path("reelregs")], cwd=d, stdin=slave, stdout=slave,
+                                     stderr=subprocess.PIPE,
+                                     env=dict(os.environ, TERM=term, TERMINFO=terminfo, TZ="UTC"))
+                os.close(slave)
+                with p.stderr:
+                    err = p.stderr.read()
+                status = p.wait(timeout=30)
+                drawn = b""
+                while True:
+                    ready, _, _ = select.select([master], [], [], 0)
+                    if not ready:
+                        break
+                    try:
+                        chunk = os.read(master, 65536)
+                    except OSError:
+                        break
+                    if not chunk:
+                        break
+                    drawn += chunk
+                os.close(master)
+                self.assertEqual((status, drawn, err.decode()), (
+                    1, b"", "Reel Register needs a terminal that can move the cursor; TERM=%s cannot.\n" % term))
+                self.assertEqual(sorted(os.listdir(d)), ["terminfo"])
 
 
 class TerminalTest(unittest.TestCase):
