@@ -14,7 +14,7 @@ class FailureCategory : public std::error_category {
     switch (static_cast<Failure>(value)) {
       case Failure::kPathNotFound: return "no such directory";
       case Failure::kNotRegularFile: return "not a regular file";
-      case Failure::kFileAlreadyOpen: return "is the schedule file itself";
+      case Failure::kFileAlreadyOpen: return "the file is already open";
       case Failure::kDeviceTimeout: return "the printer does not answer";
       case Failure::kDeviceFault: return "the printer failed";
       case Failure::kIllegalFunctionCall: return "the command cannot be run";

@@ -16,7 +16,7 @@ namespace platform {
 enum class Failure {
   kPathNotFound = 1,     // a missing file whose directory is missing too (ENOENT)
   kNotRegularFile,       // a FIFO, device or socket where a regular file must be
-  kFileAlreadyOpen,      // the report's file is the schedule file itself
+  kFileAlreadyOpen,      // a file the program holds open (a report onto the schedule)
   kDeviceTimeout,        // the print spooler is missing, or refused the job
   kDeviceFault,          // the print spooler could not be started, or was killed
   kIllegalFunctionCall,  // a command line too long, a command that could not start
