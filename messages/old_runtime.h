@@ -29,6 +29,6 @@ const char* for_errno(int err);
 
 // The words for a failure: an error number, or a platform::Failure.
 const char* for_code(const std::error_code& code);
-inline const char* for_error(const std::system_error& e) { return for_code(e.code()); }
+inline std::string for_error(const std::system_error& e) { return for_code(e.code()); }
 
 }  // namespace messages
