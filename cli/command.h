@@ -41,5 +41,6 @@ extern const CommandInfo clashes_command;
 extern const CommandInfo next_command;
 extern const CommandInfo export_command;
 extern const CommandInfo import_command;
+extern const CommandInfo plan_command;
 
 }  // namespace cli

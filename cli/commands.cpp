@@ -20,6 +20,7 @@
 #include "cli/command.h"
 #include "cli/export_command.h"
 #include "cli/import_command.h"
+#include "cli/plan_command.h"
 #include "cli/helper_program.h"
 
 namespace cli {
@@ -30,12 +31,17 @@ const CommandInfo export_command{"export", exporting::kSummary, exporting::kOpti
                                  kInterchangeProgram};
 const CommandInfo import_command{"import", importing::kSummary, importing::kOptions, nullptr,
                                  kInterchangeProgram, /*changes_schedule=*/true};
+// Its work is done by reelregs-plan (cli/plan_commands.h): the MIP solver
+// loads only when it runs. Without --apply it only reads the schedule, from
+// standard input too; --apply refuses that itself.
+const CommandInfo plan_command{"plan", planning::kSummary, planning::kOptions, nullptr,
+                               kPlanProgram};
 
 namespace {
 
 constexpr const CommandInfo* kCommands[] = {
     &report_command, &check_command, &clashes_command, &next_command, &export_command,
-    &import_command,
+    &import_command, &plan_command,
 };
 
 constexpr Program kReelregs{
@@ -43,7 +49,7 @@ constexpr Program kReelregs{
     .commands = kCommands,
     .bare_form = true,
     .about = "With no arguments, the full-screen program. With a subcommand, a tool on the "
-             "schedule file; only import changes it, and only by adding lines at its end:",
+             "schedule file; only import and plan --apply change it:",
 };
 
 }  // namespace

@@ -11,6 +11,9 @@ namespace cli {
 // (cli/interchange_commands.h).
 inline constexpr std::string_view kInterchangeProgram = "reelregs-interchange";
 
+// The program that does the work of plan (cli/plan_commands.h).
+inline constexpr std::string_view kPlanProgram = "reelregs-plan";
+
 // Where the program `name` is: beside this program (the build directory, or
 // an installation that keeps them together), else in this installation's
 // directory of helper programs (PREFIX/libexec/reelregs beside PREFIX/bin).

@@ -25,6 +25,9 @@
 #   interchange_commands
 #                  the work of export and import, the program
 #                  reelregs-interchange that reelregs runs for them
+#   plan           the recording plan, on the MIP solver CBC; uses no layer
+#   plan_commands  the work of plan, the program reelregs-plan that reelregs
+#                  runs for it
 #
 # CMakeLists.txt lists each layer with the layers it uses.
 #

@@ -5,34 +5,13 @@
 #include "platform/errors.h"
 #include "platform/link_target.h"
 #include "platform/paths.h"
-#include "platform/replace_writer.h"
 #include "store/file_work.h"
-#include "store/line_reader.h"
+#include "store/kept_lines.h"
 #include "store/regular_file.h"
 
 namespace store {
 
 namespace {
-
-// Writes the lines of `from` that stay into a new file that takes the place
-// of `to` in one rename; `to` is untouched until the new file is complete and
-// on disk. The new file keeps the owner, group and permissions of `from`
-// (as far as the system allows), so that the others who share a schedule
-// can still write it; through a link the file it leads to is replaced.
-void copy_kept_lines(const std::string& from, const std::string& to, const KeepLine& keep) {
-  LineReader reader(from);
-  platform::ReplaceWriter writer(to, from);
-  std::string_view line;
-  while (reader.next_view(line)) {
-    if (keep(line)) writer.write_line(line);
-  }
-  // Readers stop at the first byte 26; what lies behind it is the user's
-  // all the same and goes along unchanged.
-  std::string_view tail;
-  while (reader.next_tail(tail)) writer.write(tail);
-  reader.close();
-  writer.finish();
-}
 
 // The new schedule file is in place and on disk: the old file can go.
 void finish_with(const std::string& old_file) {

@@ -2,14 +2,11 @@
 // was cut off. Which lines stay is the caller's rule.
 #pragma once
 
-#include <functional>
 #include <string>
-#include <string_view>
+
+#include "store/kept_lines.h"
 
 namespace store {
-
-// Whether a line of the schedule (without its line end) stays.
-using KeepLine = std::function<bool(std::string_view line)>;
 
 // Rewrites the schedule file with the lines `keep` says stay, crash-safe at
 // every moment:

@@ -1,0 +1,19 @@
+// The program reelregs-plan: the work of `reelregs plan`, which alone needs
+// the MIP solver (CBC and the libraries it brings). reelregs parses and
+// checks its command line and answers its help, then runs this program in
+// its own place with the same arguments (cli/helper_program.h), so that
+// every other start of reelregs loads none of them.
+#pragma once
+
+#include "cli/option_table.h"
+
+namespace cli {
+
+// The subcommand with its work: the same name, options and help as
+// reelregs' own.
+extern const CommandInfo plan_work;
+
+// plan, under the name reelregs (its messages and help read as reelregs' own).
+const Program& plan_program();
+
+}  // namespace cli

@@ -1,0 +1,222 @@
+#include "plan/binary_model.h"
+
+#include <CbcModel.hpp>
+#include <CbcSolver.hpp>
+#include <CoinMessageHandler.hpp>
+#include <CoinPackedMatrix.hpp>
+#include <OsiClpSolverInterface.hpp>
+#include <cmath>
+#include <string>
+
+namespace plan {
+
+namespace {
+
+// Values within this of a whole number are taken as that number.
+constexpr double kTolerance = 1e-6;
+
+// The library writes its log on standard output, which is the plan's; it
+// gets a handler that says nothing.
+class Quiet : public CoinMessageHandler {
+ public:
+  Quiet() { setLogLevel(0); }
+  int print() override { return 0; }
+  CoinMessageHandler* clone() const override { return new Quiet(*this); }
+};
+
+std::vector<char> rounded(const double* x, int n) {
+  std::vector<char> point(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) point[static_cast<size_t>(i)] = x[i] > 0.5 ? 1 : 0;
+  return point;
+}
+
+}  // namespace
+
+struct BinaryModel::Impl {
+  int columns;
+  std::vector<double> weights;
+  std::vector<double> lower, upper;
+  // The rows until the first solve loads them all at once.
+  CoinPackedMatrix rows{false, 0, 0};
+  std::vector<double> row_lower, row_upper;
+  bool loaded = false;
+  Quiet quiet;
+  OsiClpSolverInterface lp;  // the relaxation, kept between calls for its warm start
+  bool lp_solved = false;
+
+  explicit Impl(int n)
+      : columns(n), weights(static_cast<size_t>(n), 0.0), lower(static_cast<size_t>(n), 0.0),
+        upper(static_cast<size_t>(n), 1.0) {
+    rows.setDimensions(0, n);
+  }
+
+  void load() {
+    if (loaded) return;
+    lp.passInMessageHandler(&quiet);
+    lp.loadProblem(rows, lower.data(), upper.data(), weights.data(), row_lower.data(),
+                   row_upper.data());
+    lp.setObjSense(-1.0);
+    lp.setHintParam(OsiDoReducePrint, true, OsiHintDo);
+    loaded = true;
+  }
+
+  // A copy of the model with every variable integral, for the search.
+  std::unique_ptr<OsiClpSolverInterface> integral_copy() {
+    load();
+    auto copy = std::make_unique<OsiClpSolverInterface>(lp);
+    copy->passInMessageHandler(&quiet);
+    for (int i = 0; i < columns; ++i) copy->setInteger(i);
+    return copy;
+  }
+
+  // Runs the library's own solver (the same as its command-line program,
+  // with its presolve, cuts and heuristics) on `model`; one thread, so the
+  // same model always gives the same answer.
+  void search(CbcModel& model, double seconds, bool first_only) {
+    model.passInMessageHandler(&quiet);
+    model.setLogLevel(0);
+    CbcSolverUsefulData data;
+    data.noPrinting_ = true;
+    data.useSignalHandler_ = false;  // the program's own signal handling stays
+    CbcMain0(model, data);
+    model.setLogLevel(0);
+    const std::string limit = std::to_string(std::max(seconds, 0.001));
+    std::vector<const char*> args = {"reelregs", "-log", "0", "-threads", "0", "-sec", limit.c_str(),
+                                     "-strong", "0", "-trust", "0", "-cuts", "off"};
+    if (first_only) {
+      args.push_back("-maxSolutions");
+      args.push_back("1");
+    }
+    args.push_back("-solve");
+    args.push_back("-quit");
+    CbcMain1(static_cast<int>(args.size()), args.data(), model, nullptr, data);
+  }
+
+  Solution result_of(CbcModel& model) {
+    Solution s;
+    const double* best = model.bestSolution();
+    if (best != nullptr) {
+      s.x = rounded(best, columns);
+      double value = 0;
+      for (int i = 0; i < columns; ++i) value += weights[static_cast<size_t>(i)] * s.x[static_cast<size_t>(i)];
+      s.value = std::lround(value);
+    }
+    s.infeasible = model.isProvenInfeasible() || (model.isProvenOptimal() && best == nullptr);
+    s.proven = model.isProvenOptimal() || s.infeasible;
+    if (s.proven) {
+      s.bound = s.value;
+    } else {
+      s.bound = static_cast<long>(std::floor(model.getBestPossibleObjValue() + kTolerance));
+      if (s.bound < s.value) s.bound = s.value;
+    }
+    return s;
+  }
+};
+
+BinaryModel::BinaryModel(int columns) : impl_(std::make_unique<Impl>(columns)) {}
+
+BinaryModel::~BinaryModel() = default;
+
+int BinaryModel::columns() const { return impl_->columns; }
+
+void BinaryModel::add_row(std::span<const int> columns, int lower, int upper) {
+  const std::vector<double> ones(columns.size(), 1.0);
+  const double lo = lower;
+  const double hi = upper;
+  if (impl_->loaded) {
+    impl_->lp.addRow(static_cast<int>(columns.size()), columns.data(), ones.data(), lo, hi);
+    return;
+  }
+  impl_->rows.appendRow(static_cast<int>(columns.size()), columns.data(), ones.data());
+  impl_->row_lower.push_back(lo);
+  impl_->row_upper.push_back(hi);
+}
+
+void BinaryModel::set_weight(int column, long weight) {
+  impl_->weights[static_cast<size_t>(column)] = static_cast<double>(weight);
+  if (impl_->loaded) impl_->lp.setObjCoeff(column, static_cast<double>(weight));
+}
+
+void BinaryModel::set_bounds(int column, int lower, int upper) {
+  impl_->lower[static_cast<size_t>(column)] = lower;
+  impl_->upper[static_cast<size_t>(column)] = upper;
+  if (impl_->loaded) {
+    impl_->lp.setColLower(column, lower);
+    impl_->lp.setColUpper(column, upper);
+  }
+}
+
+BinaryModel::Solution BinaryModel::best(double seconds, const std::vector<char>* start) {
+  std::unique_ptr<OsiClpSolverInterface> solver = impl_->integral_copy();
+  long start_value = 0;
+  if (start != nullptr) {
+    // Only points better than the start are looked for: a row says so.
+    // The search then finds one, or proves that the start is the best.
+    std::vector<int> all;
+    std::vector<double> weights;
+    for (int i = 0; i < impl_->columns; ++i) {
+      const double w = impl_->weights[static_cast<size_t>(i)];
+      start_value += std::lround(w) * (*start)[static_cast<size_t>(i)];
+      if (w != 0.0) {
+        all.push_back(i);
+        weights.push_back(w);
+      }
+    }
+    solver->addRow(static_cast<int>(all.size()), all.data(), weights.data(),
+                   static_cast<double>(start_value + 1), COIN_DBL_MAX);
+  }
+  CbcModel model(*solver);
+  impl_->search(model, seconds, false);
+  Solution s = impl_->result_of(model);
+  if (start == nullptr || !s.x.empty()) return s;
+  // Nothing better than the start was found: it is the answer, proven the
+  // best when nothing better exists.
+  s.x = *start;
+  s.value = start_value;
+  s.proven = s.infeasible;
+  s.infeasible = false;
+  s.bound = s.proven ? start_value : std::max(s.bound, start_value);
+  return s;
+}
+
+BinaryModel::Solution BinaryModel::any(double seconds) {
+  std::unique_ptr<OsiClpSolverInterface> solver = impl_->integral_copy();
+  CbcModel model(*solver);
+  impl_->search(model, seconds, true);
+  Solution s = impl_->result_of(model);
+  // A point was found: that is all that was asked.
+  if (!s.x.empty()) s.proven = true;
+  return s;
+}
+
+BinaryModel::Relaxed BinaryModel::relax() {
+  impl_->load();
+  OsiClpSolverInterface& lp = impl_->lp;
+  if (impl_->lp_solved) {
+    lp.resolve();
+  } else {
+    lp.initialSolve();
+    impl_->lp_solved = true;
+  }
+  Relaxed r;
+  if (lp.isProvenPrimalInfeasible()) {
+    r.outcome = Relaxed::infeasible;
+    return r;
+  }
+  if (!lp.isProvenOptimal()) {
+    // A solve that stopped short leaves a basis the next one should not
+    // start from.
+    impl_->lp_solved = false;
+    return r;
+  }
+  r.outcome = Relaxed::fractional;
+  const double* x = lp.getColSolution();
+  for (int i = 0; i < impl_->columns; ++i) {
+    if (std::fabs(x[i] - std::round(x[i])) > kTolerance) return r;
+  }
+  r.outcome = Relaxed::integral;
+  r.x = rounded(x, impl_->columns);
+  return r;
+}
+
+}  // namespace plan
