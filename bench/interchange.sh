@@ -7,7 +7,10 @@
 #    (default 100) into an empty schedule, against `xmllint --stream --noout`
 #    of the same file and against a bare expat parse that only counts the
 #    programmes (bench/expat_count.cpp); the import is timed once as it is
-#    (with its durable append) and once with --dry-run (lines to /dev/null).
+#    (with its durable append) and once with --dry-run (lines to /dev/null);
+#  - `reelregs import --dry-run` of a 1 MB listings file against the COUNT
+#    records, whose duplicate test reads them once and keeps none, against
+#    `wc -l` of the schedule.
 # Peak memory (maximum resident set) of every run from GNU time.
 # Usage: bench/interchange.sh [BUILD_DIR] [COUNT] [SIZE_MB] [ROUNDS]
 set -eu
@@ -65,7 +68,23 @@ for format in ics xmltv; do
   report "cat-$format"
   echo "  export $format / cat: $(awk -v a="$(median export-$format)" -v b="$(median cat-$format)" 'BEGIN { printf "%.1fx", a / b }')"
 done
-rm -f "$WORK"/out.* "$WORK"/result.* "$WORK"/copy.* "$WORK/SCHEDULE.DAT"
+rm -f "$WORK"/out.* "$WORK"/result.* "$WORK"/copy.*
+
+# The import's duplicate test against a large schedule: a small listings file
+# (1 MB) planned against the COUNT records, with --dry-run so the schedule
+# stays as it is; against `wc -l` of the schedule (one reading of it).
+/usr/bin/python3 "$HERE/make_listings.py" "$WORK/small.xml" 1 "$(date -u +%Y%m%d)"
+echo
+echo "import into $COUNT records ($(wc -c < "$WORK/SCHEDULE.DAT") bytes): 1 MB of listings, --dry-run, $ROUNDS interleaved rounds"
+round=0
+while [ $round -lt "$ROUNDS" ]; do
+  one "import into the schedule" "$BUILD/reelregs" import -f "$WORK/SCHEDULE.DAT" --dry-run "$WORK/small.xml"
+  one "wc -l of the schedule" wc -l "$WORK/SCHEDULE.DAT"
+  round=$((round + 1))
+done
+report "import into the schedule"
+report "wc -l of the schedule"
+rm -f "$WORK/small.xml" "$WORK/SCHEDULE.DAT"
 
 /usr/bin/python3 "$HERE/make_listings.py" "$WORK/listings.xml" "$SIZE" "$(date -u +%Y%m%d)"
 echo

@@ -81,20 +81,13 @@ int run(const Invocation& invocation, const Arguments& args) {
     }
   }
 
-  model::LineSet seen;
-  if (platform::file_exists(schedule)) {
-    on_file(schedule, [&] {
-      store::LineReader reader(schedule);
-      std::string_view line;
-      size_t number = 0;
-      while (reader.next_view(line)) seen.insert(line, ++number);
-    });
-  }
-
+  // The listings' showings first; then one reading of the schedule drops
+  // those it has, keeping none of its lines.
+  model::LineSet taken;
   interchange::ImportResult result;
   try {
     interchange::FileSource source(listings_);
-    result = interchange::plan_import(source, options, seen);
+    result = interchange::plan_import(source, options, taken);
   } catch (const interchange::XmltvError& e) {
     message(listings_ + ":" + std::to_string(e.line()) + ":" + std::to_string(e.column()) + ": " +
             e.what() + "; nothing imported");
@@ -104,6 +97,12 @@ int run(const Invocation& invocation, const Arguments& args) {
     return kFailed;
   } catch (const platform::Error& e) {
     throw FileError{listings_, platform::system_words(e.code())};
+  }
+  if (!result.lines.empty() && platform::file_exists(schedule)) {
+    on_file(schedule, [&] {
+      store::LineReader reader(schedule);
+      interchange::drop_scheduled(result, taken, [&](std::string_view& line) { return reader.next_view(line); });
+    });
   }
 
   if (dry_run_) {

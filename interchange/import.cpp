@@ -194,10 +194,34 @@ class Planner : public XmltvHandler {
 
 }  // namespace
 
-ImportResult plan_import(ByteSource& listings, const ImportOptions& options, model::LineSet& seen) {
+ImportResult plan_import(ByteSource& listings, const ImportOptions& options, model::LineSet& taken) {
   Planner planner(options);
   read_xmltv(listings, planner);
-  return planner.finish(seen);
+  return planner.finish(taken);
+}
+
+void drop_scheduled(ImportResult& result, const model::LineSet& taken,
+                    const std::function<bool(std::string_view&)>& next) {
+  std::vector<bool> scheduled(result.lines.size(), false);
+  std::string_view line;
+  long found = 0;
+  while (next(line)) {
+    const size_t number = taken.find(line);
+    if (number == 0 || number > scheduled.size() || scheduled[number - 1]) continue;
+    scheduled[number - 1] = true;
+    ++found;
+  }
+  if (found == 0) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < result.lines.size(); ++i) {
+    if (!scheduled[i]) result.lines[kept++] = std::move(result.lines[i]);
+  }
+  result.lines.resize(kept);
+  // "duplicate" is the last of the reasons, so it goes last when new.
+  if (result.skipped.empty() || result.skipped.back().first != kReasonNames[kDuplicate]) {
+    result.skipped.emplace_back(kReasonNames[kDuplicate], 0);
+  }
+  result.skipped.back().second += found;
 }
 
 }  // namespace interchange

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -46,10 +47,19 @@ class ChannelClash : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads the listings and maps them. `seen` holds the schedule's lines: a
-// showing already there, or earlier in the same listings, is a duplicate;
-// the lines taken are added to it. Raises XmltvError, ChannelClash, or
-// what the source raises when it cannot be read.
-ImportResult plan_import(ByteSource& listings, const ImportOptions& options, model::LineSet& seen);
+// Reads the listings and maps them. `taken` holds lines already taken (for
+// the import, none): a showing among them, or earlier in the same listings,
+// is a duplicate; the lines taken are added to it, numbered on from its size.
+// Raises XmltvError, ChannelClash, or what the source raises when it cannot
+// be read.
+ImportResult plan_import(ByteSource& listings, const ImportOptions& options, model::LineSet& taken);
+
+// Drops from `result` the lines the schedule already has, counted as
+// duplicates. `next` gives the schedule's lines one after the other (false
+// at the end); they are read once and none of them is kept, so the memory
+// is that of the lines taken from the listings, whatever the size of the
+// schedule. `taken` is the set plan_import filled, starting empty.
+void drop_scheduled(ImportResult& result, const model::LineSet& taken,
+                    const std::function<bool(std::string_view&)>& next);
 
 }  // namespace interchange
