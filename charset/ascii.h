@@ -8,6 +8,7 @@
 #pragma once
 
 #include <concepts>
+#include <string_view>
 
 namespace ascii {
 
@@ -50,6 +51,16 @@ constexpr C to_upper(C c) {
 template <std::integral C>
 constexpr C to_lower(C c) {
   return is_upper(c) ? static_cast<C>(c - 'A' + 'a') : c;
+}
+
+// The same text in any case (a-z and A-Z alike; every other byte as it is),
+// as the old platform compares device and command names.
+constexpr bool equal_any_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (to_upper(a[i]) != to_upper(b[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace ascii

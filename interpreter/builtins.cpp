@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "charset/ascii.h"
 #include "platform/paths.h"
 #include "store/end_of_file.h"
 
@@ -25,7 +26,7 @@ Command find_command(std::string_view name) {
       {"ED", ed_command},
   };
   for (const auto& e : kCommands) {
-    if (platform::same_name_any_case(name, e.name)) return e.command;
+    if (ascii::equal_any_case(name, e.name)) return e.command;
   }
   return nullptr;
 }

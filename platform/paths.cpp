@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "charset/ascii.h"
 #include "platform/errors.h"
 #include "platform/fd.h"
 #include "platform/syscalls.h"
@@ -38,17 +37,6 @@ std::string temporary_name(const std::string& target) {
   std::snprintf(suffix, sizeof suffix, ".%012lx.new", mix & 0xFFFFFFFFFFFFul);
   // The target's name with a suffix stays in the target's directory.
   return target + suffix;
-}
-
-bool same_name_any_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    x = ascii::to_upper(x);
-    y = ascii::to_upper(y);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 bool file_exists(const std::string& path) {

@@ -7,10 +7,6 @@
 
 namespace platform {
 
-// Names as the old platform compares them: the same letters in any case
-// (a-z and A-Z alike; every other byte as it is).
-bool same_name_any_case(std::string_view a, std::string_view b);
-
 bool file_exists(const std::string& path);
 // Nothing is there under that name (the system says ENOENT); a name that
 // cannot be looked at for another reason is not missing.

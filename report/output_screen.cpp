@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "charset/ascii.h"
 #include "widgets/field_editor.h"
 #include "widgets/frames.h"
 #include "widgets/keys.h"
@@ -78,8 +79,8 @@ void continue_prompt(Console& con) {
 }  // namespace
 
 Destination destination_of(std::string_view name) {
-  if (platform::same_name_any_case(name, kPrinter)) return Destination::Printer;
-  if (platform::same_name_any_case(name, kScreen)) return Destination::Screen;
+  if (ascii::equal_any_case(name, kPrinter)) return Destination::Printer;
+  if (ascii::equal_any_case(name, kScreen)) return Destination::Screen;
   if (!name.empty() && name.find_first_not_of(' ') == std::string_view::npos) {
     platform::raise_errno(EINVAL, std::string(name));
   }
