@@ -58,8 +58,11 @@ int main(int argc, char** argv) {
   if (!terminal.start()) return 1;
   console::Console con(terminal);
   widgets::Program program(con, platform::system_date);
+  // Every command line runs on the program's own console.
   program.run_command = [&con](const std::string& line) {
-    return con.outside([&line] { return platform::run_command(line); });
+    return con.host([&line](const platform::CommandConsole& console) {
+      return platform::start_command(line, console);
+    });
   };
   try {
     app::start_up(program);

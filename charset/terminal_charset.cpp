@@ -8,6 +8,7 @@
 
 #include "charset/ascii.h"
 #include "charset/cp437.h"
+#include "charset/utf8.h"
 
 namespace charset {
 namespace {
@@ -55,9 +56,9 @@ bool names_utf8(std::string_view codeset) {
 
 // The character in the codeset, one terminal cell wide; empty when the
 // codeset has none (or only bytes that would act on a terminal).
-std::string in_codeset(iconv_t cd, uint8_t code) {
-  const char32_t cp = cp437::to_unicode(code);
-  std::string_view from = cp437::to_utf8(code);
+std::string in_codeset(iconv_t cd, char32_t cp) {
+  std::string from;
+  utf8::append(from, cp);
   char in[4];
   from.copy(in, from.size());
   char outbuf[16];
@@ -110,7 +111,7 @@ TerminalCharset::TerminalCharset(std::string_view codeset) : TerminalCharset() {
       g = Glyph{std::string(1, kBoxLetters[c - 176]), Form::kLineDrawing};
     } else if (c == 219) {
       g = Glyph{" ", Form::kReverseBlank};
-    } else if (std::string bytes = cd == reinterpret_cast<iconv_t>(-1) ? std::string() : in_codeset(cd, static_cast<uint8_t>(c));
+    } else if (std::string bytes = cd == reinterpret_cast<iconv_t>(-1) ? std::string() : in_codeset(cd, cp);
                !bytes.empty()) {
       g = Glyph{std::move(bytes), Form::kText};
     } else if (char letter = line_drawing_extra(cp)) {
@@ -125,6 +126,21 @@ TerminalCharset::TerminalCharset(std::string_view codeset) : TerminalCharset() {
     for (int b = 0xA0; b < 256; ++b) alone_[b] = whole_character(back, static_cast<uint8_t>(b));
     ::iconv_close(back);
   }
+}
+
+std::string TerminalCharset::other_glyph(char32_t cp) const {
+  std::string bytes;
+  if (utf8_) {
+    utf8::append(bytes, cp);
+    return bytes;
+  }
+  if (cp >= 0x20 && cp < 0x7F) return std::string(1, static_cast<char>(cp));
+  iconv_t cd = ::iconv_open(codeset_.c_str(), "UTF-8");
+  if (cd != reinterpret_cast<iconv_t>(-1)) {
+    bytes = in_codeset(cd, cp);
+    ::iconv_close(cd);
+  }
+  return bytes.empty() ? "?" : bytes;
 }
 
 const TerminalCharset& TerminalCharset::from_locale() {
@@ -162,6 +178,11 @@ void GlyphWriter::put(uint8_t code, std::string& out) {
       out += kReverseBlank;
       break;
   }
+}
+
+void GlyphWriter::put_other(char32_t cp, std::string& out) {
+  if (!charset_->utf8()) to(G0::kAscii, out);
+  out += charset_->other_glyph(cp);
 }
 
 void GlyphWriter::put_text(std::string_view text, std::string& out) {

@@ -42,6 +42,9 @@ class TerminalCharset {
   // printable character of it on its own: ASCII 32-126, and for a
   // single-byte codeset other than UTF-8 the bytes 160-255 it defines.
   bool shows_alone(uint8_t byte) const { return alone_[byte]; }
+  // A character that is not in the code page, for one cell: as UTF-8, else
+  // as the codeset has it, else "?".
+  std::string other_glyph(char32_t cp) const;
 
  private:
   bool utf8_ = true;
@@ -59,6 +62,8 @@ class GlyphWriter {
 
   // The glyph of one code-page byte.
   void put(uint8_t code, std::string& out);
+  // A character that is not in the code page (other_glyph), in G0's ASCII set.
+  void put_other(char32_t cp, std::string& out);
   // ASCII text (32-126) of our own, as it is.
   void put_text(std::string_view text, std::string& out);
   // G0 back to ASCII when it is not.

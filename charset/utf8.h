@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace utf8 {
@@ -33,5 +34,8 @@ class Decoder {
 // The length of the character at text[i] (one byte for ASCII) with its code
 // point in cp; 0 when the bytes there are no valid character.
 size_t sequence_at(std::string_view text, size_t i, char32_t& cp);
+
+// Appends the UTF-8 form of a code point (U+0000 to U+10FFFF).
+void append(std::string& out, char32_t cp);
 
 }  // namespace utf8

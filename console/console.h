@@ -3,17 +3,23 @@
 // terminal (or a test's memory) show the model and deliver keys.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/screen.h"
+#include "platform/run_command.h"
 
 namespace console {
 
 // The input has ended (a closed terminal or the end of redirected input):
 // the program ends as on a hang-up.
 struct InputEnded {};
+
+// Starts a command on a pseudo-terminal of the console's size given and
+// hands back its master side.
+using CommandStart = std::function<platform::StartedCommand(const platform::CommandConsole&)>;
 
 class Backend {
  public:
@@ -27,13 +33,11 @@ class Backend {
   // followed by the PC scan code. timeout_ms < 0 waits without end; nullopt
   // when the time ran out. Throws InputEnded when the input ends.
   virtual std::optional<std::string> read_key(int timeout_ms) = 0;
-  // Hand the terminal to a child process (cooked modes, cursor shown) and take
-  // it back afterwards without repainting over what the child wrote.
-  virtual void release(Screen& screen) = 0;
-  virtual void reclaim(Screen& screen) = 0;
-  // Right after reclaim: scroll what the child wrote up until the row of
-  // the terminal's cursor and everything above it lie above row 24.
-  virtual void keep_command_output() {}
+  // Runs a command on a console of its own that is part of the screen: what
+  // it writes becomes cells of the screen, the keys typed go to it, and the
+  // screen is shown while it runs. It starts where the screen leaves room
+  // (see command_place). Returns its exit status.
+  virtual int host(Screen& screen, const CommandStart& start) = 0;
 };
 
 class Console {
@@ -60,22 +64,8 @@ class Console {
   // Present, then wait for a key at most timeout_ms.
   std::optional<std::string> wait_key_for(int timeout_ms);
 
-  // Present, hand the terminal over, run fn, take the terminal back; returns
-  // what fn returns.
-  template <typename Fn>
-  auto outside(Fn&& fn) -> decltype(fn()) {
-    backend_.present(screen_);
-    backend_.release(screen_);
-    struct Back {
-      Console& c;
-      ~Back() { c.backend_.reclaim(c.screen_); }
-    } back{*this};
-    return fn();
-  }
-
-  // After a command: what it wrote moves up, where needed, so that row 24
-  // lies below it and a status line there hides none of it.
-  void keep_command_output() { backend_.keep_command_output(); }
+  // Runs a command on the console (Backend::host); returns its exit status.
+  int host(const CommandStart& start) { return backend_.host(screen_, start); }
 
  private:
   Backend& backend_;

@@ -21,8 +21,6 @@ inline constexpr std::string_view kCursorHome = "\x1b[H";
 // Rows 1-24 scroll; row 25 stays.
 inline constexpr std::string_view kScrollRows1To24 = "\x1b[1;24r";
 inline constexpr std::string_view kScrollRegionReset = "\x1b[r";
-// Rows 1-25 scroll: a command on a taller terminal writes as on 80x25.
-inline constexpr std::string_view kScrollRows1To25 = "\x1b[1;25r";
 
 inline constexpr std::string_view kCursorShow = "\x1b[?25h";
 inline constexpr std::string_view kCursorHide = "\x1b[?25l";
@@ -33,8 +31,11 @@ inline constexpr std::string_view kAlternateScreenEnter = "\x1b[?1049h";
 inline constexpr std::string_view kAlternateScreenLeave = "\x1b[?1049l";
 inline constexpr std::string_view kAlternateScreenBack = "\x1b[?1047h";
 inline constexpr std::string_view kBracketedPasteOff = "\x1b[?2004l";
+inline constexpr std::string_view kBracketedPasteOn = "\x1b[?2004h";
 inline constexpr std::string_view kCursorKeysNormal = "\x1b[?1l";
+inline constexpr std::string_view kCursorKeysApplication = "\x1b[?1h";
 inline constexpr std::string_view kKeypadNormal = "\x1b>";
+inline constexpr std::string_view kKeypadApplication = "\x1b=";
 // G0 back to ASCII (after the line-drawing set of a terminal not in UTF-8).
 inline constexpr std::string_view kCharsetAscii = "\x1b(B";
 

@@ -1,5 +1,5 @@
 // A backend held in memory, for tests: keys come from a script, bells and
-// presents are counted, commands are not run against a terminal.
+// presents are counted, commands are not run.
 #pragma once
 
 #include <deque>
@@ -22,7 +22,6 @@ class MemoryBackend : public Backend {
 
   int beeps() const { return beeps_; }
   int presents() const { return presents_; }
-  int releases() const { return releases_; }
   bool keys_left() const { return !keys_.empty(); }
   // Number of keys taken so far.
   int keys_taken() const { return taken_; }
@@ -37,14 +36,12 @@ class MemoryBackend : public Backend {
   void beep() override { ++beeps_; }
   // Takes the next scripted key; with none left the input has ended.
   std::optional<std::string> read_key(int timeout_ms) override;
-  void release(Screen&) override { ++releases_; }
-  void reclaim(Screen&) override {}
+  int host(Screen&, const CommandStart&) override { return 0; }
 
  private:
   std::deque<std::string> keys_;
   int beeps_ = 0;
   int presents_ = 0;
-  int releases_ = 0;
   int taken_ = 0;
   int last_touched_ = 0;
   std::vector<int> last_touched_rows_;

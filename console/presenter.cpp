@@ -1,51 +1,66 @@
 #include "console/presenter.h"
 
 #include <algorithm>
+#include <cwchar>
 
-#include "charset/cp437.h"
+#include "charset/utf8.h"
 #include "console/escapes.h"
 
 namespace console {
 namespace {
 
-constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// A blank shows only its background: its foreground does not matter.
-bool blank(uint8_t ch) { return ch == ' ' || ch == 0; }
-
-bool looks_same(const Cell& a, const Cell& b) {
-  return a.ch == b.ch && a.bg == b.bg && (a.fg == b.fg || blank(a.ch));
-}
-
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
 int digits(int n) { return n >= 10 ? 2 : 1; }
 
-}  // namespace
+constexpr uint8_t kAttributesWithForeground = attr::kUnderline | attr::kReverse | attr::kStrike;
 
-int sgr_foreground(int pc) {
-  pc = std::clamp(pc, 0, 15);
-  return pc < 8 ? 30 + kAnsi[pc] : 90 + kAnsi[pc - 8];
-}
-
-int sgr_background(int pc) { return 40 + kAnsi[std::clamp(pc, 0, 7)]; }
-
-namespace {
 const charset::TerminalCharset& utf8_charset() {
   static const charset::TerminalCharset utf8;
   return utf8;
 }
+
 }  // namespace
 
 Presenter::Presenter() : glyphs_(utf8_charset()) { forget_front(); }
 
 void Presenter::set_charset(const charset::TerminalCharset& charset) { glyphs_ = charset::GlyphWriter(charset); }
 
+Presenter::Look Presenter::look_at(const Screen& screen, int row, int col) {
+  Look look;
+  const Cell& cell = screen.cell(row, col);
+  const HostedCell* hosted = screen.hosted(row, col);
+  if (hosted == nullptr) {
+    look.code = cell.ch;
+    look.pen = Pen{TermColour::indexed(ansi_index(cell.fg)), TermColour::indexed(ansi_index(cell.bg)), 0};
+    return look;
+  }
+  look.pen = Pen{hosted->fg, hosted->bg, hosted->attrs};
+  look.width = hosted->width;
+  if (hosted->width == 0) {
+    look.code = Look::kRightHalf;
+  } else if (screen.hosted_in_code_page(row, col)) {
+    look.code = cell.ch;
+  } else {
+    look.code = Look::kOther;
+    look.chars = hosted->chars;
+  }
+  return look;
+}
+
+bool Presenter::fg_matters(const Look& look) { return !blank(look) || (look.pen.attrs & kAttributesWithForeground); }
+
+// A blank shows only its background: its foreground does not matter.
+bool Presenter::looks_same(const Look& a, const Look& b) {
+  return a.code == b.code && a.width == b.width && a.pen.bg == b.pen.bg && a.pen.attrs == b.pen.attrs &&
+         (a.code != Look::kOther || a.chars == b.chars) && (a.pen.fg == b.pen.fg || !fg_matters(a));
+}
+
 void Presenter::forget_front() { known_.fill(false); }
 
 void Presenter::forget_terminal_state() {
   glyphs_.forget();
-  sgr_fg_ = sgr_bg_ = -1;
+  pen_.forget();
   cur_row_ = cur_col_ = 0;
   region_set_ = false;
 }
@@ -83,52 +98,76 @@ void Presenter::move_to(int row, int col, std::string& out) {
   cur_col_ = col;
 }
 
-bool Presenter::colours_fit(const Cell& cell) const {
-  return sgr_bg_ == cell.bg && (blank(cell.ch) || sgr_fg_ == cell.fg);
-}
-
-void Presenter::set_colours(const Cell& cell, std::string& out) {
-  if (colours_fit(cell)) return;
-  bool fg = sgr_fg_ != cell.fg && (!blank(cell.ch) || sgr_fg_ < 0);
-  bool bg = sgr_bg_ != cell.bg;
-  out += esc::kCsi;
-  if (fg) append_number(out, sgr_foreground(cell.fg));
-  if (fg && bg) out += ';';
-  if (bg) append_number(out, sgr_background(cell.bg));
-  out += esc::kGraphicsFinal;
-  if (fg) sgr_fg_ = cell.fg;
-  if (bg) sgr_bg_ = cell.bg;
-}
-
-void Presenter::put(int row, int col, const Cell& cell, std::string& out) {
+int Presenter::put(int row, int col, const Look& look, std::string& out) {
   move_to(row, col, out);
-  set_colours(cell, out);
-  glyphs_.put(cell.ch, out);
-  int i = index(row, col);
-  front_[i] = Cell{cell.ch, static_cast<uint8_t>(sgr_fg_), static_cast<uint8_t>(sgr_bg_)};
+  pen_.set(look.pen, fg_matters(look), out);
+  int width = 1;
+  // Whether the terminal surely moves the cursor as far as the cell is wide.
+  bool advance_known = true;
+  if (look.code < Look::kOther) {
+    glyphs_.put(static_cast<uint8_t>(look.code), out);
+    // The full block of a terminal without it is a blank in reverse video,
+    // which ends with reverse video off.
+    if (glyphs_.charset().glyph(static_cast<uint8_t>(look.code)).form == charset::Form::kReverseBlank)
+      pen_.turned_off(attr::kReverse);
+  } else if (look.code == Look::kRightHalf) {
+    // Alone, without the left half that covers it: a blank.
+    glyphs_.put(' ', out);
+  } else {
+    glyphs_.put_other(look.chars[0], out);
+    if (glyphs_.charset().utf8()) {
+      for (size_t k = 1; k < look.chars.size() && look.chars[k] != 0; ++k) utf8::append(out, look.chars[k]);
+      if (look.width == 2 && col < cols_) width = 2;
+      // The terminal's idea of a character's width may differ from the
+      // emulator's: after anything but a plain one-column character the
+      // cursor is placed afresh.
+      advance_known = look.chars[1] == 0 && ::wcwidth(static_cast<wchar_t>(look.chars[0])) == width;
+    }
+  }
+  const int i = index(row, col);
+  front_[i] = look;
+  front_[i].pen = pen_.pen();
   known_[i] = true;
-  if (col < cols_) {
-    ++cur_col_;
+  if (width == 2) {
+    front_[i + 1] = Look{.code = Look::kRightHalf, .width = 0, .pen = pen_.pen()};
+    known_[i + 1] = true;
+  }
+  if (advance_known && col + width - 1 < cols_) {
+    cur_col_ += width;
   } else {
     // At the right margin with autowrap off terminals differ on where the
     // cursor stands: send a full move next time.
     cur_row_ = cur_col_ = 0;
   }
+  return width;
 }
 
 // Whether the cells from..to of a row may be sent again as they are (known,
-// unchanged, in the colours already set) in fewer than limit bytes.
+// unchanged code page glyphs in the pen already set) in fewer than limit bytes.
 bool Presenter::gap_reusable(int row, int from, int to, const Screen& screen, size_t limit) const {
   size_t bytes = 0;
   for (int c = from; c <= to; ++c) {
     int i = index(row, c);
-    const Cell& want = screen.cell(row, c);
-    if (!known_[i] || !looks_same(front_[i], want) || !colours_fit(want)) return false;
-    if (!glyphs_.fits(want.ch)) return false;
-    bytes += glyphs_.charset().glyph(want.ch).bytes.size();
+    const Look want = look_at(screen, row, c);
+    if (want.code >= Look::kOther) return false;
+    if (!known_[i] || !looks_same(front_[i], want) || !pen_.fits(want.pen, fg_matters(want))) return false;
+    const auto code = static_cast<uint8_t>(want.code);
+    if (!glyphs_.fits(code)) return false;
+    bytes += glyphs_.charset().glyph(code).bytes.size();
     if (bytes >= limit) return false;
   }
   return true;
+}
+
+void Presenter::send_input_modes(std::string& out) {
+  if (input_modes_ == sent_modes_) return;
+  if (input_modes_.application_cursor_keys != sent_modes_.application_cursor_keys)
+    out += input_modes_.application_cursor_keys ? esc::kCursorKeysApplication : esc::kCursorKeysNormal;
+  if (input_modes_.application_keypad != sent_modes_.application_keypad)
+    out += input_modes_.application_keypad ? esc::kKeypadApplication : esc::kKeypadNormal;
+  if (input_modes_.bracketed_paste != sent_modes_.bracketed_paste)
+    out += input_modes_.bracketed_paste ? esc::kBracketedPasteOn : esc::kBracketedPasteOff;
+  sent_modes_ = input_modes_;
 }
 
 void Presenter::clear(const Screen& screen, std::string& out) {
@@ -137,29 +176,27 @@ void Presenter::clear(const Screen& screen, std::string& out) {
     // the start, saving the cursor of the shell.
     out += esc::kAlternateScreenEnter;
     reenter_ = false;
-  } else if (reassert_) {
-    // A child may have left the alternate screen (an editor's own
-    // ESC [ ? 1049 l). Mode 1047 goes back to it without saving the cursor,
-    // and does nothing on the alternate screen: the cursor saved on entry,
-    // with the shell's colours, stays the one restored at the end.
-    out += esc::kAlternateScreenBack;
   }
   if (reassert_) {
-    // A child may also have left autowrap, bracketed paste, application
-    // cursor keys or the application keypad on.
+    // The shell may have left autowrap, bracketed paste, application cursor
+    // keys or the application keypad on while the program was stopped.
     out += esc::kAutowrapOff;
     out += esc::kBracketedPasteOff;
     out += esc::kCursorKeysNormal;
     out += esc::kKeypadNormal;
+    sent_modes_ = InputModes{};
     reassert_ = false;
   }
-  // The clear fills with the current background: make it black first.
-  if (sgr_bg_ != 0) {
-    Cell black{'x', static_cast<uint8_t>(sgr_fg_ >= 0 ? sgr_fg_ : screen.fg()), 0};
-    set_colours(black, out);
+  // The clear fills with the current background and no attributes: make it
+  // black first.
+  const Pen& pen = pen_.pen();
+  const TermColour black = TermColour::indexed(0);
+  if (!pen_.bg_known() || pen.bg != black || pen.attrs != 0) {
+    const TermColour fg = pen_.fg_known() ? pen.fg : TermColour::indexed(ansi_index(screen.fg()));
+    pen_.set(Pen{fg, black, 0}, true, out);
   }
   out += esc::kClearScreen;
-  front_.fill(Cell{' ', static_cast<uint8_t>(sgr_fg_), 0});
+  front_.fill(Look{.pen = pen_.pen()});
   known_.fill(true);
 }
 
@@ -175,13 +212,14 @@ void Presenter::scroll(const Screen& screen, int lines, std::string& out) {
   std::move(known_.begin() + lines * kCols, known_.begin() + kScrollRows * kCols, known_.begin());
   // Terminals differ in the colour of the rows a scroll brings in: erase
   // them in the background the model most likely has there.
-  const Cell& fill = screen.cell(kScrollRows, kCols);
-  set_colours(Cell{' ', fill.fg, fill.bg}, out);
+  Look fill = look_at(screen, kScrollRows, kCols);
+  fill.pen.attrs = 0;
+  pen_.set(fill.pen, false, out);
   for (int r = kScrollRows - lines + 1; r <= kScrollRows; ++r) {
     move_to(r, 1, out);
     out += esc::kClearLine;
     for (int c = 1; c <= kCols; ++c) {
-      front_[index(r, c)] = Cell{' ', static_cast<uint8_t>(sgr_fg_), static_cast<uint8_t>(sgr_bg_)};
+      front_[index(r, c)] = Look{.pen = pen_.pen()};
       known_[index(r, c)] = true;
     }
   }
@@ -204,7 +242,6 @@ void Presenter::present(Screen& screen, std::string& out) {
     if (repaint_all_) {
       notice(out);
       repaint_all_ = false;
-      command_output_ = false;
     }
     // Whatever the screens draw meanwhile comes with the whole screen once
     // the terminal is large enough (set_size asks for it).
@@ -216,18 +253,26 @@ void Presenter::present(Screen& screen, std::string& out) {
   if (screen.cleared_since_present() || repaint_all_) {
     clear(screen, out);
     repaint_all_ = false;
-    command_output_ = false;
   } else if (int n = screen.scrolls_since_present(); n > 0) {
     // A real scroll only while the whole of rows 1-24 is visible; beyond 23
     // lines every row is new anyway and the diff below sends it.
     if (n < kScrollRows && rows_ >= kScrollRows && cols_ == kCols) scroll(screen, n, out);
   }
+  send_input_modes(out);
   for (int r = 1; r <= rows_; ++r) {
     for (int c = 1; c <= cols_; ++c) {
       int i = index(r, c);
-      const Cell& want = screen.cell(r, c);
+      Look want = look_at(screen, r, c);
       bool send = known_[i] ? !looks_same(front_[i], want) : screen.touched(r, c);
       if (!send) continue;
+      if (want.code == Look::kRightHalf && c > 1 && glyphs_.charset().utf8()) {
+        // The wide character covers it: sent again from its left half.
+        const Look left = look_at(screen, r, c - 1);
+        if (left.width == 2) {
+          put(r, c - 1, left, out);
+          continue;
+        }
+      }
       if (cur_row_ == r && cur_col_ != 0 && cur_col_ < c) {
         // Sending the unchanged cells in between can be cheaper than a move.
         size_t move_cost = c == 1 ? 1 : 3 + digits(c);
@@ -236,7 +281,7 @@ void Presenter::present(Screen& screen, std::string& out) {
           cur_col_ = c;
         }
       }
-      put(r, c, want, out);
+      c += put(r, c, want, out) - 1;
     }
   }
   glyphs_.finish(out);

@@ -1,6 +1,6 @@
 // The presenter at the edges of its work: the sequences that start and end
-// the program's use of the terminal, the terminal's size and the notice
-// of a terminal too small, and the hand-over around commands.
+// the program's use of the terminal, the terminal's size and the notice of a
+// terminal too small, and the terminal given back to the shell at a stop.
 #include "console/presenter.h"
 
 #include <algorithm>
@@ -21,10 +21,11 @@ std::string_view start_sequence() {
 // G0 goes back to ASCII, should a batch have been cut off inside the
 // line-drawing set.
 std::string_view restore_sequence() {
-  static const std::string sequence = std::string(esc::kAttributesReset) + std::string(esc::kScrollRegionReset) +
-                                      std::string(esc::kAutowrapOn) + std::string(esc::kAlternateScreenLeave) +
-                                      std::string(esc::kAttributesReset) + std::string(esc::kCharsetAscii) +
-                                      std::string(esc::kCursorShow);
+  static const std::string sequence =
+      std::string(esc::kAttributesReset) + std::string(esc::kScrollRegionReset) + std::string(esc::kAutowrapOn) +
+      std::string(esc::kCursorKeysNormal) + std::string(esc::kKeypadNormal) + std::string(esc::kBracketedPasteOff) +
+      std::string(esc::kAlternateScreenLeave) + std::string(esc::kAttributesReset) +
+      std::string(esc::kCharsetAscii) + std::string(esc::kCursorShow);
   return sequence;
 }
 
@@ -33,7 +34,7 @@ void Presenter::set_size(int rows, int cols) {
   term_cols_ = cols > 0 ? cols : kCols;
   rows_ = std::min(term_rows_, kRows);
   cols_ = std::min(term_cols_, kCols);
-  const bool small = term_rows_ < kRows || term_cols_ < kCols;
+  const bool small = term_rows_ < kMinRows || term_cols_ < kMinCols;
   // Into the notice or out of it: the next present starts from a clear.
   if (small || too_small_) repaint_all_ = true;
   too_small_ = small;
@@ -42,17 +43,17 @@ void Presenter::set_size(int rows, int cols) {
 void Presenter::notice(std::string& out) {
   // One line on a black screen, cut at the terminal's width; the screen
   // itself stays unknown to the terminal until it is drawn whole again.
-  if (sgr_bg_ != 0 || sgr_fg_ != 7) {
+  const Pen grey{TermColour::indexed(7), TermColour::indexed(0), 0};
+  if (!pen_.fg_known() || !pen_.bg_known() || !(pen_.pen() == grey)) {
     out += esc::kCsi;
     out += "0;" + std::to_string(sgr_foreground(7)) + ";" + std::to_string(sgr_background(0));
     out += esc::kGraphicsFinal;
-    sgr_fg_ = 7;
-    sgr_bg_ = 0;
+    pen_.know(grey);
   }
   out += esc::kClearScreen;
   out += esc::kCursorHome;
-  std::string text = "Reel Register needs at least 80x25; the terminal is " + std::to_string(term_cols_) +
-                     "x" + std::to_string(term_rows_);
+  std::string text = "Reel Register needs at least " + std::to_string(kMinCols) + "x" + std::to_string(kMinRows) +
+                     "; the terminal is " + std::to_string(term_cols_) + "x" + std::to_string(term_rows_);
   if (text.size() > static_cast<size_t>(term_cols_)) text.resize(static_cast<size_t>(term_cols_));
   glyphs_.put_text(text, out);
   cur_row_ = cur_col_ = 0;
@@ -65,32 +66,6 @@ void Presenter::started() {
   forget_front();
   forget_terminal_state();
   cursor_shown_ = 0;
-}
-
-void Presenter::release(const Screen& screen, std::string& out) {
-  // The child writes in the colours the program has set (start-up sets 7 on
-  // 0 for the introduction), never in the terminal's default colours.
-  out += term_rows_ > kRows ? esc::kScrollRows1To25 : esc::kScrollRegionReset;
-  out += esc::kCsi;
-  out += "0;" + std::to_string(sgr_foreground(screen.fg())) + ";" + std::to_string(sgr_background(screen.bg()));
-  out += esc::kGraphicsFinal;
-  out += esc::kAutowrapOn;
-  forget_terminal_state();
-  move_to(std::min(screen.cursor_row(), rows_), std::min(screen.cursor_col(), cols_), out);
-  if (cursor_shown_ != 1) out += esc::kCursorShow;
-  cursor_shown_ = 1;
-  forget_front();
-  cur_row_ = cur_col_ = 0;
-}
-
-void Presenter::reclaim(const Screen& screen, std::string& out) {
-  out += esc::kAutowrapOff;
-  out += screen.cursor_visible() ? esc::kCursorShow : esc::kCursorHide;
-  cursor_shown_ = screen.cursor_visible() ? 1 : 0;
-  forget_front();
-  forget_terminal_state();
-  reassert_ = true;
-  command_output_ = true;
 }
 
 void Presenter::after_restore() {

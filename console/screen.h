@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/hosted_cell.h"
+
 namespace console {
 
 constexpr int kRows = 25;
@@ -40,6 +42,20 @@ class Screen {
   // 1-24 scroll up by one.
   void write_line(std::string_view text);
 
+  // A cell a command hosted on the console wrote: it shows as the command
+  // wrote it, until the program writes there. cell() reads it as the code
+  // page has it (its character where the code page has one, else '?', in the
+  // nearest PC colours).
+  void put_hosted(int row, int col, const HostedCell& cell);
+  // The command's cell where one stands, else nullptr.
+  const HostedCell* hosted(int row, int col) const {
+    const int i = index(row, col);
+    return hosted_[i] != kProgram ? &hosted_cells_[i] : nullptr;
+  }
+  // Whether a command's cell holds one code page character, cell().ch, one
+  // column wide and without combining marks.
+  bool hosted_in_code_page(int row, int col) const { return hosted_[index(row, col)] == kCodePage; }
+
   const Cell& cell(int row, int col) const { return cells_[index(row, col)]; }
   int cursor_row() const { return row_; }
   int cursor_col() const { return col_; }
@@ -58,11 +74,18 @@ class Screen {
  private:
   static int index(int row, int col) { return (row - 1) * kCols + (col - 1); }
   void put(uint8_t ch);
+  void blank_half(int i);
   void new_line();
   void scroll_up();
 
+  // Who wrote each cell: the program, or a command (as a code page
+  // character or not).
+  enum Writer : uint8_t { kProgram, kCodePage, kOther };
+
   std::array<Cell, kRows * kCols> cells_{};
   std::array<bool, kRows * kCols> touched_{};
+  std::array<Writer, kRows * kCols> hosted_{};
+  std::array<HostedCell, kRows * kCols> hosted_cells_{};
   int row_ = 1;
   int col_ = 1;
   bool visible_ = true;

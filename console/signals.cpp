@@ -15,7 +15,7 @@ namespace console::signals {
 namespace {
 
 constexpr int kCrash[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kNoted[] = {SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
+constexpr int kNoted[] = {SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD, SIGPIPE};
 constexpr int kMaxSignal = 65;
 
 // Read by the handlers; written only while the handlers are not installed.
@@ -32,6 +32,7 @@ Hooks g_hooks;
 
 volatile sig_atomic_t g_resize = 0;
 volatile sig_atomic_t g_continue = 0;
+volatile sig_atomic_t g_child = 0;
 
 void put_back_terminal() {
   if (g_out_fd >= 0 && g_restore_len > 0) (void)platform::write_all(g_out_fd, std::string_view(g_restore, g_restore_len));
@@ -80,6 +81,11 @@ void on_noted(int sig) {
   int saved_errno = errno;
   switch (sig) {
     case SIGTSTP:
+      if (const pid_t child = g_hooks.running_command != nullptr ? g_hooks.running_command() : 0; child > 0) {
+        // The command stops with the program: it may not go on writing or
+        // reading its keys unseen. Its host continues it after the repaint.
+        ::kill(-child, SIGSTOP);
+      }
       put_back_terminal();
       ::raise(SIGSTOP);
       // Continued: SIGCONT notes it as well.
@@ -94,13 +100,17 @@ void on_noted(int sig) {
       g_resize = 1;
       wake();
       break;
+    case SIGCHLD:
+      g_child = 1;
+      wake();
+      break;
     default:  // SIGPIPE: a failed write reports the error instead
       break;
   }
   errno = saved_errno;
 }
 
-void set_handler(int sig, void (*fn)(int)) { platform::set_handler(sig, fn, 0, &g_old[sig]); }
+void set_handler(int sig, void (*fn)(int), int flags = 0) { platform::set_handler(sig, fn, flags, &g_old[sig]); }
 
 }  // namespace
 
@@ -114,11 +124,14 @@ void install(int out_fd, int tty_fd, const termios& saved) {
   g_restore_len = restore.size();
   g_resize = 0;
   g_continue = 0;
+  g_child = 0;
   if (::pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) g_pipe[0] = g_pipe[1] = -1;
   for (int sig : platform::kEndingSignals) set_handler(sig, on_ending);
   for (int sig : kCrash) set_handler(sig, on_crash);
-  // No SA_RESTART: a resize interrupts the wait for a key at once.
-  for (int sig : kNoted) set_handler(sig, on_noted);
+  // No SA_RESTART: a resize interrupts the wait for a key at once. A child's
+  // change wakes the wait through the pipe alone: other work is not cut
+  // short by it.
+  for (int sig : kNoted) set_handler(sig, on_noted, sig == SIGCHLD ? SA_RESTART : 0);
   // A program started with SIGTSTP ignored runs where there is no job
   // control (a shell without it): it stays ignored, and nothing stops.
   g_job_control = g_old[SIGTSTP].sa_handler != SIG_IGN;
@@ -190,6 +203,12 @@ bool take_resize() {
 bool take_continue() {
   if (!g_continue) return false;
   g_continue = 0;
+  return true;
+}
+
+bool take_child() {
+  if (!g_child) return false;
+  g_child = 0;
   return true;
 }
 

@@ -11,24 +11,23 @@
 
 #include "charset/terminal_charset.h"
 #include "console/cursor_capability.h"
-#include "console/key_decoder.h"
-#include "console/presenter.h"
 #include "console/signals.h"
+#include "console/terminal_state.h"
 #include "platform/syscalls.h"
-#include "platform/terminal_modes.h"
 
 namespace console {
-namespace {
 
-long long now_ms() {
+long long monotonic_ms() {
   timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+namespace {
+
 // Keys one at a time, no echo, no signals from the keyboard (Ctrl-C is a
 // key), Enter as CR, no flow control, and the bytes sent go out as they are
-// (no LF to CR LF). Commands get the saved modes back.
+// (no LF to CR LF). A hosted command's own terminal gets the saved modes.
 termios raw_modes(const termios& cooked) {
   termios raw = platform::single_key_modes(
       cooked, BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON, IEXTEN);
@@ -40,81 +39,58 @@ termios raw_modes(const termios& cooked) {
 
 }  // namespace
 
-struct TerminalBackend::Impl {
-  int in_fd;
-  int out_fd;
-  bool in_tty;
-  bool out_tty;
-  platform::TerminalModes modes;  // the terminal's own, put back on every way out
-  termios raw{};
-  bool active = false;  // started and not yet restored
-  bool input_ended = false;
-  int suspend_key = -1;  // the terminal's suspend character, when it stops us
-  long long written = 0;
-  Presenter presenter;
-  KeyDecoder decoder{escape_delay_from_env()};
-  Screen* screen = nullptr;  // the model last presented, for repaints
+TerminalBackend::Impl::Impl(int in, int out)
+    : in_fd(in), out_fd(out), in_tty(::isatty(in) == 1), out_tty(::isatty(out) == 1) {}
 
-  Impl(int in, int out)
-      : in_fd(in), out_fd(out), in_tty(::isatty(in) == 1), out_tty(::isatty(out) == 1) {}
+bool TerminalBackend::Impl::write_all(std::string_view data) {
+  if (platform::write_all(out_fd, data) != 0) return false;
+  written += static_cast<long long>(data.size());
+  return true;
+}
 
-  // The whole of data; false when the output is gone.
-  bool write_all(std::string_view data) {
-    if (platform::write_all(out_fd, data) != 0) return false;
-    written += static_cast<long long>(data.size());
-    return true;
+bool TerminalBackend::Impl::size(int& rows, int& cols) const {
+  rows = cols = 0;
+  if (!out_tty) return false;
+  winsize ws{};
+  if (::ioctl(out_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  rows = ws.ws_row;
+  cols = ws.ws_col;
+  return true;
+}
+
+void TerminalBackend::Impl::present(Screen& s) {
+  screen = &s;
+  std::string out;
+  presenter.present(s, out);
+  if (!out.empty() && !write_all(out)) throw InputEnded{};
+}
+
+bool TerminalBackend::Impl::handle_signals() {
+  signals::drain();
+  bool repaint = false;
+  const bool continued = signals::take_continue();
+  if (continued) {
+    modes.set(raw);
+    presenter.after_restore();
+    repaint = true;
   }
-
-  void set_modes(const termios& to) { modes.set(to); }
-
-  // Rows and columns of the output terminal; 0 when unknown.
-  bool size(int& rows, int& cols) const {
-    rows = cols = 0;
-    if (!out_tty) return false;
-    winsize ws{};
-    if (::ioctl(out_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
-    rows = ws.ws_row;
-    cols = ws.ws_col;
-    return true;
+  if (signals::take_resize()) {
+    int rows = 0, cols = 0;
+    size(rows, cols);
+    presenter.set_size(rows, cols);
+    // What a command wrote is part of the screen: the whole screen comes
+    // back in the new size.
+    presenter.repaint_all();
+    repaint = true;
   }
+  if (repaint && screen) present(*screen);
+  return continued;
+}
 
-  void present(Screen& s) {
-    screen = &s;
-    std::string out;
-    presenter.present(s, out);
-    if (!out.empty() && !write_all(out)) throw InputEnded{};
-  }
-
-  // Resizes and continuing after a stop, noted by the handlers.
-  void handle_signals() {
-    signals::drain();
-    bool repaint = false;
-    if (signals::take_continue()) {
-      set_modes(raw);
-      presenter.after_restore();
-      repaint = true;
-    }
-    if (signals::take_resize()) {
-      int rows = 0, cols = 0;
-      size(rows, cols);
-      const bool was_small = presenter.too_small();
-      presenter.set_size(rows, cols);
-      // What a command left on the screen (the pager's last page under the
-      // raw-file view's prompt) stays until the next screen clears it, as
-      // long as the terminal can show the screen.
-      if (presenter.too_small() || was_small || !presenter.command_output_shown()) {
-        presenter.repaint_all();
-        repaint = true;
-      }
-    }
-    if (repaint && screen) present(*screen);
-  }
-
-  void end_input() {
-    decoder.finish();
-    input_ended = true;
-  }
-};
+void TerminalBackend::Impl::end_input() {
+  decoder.finish();
+  input_ended = true;
+}
 
 TerminalBackend::TerminalBackend(int in_fd, int out_fd) : impl_(std::make_unique<Impl>(in_fd, out_fd)) {}
 
@@ -134,9 +110,10 @@ bool TerminalBackend::start() {
     return false;
   }
   int rows = 0, cols = 0;
-  if (t.size(rows, cols) && (rows < kRows || cols < kCols)) {
-    std::string msg = "Reel Register needs a terminal of at least 80 columns and 25 rows; this one has " +
-                      std::to_string(cols) + "x" + std::to_string(rows) + ".\n";
+  if (t.size(rows, cols) && (rows < kMinRows || cols < kMinCols)) {
+    std::string msg = "Reel Register needs a terminal of at least " + std::to_string(kMinCols) + " columns and " +
+                      std::to_string(kMinRows) + " rows; this one has " + std::to_string(cols) + "x" +
+                      std::to_string(rows) + ".\n";
     t.write_all(msg);
     return false;
   }
@@ -151,12 +128,13 @@ bool TerminalBackend::start() {
   // its own session, as `xterm -e` starts it, would stay stopped for good).
   // A character the decoder makes into another key (Enter, Backspace,
   // Escape) stays that key.
-  if (t.modes.saved() && signals::job_control() && ::getsid(0) != ::getpid()) {
+  t.can_stop = signals::job_control() && ::getsid(0) != ::getpid();
+  if (t.modes.saved() && t.can_stop) {
     const cc_t susp = t.modes.original().c_cc[VSUSP];
     if (susp != _POSIX_VDISABLE && susp < 0x20 && susp != '\b' && susp != '\n' && susp != '\r' && susp != 0x1b)
       t.suspend_key = susp;
   }
-  t.set_modes(t.raw);
+  t.modes.set(t.raw);
   t.active = true;
   t.write_all(start_sequence());
   t.presenter.started();
@@ -178,10 +156,10 @@ void TerminalBackend::beep() { impl_->presenter.queue_bell(); }
 
 std::optional<std::string> TerminalBackend::read_key(int timeout_ms) {
   Impl& t = *impl_;
-  const long long deadline = timeout_ms >= 0 ? now_ms() + timeout_ms : -1;
+  const long long deadline = timeout_ms >= 0 ? monotonic_ms() + timeout_ms : -1;
   for (;;) {
     t.handle_signals();
-    long long now = now_ms();
+    long long now = monotonic_ms();
     if (auto key = t.decoder.next(now)) {
       if (t.suspend_key >= 0 && key->size() == 1 && static_cast<unsigned char>((*key)[0]) == t.suspend_key) {
         // Keys typed before it have been taken; the screen comes back whole
@@ -219,50 +197,12 @@ std::optional<std::string> TerminalBackend::read_key(int timeout_ms) {
     char buf[4096];
     ssize_t n = ::read(t.in_fd, buf, sizeof buf);
     if (n > 0) {
-      t.decoder.feed(std::string_view(buf, static_cast<size_t>(n)), now_ms());
+      t.decoder.feed(std::string_view(buf, static_cast<size_t>(n)), monotonic_ms());
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
       // End of file, or the terminal hung up (EIO).
       t.end_input();
     }
   }
-}
-
-void TerminalBackend::release(Screen& screen) {
-  Impl& t = *impl_;
-  t.screen = &screen;
-  std::string out;
-  t.presenter.present(screen, out);
-  t.presenter.release(screen, out);
-  t.write_all(out);
-  if (t.out_tty) {
-    // The command's console is 80x25, however large the terminal: pagers
-    // and editors take their size from these.
-    ::setenv("LINES", std::to_string(t.presenter.command_rows()).c_str(), 1);
-    ::setenv("COLUMNS", std::to_string(t.presenter.command_cols()).c_str(), 1);
-  }
-  // The command gets the terminal's own modes, less the echo: keys typed
-  // while it runs wait for the program instead of landing on the screen.
-  termios handed = t.modes.original();
-  handed.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-  t.set_modes(handed);
-}
-
-void TerminalBackend::reclaim(Screen& screen) {
-  Impl& t = *impl_;
-  t.screen = &screen;
-  t.set_modes(t.raw);
-  std::string out;
-  t.presenter.reclaim(screen, out);
-  t.write_all(out);
-}
-
-void TerminalBackend::keep_command_output() {
-  // The cursor stands where the command stopped, its last line on the
-  // cursor's row or the row above. Two line feeds from there scroll that line
-  // above row 24 whatever the row (a line feed on the last row scrolls, one
-  // above it moves down); the presenter knows nothing of the cursor since the
-  // hand-over and places it afresh.
-  impl_->write_all("\r\n\n");
 }
 
 long long TerminalBackend::bytes_written() const { return impl_->written; }

@@ -1,6 +1,6 @@
 // The real terminal: raw mode, the presenter that sends the cell model as a
-// diff, key reading through the decoder, the hand-over around commands, and
-// the restore on every way out.
+// diff, key reading through the decoder, the commands hosted on the console
+// (command_host.cpp), and the restore on every way out.
 #pragma once
 
 #include <memory>
@@ -17,7 +17,7 @@ class TerminalBackend : public Backend {
 
   // Checks the size (when output is a terminal), enters raw mode and the
   // alternate screen, and installs the signal handlers. Returns false, having
-  // written a one-line message, when the terminal is smaller than 80x25.
+  // written a one-line message, when the terminal is smaller than 80x24.
   bool start();
   // The fixed restore: modes, cursor, colours, autowrap, alternate screen left.
   // Safe to call more than once.
@@ -26,9 +26,7 @@ class TerminalBackend : public Backend {
   void present(Screen& screen) override;
   void beep() override;
   std::optional<std::string> read_key(int timeout_ms) override;
-  void release(Screen& screen) override;
-  void reclaim(Screen& screen) override;
-  void keep_command_output() override;
+  int host(Screen& screen, const CommandStart& start) override;
 
   // Bytes written to the output so far (for benchmarks).
   long long bytes_written() const;
@@ -36,8 +34,10 @@ class TerminalBackend : public Backend {
   bool input_is_terminal() const;
   bool output_is_terminal() const;
 
- private:
+  // What it keeps (console/terminal_state.h).
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> impl_;
 };
 

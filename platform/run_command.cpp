@@ -4,12 +4,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <spawn.h>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/errors.h"
+#include "platform/pseudo_terminal.h"
 #include "platform/spawn.h"
 
 extern char** environ;
@@ -20,6 +23,9 @@ namespace {
 // The old interpreter took a command tail of at most 127 bytes: "/C ", the
 // line and its carriage return.
 constexpr size_t kMaxLine = 124;
+
+// The terminal the host emulates (xterm's control sequences).
+constexpr const char* kTerminalName = "xterm-256color";
 
 std::atomic<pid_t> g_child{0};
 
@@ -35,51 +41,61 @@ std::string interpreter_path() {
   return path.substr(0, slash + 1) + "reelcmd";
 }
 
-// While the command runs the terminal is in its cooked modes, so Ctrl-C and
-// Ctrl-\ signal the whole foreground group: they are the command's, not ours.
-struct IgnoreInterrupts {
-  struct sigaction old_int {}, old_quit {};
-  IgnoreInterrupts() {
-    struct sigaction ign {};
-    ign.sa_handler = SIG_IGN;
-    sigemptyset(&ign.sa_mask);
-    ::sigaction(SIGINT, &ign, &old_int);
-    ::sigaction(SIGQUIT, &ign, &old_quit);
+// This program's environment with TERM, LINES and COLUMNS naming the
+// command's console.
+std::vector<std::string> command_environment(const CommandConsole& console) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (entry.starts_with("TERM=") || entry.starts_with("LINES=") || entry.starts_with("COLUMNS=")) continue;
+    env.emplace_back(entry);
   }
-  ~IgnoreInterrupts() {
-    ::sigaction(SIGINT, &old_int, nullptr);
-    ::sigaction(SIGQUIT, &old_quit, nullptr);
-  }
-};
+  env.push_back(std::string("TERM=") + kTerminalName);
+  env.push_back("LINES=" + std::to_string(console.rows));
+  env.push_back("COLUMNS=" + std::to_string(console.cols));
+  return env;
+}
+
+[[noreturn]] void start_failed(int err) {
+  if (err == ENOMEM || err == EAGAIN) raise_errno(ENOMEM);
+  raise(Failure::kIllegalFunctionCall);
+}
 
 }  // namespace
 
 pid_t running_child() { return g_child.load(std::memory_order_relaxed); }
 
-int run_command(const std::string& line) {
+void command_ended() { g_child.store(0, std::memory_order_relaxed); }
+
+StartedCommand start_command(const std::string& line, const CommandConsole& console) {
   if (line.size() > kMaxLine) raise(Failure::kIllegalFunctionCall);
+  PseudoTerminal terminal;
+  if (int err = terminal.open(console.rows, console.cols, console.modes); err != 0) start_failed(err);
+
   const std::string program = interpreter_path();
   std::string slash_c = "/C";
   std::string tail = line;
   char* argv[] = {const_cast<char*>(program.c_str()), slash_c.data(), tail.data(), nullptr};
+  std::vector<std::string> env = command_environment(console);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
-  const SpawnAttributes attr({SIGINT, SIGQUIT, SIGPIPE, SIGTSTP});
+  SpawnAttributes attr({SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD});
   // The schedule's lock goes along: it lasts while the command runs.
-  const SpawnFiles files;
-
-  IgnoreInterrupts quiet;
+  SpawnFiles files;
+  files.on_terminal(terminal.slave_path());
+  if (!attr.own_session() || !files.complete()) start_failed(ENOMEM);
   pid_t pid = 0;
-  int err = ::posix_spawn(&pid, program.c_str(), files.get(), attr.get(), argv, environ);
-  if (err == ENOMEM || err == EAGAIN) raise_errno(ENOMEM);
-  if (err != 0) raise(Failure::kIllegalFunctionCall);
-
+  if (int err = ::posix_spawn(&pid, program.c_str(), files.get(), attr.get(), argv, envp.data()); err != 0)
+    start_failed(err);
   g_child.store(pid, std::memory_order_relaxed);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  g_child.store(0, std::memory_order_relaxed);
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return StartedCommand{pid, terminal.take_master(), terminal.take_slave()};
+}
+
+int command_status(int wait_status) {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -23,7 +24,14 @@ SpawnAttributes::SpawnAttributes(std::initializer_list<int> reset_to_default) {
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attr_, &defaults);
   posix_spawnattr_setsigmask(&attr_, &none);
-  posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  flags_ = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  posix_spawnattr_setflags(&attr_, flags_);
+}
+
+bool SpawnAttributes::own_session() {
+  if (!ok_) return false;
+  flags_ = static_cast<short>(flags_ | POSIX_SPAWN_SETSID);
+  return posix_spawnattr_setflags(&attr_, flags_) == 0;
 }
 
 SpawnAttributes::~SpawnAttributes() {
@@ -52,7 +60,15 @@ SpawnFiles::~SpawnFiles() {
 }
 
 void SpawnFiles::give(int fd, int target) {
-  if (ok_) posix_spawn_file_actions_adddup2(&actions_, fd, target);
+  if (!ok_ || posix_spawn_file_actions_adddup2(&actions_, fd, target) != 0) complete_ = false;
+}
+
+void SpawnFiles::on_terminal(const std::string& path) {
+  // The path is copied into the actions.
+  if (!ok_ || posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, path.c_str(), O_RDWR, 0) != 0)
+    complete_ = false;
+  give(STDIN_FILENO, STDOUT_FILENO);
+  give(STDIN_FILENO, STDERR_FILENO);
 }
 
 void keep_handed_descriptors() noexcept {

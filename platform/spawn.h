@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <spawn.h>
+#include <string>
 
 namespace platform {
 
@@ -16,6 +17,11 @@ class SpawnAttributes {
   SpawnAttributes(const SpawnAttributes&) = delete;
   SpawnAttributes& operator=(const SpawnAttributes&) = delete;
 
+  // The child leads a session of its own (and a process group): its
+  // terminal is the first one it opens (SpawnFiles::on_terminal). False when
+  // that could not be set.
+  bool own_session();
+
   // For posix_spawn and posix_spawnp; nullptr when they could not be made
   // (the child then starts with this program's dispositions and mask).
   const posix_spawnattr_t* get() const { return ok_ ? &attr_ : nullptr; }
@@ -23,6 +29,7 @@ class SpawnAttributes {
  private:
   posix_spawnattr_t attr_;
   bool ok_ = false;
+  short flags_ = 0;
 };
 
 // A descriptor every command run on the schedule gets, open at the same
@@ -43,12 +50,20 @@ class SpawnFiles {
   // The child gets `fd` as `target` (a terminal or pipe as its standard
   // input, output or error).
   void give(int fd, int target);
+  // The terminal device `path` opened as the child's standard input, output
+  // and error; in a child that leads its own session
+  // (SpawnAttributes::own_session) it becomes its controlling terminal.
+  void on_terminal(const std::string& path);
+  // Whether every action asked for was recorded: a child started without
+  // them would run on this program's own descriptors.
+  bool complete() const { return ok_ && complete_; }
   // For posix_spawn and posix_spawnp; nullptr when they could not be made.
   const posix_spawn_file_actions_t* get() const { return ok_ ? &actions_ : nullptr; }
 
  private:
   posix_spawn_file_actions_t actions_;
   bool ok_ = false;
+  bool complete_ = true;
 };
 
 // For a child made by fork() rather than posix_spawn: clears close-on-exec

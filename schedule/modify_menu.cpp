@@ -27,11 +27,11 @@ int run_on_schedule(widgets::Program& p, const std::string& line) {
 }
 
 // As run_on_schedule, for a command after which the next screen is drawn at
-// once: one that failed keeps its message on the screen, under a prompt on
-// the screen's status line, until a key is pressed.
+// once: one that failed keeps its message on the screen (below the boxes,
+// where the console starts it), under a prompt on the screen's status line,
+// until a key is pressed.
 void run(widgets::Program& p, const Frame& frame, const std::string& line) {
   if (run_on_schedule(p, line) == 0) return;
-  p.con.keep_command_output();
   status_line(p.con, frame, "Press <ANY KEY> to continue...");
   get_key(p.con);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cwchar>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "charset/cp437.h"
 #include "widgets/frames.h"
 #include "console/memory_backend.h"
+#include "console/vterm_screen.h"
 
 namespace console {
 namespace {
@@ -22,10 +26,15 @@ class RefTerminal {
  public:
   struct Glyph {
     char32_t cp = U' ';
-    int fg = -1;  // -1: the terminal's default colour
+    // -1: the terminal's default colour; 0-255 an indexed colour (the ANSI
+    // numbering); kRgb plus 0xRRGGBB.
+    int fg = -1;
     int bg = -1;
-    bool by_child = false;  // written by a child program
+    int attrs = 0;  // attr:: bits
+    char32_t mark = 0;  // a combining mark after the character
+    bool right_half = false;  // covered by the wide character to its left
   };
+  static constexpr int kRgb = 1 << 24;
 
   // The terminal as the program's start sequence left it.
   RefTerminal(int rows = kRows, int cols = kCols) : rows_(rows), cols_(cols), cells_(rows * cols) {
@@ -61,20 +70,13 @@ class RefTerminal {
         ASSERT_GE(b, 0x20) << "control byte " << int(b) << " at " << i;
         ASSERT_NE(b, 0x7f);
         char32_t cp = 0;
-        int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : 3;
-        cp = len == 1 ? b : len == 2 ? (b & 0x1F) : (b & 0x0F);
+        int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
         for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
         i += len;
         draw(cp);
       }
     }
-  }
-
-  // Output of a child program, which may draw with autowrap on.
-  void child(const std::string& bytes) {
-    child_ = true;
-    feed(bytes);
-    child_ = false;
   }
 
   const Glyph& at(int row, int col) const { return cells_[(row - 1) * cols_ + (col - 1)]; }
@@ -85,15 +87,29 @@ class RefTerminal {
   bool cursor_shown = true;
   bool autowrap = true;
   bool alternate = false;
+  bool cursor_keys = false;  // application cursor keys
+  bool keypad = false;       // application keypad
+  bool paste = false;        // bracketed paste
   int clears = 0;
   int top_ = 1, bottom_ = kRows;
 
  private:
   void draw(char32_t cp) {
-    if (!child_) {
-      ASSERT_FALSE(autowrap) << "drawing with autowrap on";
+    ASSERT_FALSE(autowrap) << "drawing with autowrap on";
+    if (cp >= 0x300 && cp < 0x370) {
+      // A combining mark goes with the character before it.
+      at(row_, std::max(col_ - 1, 1)).mark = cp;
+      return;
     }
-    at(row_, col_) = Glyph{cp, fg_, bg_, child_};
+    const int width = std::max(::wcwidth(static_cast<wchar_t>(cp)), 1);
+    // Writing over half of a wide character blanks the other half.
+    if (at(row_, col_).right_half && col_ > 1) at(row_, col_ - 1).cp = U' ';
+    if (col_ < cols_ && at(row_, col_ + 1).right_half) at(row_, col_ + 1) = Glyph{U' ', fg_, bg_, attrs_};
+    at(row_, col_) = Glyph{cp, fg_, bg_, attrs_};
+    if (width == 2 && col_ < cols_) {
+      at(row_, col_ + 1) = Glyph{U' ', fg_, bg_, attrs_, 0, true};
+      ++col_;
+    }
     if (col_ < cols_) ++col_;
   }
 
@@ -101,27 +117,44 @@ class RefTerminal {
     if (row_ == bottom_) {
       for (int r = top_; r < bottom_; ++r)
         for (int c = 1; c <= cols_; ++c) at(r, c) = at(r + 1, c);
-      for (int c = 1; c <= cols_; ++c) at(bottom_, c) = Glyph{U' ', fg_, bg_};
+      for (int c = 1; c <= cols_; ++c) at(bottom_, c) = Glyph{U' ', fg_, bg_, attrs_};
     } else if (row_ < rows_) {
       ++row_;
     }
   }
 
-  static int pc_of_ansi(int ansi) {
-    static const int kPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    return kPc[ansi];
-  }
-
   void sgr(const std::vector<int>& params) {
-    for (int p : params) {
+    static const std::map<int, int> kOn = {{1, attr::kBold}, {4, attr::kUnderline}, {3, attr::kItalic},
+                                           {5, attr::kBlink}, {7, attr::kReverse},   {9, attr::kStrike}};
+    static const std::map<int, int> kOff = {{22, attr::kBold}, {24, attr::kUnderline}, {23, attr::kItalic},
+                                            {25, attr::kBlink}, {27, attr::kReverse},   {29, attr::kStrike}};
+    for (size_t k = 0; k < params.size(); ++k) {
+      const int p = params[k];
       if (p == 0) {
         fg_ = bg_ = -1;
+        attrs_ = 0;
+      } else if (kOn.count(p)) {
+        attrs_ |= kOn.at(p);
+      } else if (kOff.count(p)) {
+        attrs_ &= ~kOff.at(p);
       } else if (p >= 30 && p <= 37) {
-        fg_ = pc_of_ansi(p - 30);
+        fg_ = p - 30;
       } else if (p >= 90 && p <= 97) {
-        fg_ = 8 + pc_of_ansi(p - 90);
+        fg_ = 8 + p - 90;
       } else if (p >= 40 && p <= 47) {
-        bg_ = pc_of_ansi(p - 40);
+        bg_ = p - 40;
+      } else if (p >= 100 && p <= 107) {
+        bg_ = 8 + p - 100;
+      } else if (p == 39) {
+        fg_ = -1;
+      } else if (p == 49) {
+        bg_ = -1;
+      } else if ((p == 38 || p == 48) && k + 2 < params.size() && params[k + 1] == 5) {
+        (p == 38 ? fg_ : bg_) = params[k + 2];
+        k += 2;
+      } else if ((p == 38 || p == 48) && k + 4 < params.size() && params[k + 1] == 2) {
+        (p == 38 ? fg_ : bg_) = kRgb + (params[k + 2] << 16) + (params[k + 3] << 8) + params[k + 4];
+        k += 4;
       } else {
         ADD_FAILURE() << "SGR " << p;
       }
@@ -130,7 +163,11 @@ class RefTerminal {
 
   size_t escape(const std::string& s, size_t i) {
     EXPECT_LT(i, s.size());
-    if (s[i] == '>') return i + 1;  // normal keypad
+    if (s[i] == '>' || s[i] == '=') {  // normal and application keypad
+      keypad = s[i] == '=';
+      return i + 1;
+    }
+    if (s[i] == '(') return i + 2;  // G0 designation
     EXPECT_EQ(s[i], '[');
     ++i;
     bool priv = false;
@@ -162,8 +199,11 @@ class RefTerminal {
           autowrap = on;
         } else if (p == 1049 || p == 1047) {
           alternate = on;
+        } else if (p == 1) {
+          cursor_keys = on;
         } else {
-          EXPECT_TRUE(p == 2004 || p == 1) << "mode " << p;
+          EXPECT_EQ(p, 2004) << "mode " << p;
+          paste = on;
         }
       }
       return i + 1;
@@ -181,11 +221,11 @@ class RefTerminal {
         break;
       case 'K':
         EXPECT_EQ(param(0, 0), 2);
-        for (int c = 1; c <= cols_; ++c) at(row_, c) = Glyph{U' ', fg_, bg_};
+        for (int c = 1; c <= cols_; ++c) at(row_, c) = Glyph{U' ', fg_, bg_, attrs_};
         break;
       case 'J':
         EXPECT_EQ(param(0, 0), 2);
-        for (auto& g : cells_) g = Glyph{U' ', fg_, bg_};
+        for (auto& g : cells_) g = Glyph{U' ', fg_, bg_, attrs_};
         ++clears;
         break;
       case 'r':
@@ -200,25 +240,50 @@ class RefTerminal {
   }
 
   int rows_, cols_;
-  bool child_ = false;
   std::vector<Glyph> cells_;
   int fg_ = -1, bg_ = -1;
+  int attrs_ = 0;
 };
 
-// What the terminal shows equals the model: the glyph, the background, and
-// the foreground wherever a character is visible. Cells a child wrote, and
-// the program has not written since, keep what the child left.
+int ref_colour(const TermColour& c) {
+  switch (c.kind) {
+    case TermColour::Kind::kDefault: return -1;
+    case TermColour::Kind::kIndexed: return c.index;
+    case TermColour::Kind::kRgb: return RefTerminal::kRgb + (c.red << 16) + (c.green << 8) + c.blue;
+  }
+  return -2;
+}
+
+// What the terminal shows equals the model: the glyph, the background, the
+// attributes, and the foreground wherever it shows (a character, or a blank
+// underlined, reversed or struck through). A command's cells show as it
+// wrote them, wide characters over two columns.
 void expect_shows(const RefTerminal& t, const Screen& s, int rows = kRows, int cols = kCols) {
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= cols; ++c) {
-      const Cell& want = s.cell(r, c);
+      const Cell& cell = s.cell(r, c);
+      const HostedCell* hosted = s.hosted(r, c);
       const auto& got = t.at(r, c);
-      if (got.by_child) continue;
-      char32_t cp = cp437::to_unicode(want.ch);
+      char32_t cp = cp437::to_unicode(cell.ch);
+      char32_t mark = 0;
+      int fg = ansi_index(cell.fg), bg = ansi_index(cell.bg), attrs = 0;
+      if (hosted) {
+        if (hosted->width == 0) {
+          ASSERT_TRUE(got.right_half) << r << "," << c;
+          continue;
+        }
+        cp = hosted->chars[0] == 0 ? U' ' : hosted->chars[0];
+        mark = hosted->chars[1];
+        fg = ref_colour(hosted->fg);
+        bg = ref_colour(hosted->bg);
+        attrs = hosted->attrs;
+      }
       ASSERT_EQ(got.cp, cp) << r << "," << c;
-      ASSERT_EQ(got.bg, want.bg) << r << "," << c;
-      if (cp != U' ') {
-        ASSERT_EQ(got.fg, want.fg) << r << "," << c;
+      ASSERT_EQ(got.mark, mark) << r << "," << c;
+      ASSERT_EQ(got.bg, bg) << r << "," << c;
+      ASSERT_EQ(got.attrs, attrs) << r << "," << c;
+      if (cp != U' ' || (attrs & (attr::kUnderline | attr::kReverse | attr::kStrike))) {
+        ASSERT_EQ(got.fg, fg) << r << "," << c;
       }
     }
   }
@@ -334,76 +399,119 @@ TEST(Presenter, CursorShownWhereTheModelHasIt) {
   EXPECT_EQ(t.col_, 80);
 }
 
-TEST(Presenter, AfterAHandOverOnlyCellsTheProgramWritesAreSent) {
+HostedCell hosted(char32_t ch, TermColour fg = {}, TermColour bg = {}, uint8_t attrs = 0) {
+  HostedCell cell;
+  cell.chars[0] = ch;
+  cell.fg = fg;
+  cell.bg = bg;
+  cell.attrs = attrs;
+  return cell;
+}
+
+// A wide character at row, col and its right half beside it.
+void put_wide(Screen& s, int row, int col, char32_t ch, const HostedCell& look = {}) {
+  HostedCell left = look;
+  left.chars = {ch};
+  left.width = 2;
+  HostedCell right = look;
+  right.chars = {};
+  right.width = 0;
+  s.put_hosted(row, col, left);
+  s.put_hosted(row, col + 1, right);
+}
+
+TEST(Presenter, ACommandsCellsShowAsItWroteThem) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
   Presenter p;
   p.started();
   Screen s;
   s.set_colour(7, 0);
   s.clear();
-  s.cursor_to(24, 1, CursorVisibility::Hide);
-  s.write("status");
+  s.cursor_to(1, 1, CursorVisibility::Hide);
+  s.write("program");
+  const TermColour red = TermColour::indexed(1), orange = TermColour::indexed(208);
+  const TermColour teal = TermColour::rgb(0, 128, 128);
+  s.put_hosted(2, 1, hosted(U'B', red, {}, attr::kBold));
+  s.put_hosted(2, 2, hosted(U' ', {}, {}, attr::kReverse));  // a reversed blank shows its foreground
+  s.put_hosted(2, 3, hosted(U'u', orange, teal, attr::kUnderline | attr::kItalic));
+  s.put_hosted(2, 4, hosted(U'\u0142'));  // not in the code page
+  s.put_hosted(2, 5, hosted(U'\u2550', TermColour::indexed(12), TermColour::indexed(4)));  // in it
+  HostedCell accented = hosted(U'e');
+  accented.chars[1] = U'\u0301';
+  s.put_hosted(2, 6, accented);
+  put_wide(s, 2, 7, U'\u4e2d');
+  s.put_hosted(2, 9, hosted(U'x', {}, {}, attr::kStrike | attr::kBlink));
   RefTerminal t;
   t.feed(present(p, s));
-
-  std::string out;
-  p.release(s, out);
-  t.feed(out);
-  EXPECT_TRUE(t.cursor_shown);
-  EXPECT_TRUE(t.autowrap);
-  // The child writes on the screen.
-  t.child("\x1b[1;1Hchild text");
-  t.at(24, 1).cp = U'X';
-  out.clear();
-  p.reclaim(s, out);
-  t.feed(out);
-  EXPECT_FALSE(t.cursor_shown);
-  EXPECT_FALSE(t.autowrap);
-
-  // The program writes "status" again, equal to what it last sent: it is
-  // sent anyway, and nothing else is repainted.
-  s.cursor_to(24, 1);
-  s.write("status");
-  t.feed(present(p, s));
-  EXPECT_EQ(t.at(24, 1).cp, U's');
-  EXPECT_EQ(t.at(1, 1).cp, U'c');
-  EXPECT_EQ(t.at(1, 10).cp, U't');
-
-  // A scroll moves the child's text with the rest: once the program writes
-  // over it, it is sent, even where the program's old text was the same.
-  s.cursor_to(10, 1);
-  s.write("AAAA");
-  s.cursor_to(11, 1);
-  s.write("BBBB");
-  t.feed(present(p, s));
-  out.clear();
-  p.release(s, out);
-  t.feed(out);
-  t.child("\x1b[11;1H####");
-  out.clear();
-  p.reclaim(s, out);
-  s.cursor_to(10, 1);
-  s.write("AAAA");
-  p.present(s, out);
-  s.cursor_to(24, 1);
-  s.write_line("");
-  p.present(s, out);
-  t.feed(out);
-  EXPECT_EQ(t.at(10, 1).cp, U'#');  // the child's, moved up
-  s.cursor_to(10, 1);
-  s.write("BBBB");
-  t.feed(present(p, s));
-  EXPECT_EQ(t.at(10, 1).cp, U'B');
-  EXPECT_EQ(t.at(9, 1).cp, U'A');
-
-  // The next clear re-asserts the program's modes before clearing, going
-  // back to the alternate screen without saving the cursor again.
-  t.alternate = false;
-  s.clear();
-  out = present(p, s);
-  EXPECT_EQ(out.rfind("\x1b[?1047h\x1b[?7l\x1b[?2004l\x1b[?1l\x1b>", 0), 0u) << out;
-  t.feed(out);
-  EXPECT_TRUE(t.alternate);
   expect_shows(t, s);
+  // Shown once, sent once.
+  EXPECT_EQ(present(p, s), "");
+  // The same look from the program or from a command is the same to the
+  // terminal: nothing is sent again.
+  s.put_hosted(1, 1, hosted(U'p', TermColour::indexed(7), TermColour::indexed(0)));
+  EXPECT_EQ(present(p, s), "");
+
+  // The program writes over a command's cells; over half of a wide
+  // character, the other half goes blank, as terminals show it.
+  s.set_colour(14, 1);
+  s.cursor_to(2, 1);
+  s.write("A");
+  s.cursor_to(2, 8);
+  s.write("Z");
+  t.feed(present(p, s));
+  expect_shows(t, s);
+  EXPECT_EQ(s.cell(2, 7).ch, ' ');
+  EXPECT_EQ(t.at(2, 7).cp, U' ');
+  EXPECT_EQ(t.at(2, 8).cp, U'Z');
+}
+
+TEST(Presenter, ACommandsCellsInACodesetWithoutThem) {
+  const charset::TerminalCharset latin1("ISO-8859-1");
+  Presenter p;
+  p.set_charset(latin1);
+  p.started();
+  Screen s;
+  s.set_colour(7, 0);
+  s.clear();
+  s.put_hosted(1, 1, hosted(U'\u2500'));  // a line: the line-drawing set
+  s.put_hosted(1, 2, hosted(U'\u00e9'));  // in Latin-1 and in the code page
+  s.put_hosted(1, 3, hosted(U'\u00fe'));  // in Latin-1 only
+  s.put_hosted(1, 4, hosted(U'\u0142'));  // in neither
+  put_wide(s, 1, 5, U'\u4e2d');
+  s.put_hosted(1, 7, hosted(U'k'));
+  const std::string out = present(p, s);
+  std::string shown;
+  for (unsigned char b : out)
+    if (b >= 0x80) shown += static_cast<char>(b);
+  EXPECT_EQ(shown, "\xe9\xfe");
+  EXPECT_NE(out.find("\x1b(0q\x1b(B\xe9\xfe??"), std::string::npos) << out;
+  EXPECT_NE(out.find(" k"), std::string::npos) << out;
+}
+
+TEST(Presenter, TheKeyModesACommandAsksForAreSentAndTakenBack) {
+  Presenter p;
+  p.started();
+  Screen s;
+  s.clear();
+  RefTerminal t;
+  t.feed(present(p, s));
+  p.set_input_modes(InputModes{true, true, true});
+  t.feed(present(p, s));
+  EXPECT_TRUE(t.cursor_keys && t.keypad && t.paste);
+  EXPECT_EQ(present(p, s), "");
+  p.set_input_modes(InputModes{});
+  const std::string out = present(p, s);
+  t.feed(out);
+  EXPECT_FALSE(t.cursor_keys || t.keypad || t.paste) << out;
+  // A stop gives the terminal back with them off; afterwards they are sent
+  // again.
+  p.set_input_modes(InputModes{true, false, false});
+  t.feed(present(p, s));
+  t.feed(std::string(restore_sequence()));
+  EXPECT_FALSE(t.cursor_keys);
+  p.after_restore();
+  t.feed(present(p, s));
+  EXPECT_TRUE(t.cursor_keys);
 }
 
 TEST(Presenter, ScrollOfRows1To24IsARealScroll) {
@@ -428,9 +536,10 @@ TEST(Presenter, ScrollOfRows1To24IsARealScroll) {
 }
 
 // Random drawing, presented now and then, always shows the model; this
-// covers moves, colour changes, reused gaps, scrolls, hand-overs and repaints
-// together.
+// covers moves, colour changes, reused gaps, scrolls, a command's cells and
+// repaints together.
 TEST(Presenter, AnyDrawingIsShownExactly) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
   std::mt19937 rng(12345);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   Presenter p;
@@ -467,26 +576,25 @@ TEST(Presenter, AnyDrawingIsShownExactly) {
     } else if (op < 91) {
       p.repaint_all();
     } else if (op < 94) {
-      // A hand-over: the child writes a few cells.
-      std::string out;
-      p.present(s, out);
-      p.release(s, out);
-      t.feed(out);
+      // A command writes a few cells: colours of every kind, attributes,
+      // characters in the code page and beyond it, wide ones.
+      static const char32_t kChars[] = {U'#', U' ', U'\u2500', U'\u0142', U'\u00e9', U'\u4e2d'};
+      static const TermColour kColours[] = {TermColour{}, TermColour::indexed(3), TermColour::indexed(12),
+                                            TermColour::indexed(200), TermColour::rgb(1, 2, 3)};
       for (int k = pick(0, 40); k > 0; --k) {
-        t.child("\x1b[" + std::to_string(pick(1, 25)) + ";" + std::to_string(pick(1, 80)) + "H#");
+        const int r = pick(1, 25), c = pick(1, 79);
+        HostedCell cell = hosted(kChars[pick(0, 5)], kColours[pick(0, 4)], kColours[pick(0, 4)],
+                                 static_cast<uint8_t>(pick(0, 3) ? 0 : pick(0, 63)));
+        if (cell.chars[0] == U'\u4e2d') {
+          put_wide(s, r, c, cell.chars[0], cell);
+        } else {
+          if (!pick(0, 5)) cell.chars[1] = U'\u0301';
+          s.put_hosted(r, c, cell);
+        }
       }
-      out.clear();
-      p.reclaim(s, out);
-      t.feed(out);
     } else {
-      // Cells the program wrote must show, whoever wrote them before.
-      std::vector<std::pair<int, int>> written;
-      for (int r = 1; r <= kRows; ++r)
-        for (int c = 1; c <= kCols; ++c)
-          if (s.touched(r, c)) written.emplace_back(r, c);
       t.feed(present(p, s));
       if (::testing::Test::HasFatalFailure()) return;
-      for (auto [r, c] : written) t.at(r, c).by_child = false;
       expect_shows(t, s);
       if (::testing::Test::HasFatalFailure()) return;
       if (s.cursor_visible()) {
@@ -511,7 +619,7 @@ TEST(Presenter, ASmallTerminalGetsANoticeAndTheWholeScreenOnceLargeEnough) {
   }
   RefTerminal small(20, 60);
   small.feed(present(p, s));
-  EXPECT_EQ(small.row_text(1), "Reel Register needs at least 80x25; the terminal is 60x20");
+  EXPECT_EQ(small.row_text(1), "Reel Register needs at least 80x24; the terminal is 60x20");
   for (int r = 2; r <= 20; ++r) EXPECT_EQ(small.row_text(r), "") << r;
   // Drawing meanwhile sends nothing but the bells.
   s.cursor_to(5, 1);
@@ -538,19 +646,20 @@ TEST(Presenter, TheStatusLineAfterTheIntroductionAndTheMainMenu) {
   s.set_colour(7, 0);
   s.clear();
   RefTerminal t;
-  std::string out = present(p, s);
-  p.release(s, out);
-  t.feed(out);
-  t.child("Welcome to the introduction\r\nsecond line\r\n");
-  out.clear();
-  p.reclaim(s, out);
+  t.feed(present(p, s));
+  VtermScreen command(kRows, kCols);
+  command.start_from(s, 1, 1, 0, 0);
+  command.write("Welcome to the introduction\r\nsecond line\r\n");
+  command.copy_changes(s);
+  t.feed(present(p, s));
   status_line(con, Frame{}, "Press <ANY KEY> to continue...");
-  p.present(s, out);
-  t.feed(out);
-  EXPECT_EQ(t.at(1, 1).cp, U'W');
-  EXPECT_EQ(t.at(2, 1).cp, U's');
+  t.feed(present(p, s));
+  expect_shows(t, s);
+  EXPECT_EQ(t.row_text(1), "Welcome to the introduction");
+  EXPECT_EQ(t.row_text(2), "second line");
+  EXPECT_EQ(t.at(1, 1).fg, ansi_index(7));  // in the colours the program set
   EXPECT_EQ(t.at(24, 25).cp, U'P');
-  EXPECT_EQ(t.at(24, 25).fg, 8);
+  EXPECT_EQ(t.at(24, 25).fg, ansi_index(8));
 
   s.clear();
   Frame frame{.row = 2, .colour = 1};

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <csignal>
+#include <tuple>
 #include <utility>
 #include <cstdio>
 #include <cstdlib>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/fatal_report.h"
@@ -16,6 +20,30 @@
 
 namespace platform {
 namespace {
+
+// Runs a command line on a terminal of its own, as the console hosts it;
+// what it wrote on its terminal goes into `shown`. Returns its status.
+int run_command(const std::string& line, std::string* shown = nullptr, CommandConsole console = {}) {
+  StartedCommand c = start_command(line, console);
+  c.slave.reset();
+  std::string out;
+  for (;;) {
+    pollfd p{c.master.get(), POLLIN, 0};
+    if (::poll(&p, 1, 10000) <= 0) break;
+    char buf[4096];
+    const ssize_t n = ::read(c.master.get(), buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, static_cast<size_t>(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      break;  // the command's terminal closed
+    }
+  }
+  int status = 0;
+  ::waitpid(c.pid, &status, 0);
+  command_ended();
+  if (shown) *shown = out;
+  return command_status(status);
+}
 
 std::string failure_of(const std::string& line) {
   try {
@@ -85,6 +113,35 @@ TEST(RunCommand, ReturnsTheCommandsExitStatus) {
     ::chmod(script.c_str(), 0755);
     Comspec shell(script.c_str());
     EXPECT_EQ(run_command("SORT <SCHEDULE.DAT >SCHEDULE.DAT"), status) << body;
+  }
+  std::remove(script.c_str());
+  ::rmdir(dir);
+}
+
+TEST(RunCommand, TheCommandLeadsASessionOnATerminalOfTheConsolesSize) {
+  char dir[] = "/tmp/reel-run-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string script = std::string(dir) + "/interp";
+  FILE* f = std::fopen(script.c_str(), "w");
+  // The size its terminal reports and the environment's, the terminal's
+  // name, whether it is the controlling terminal, the echo, and whether the
+  // command leads its own session and process group.
+  std::fprintf(f,
+               "#!/bin/sh\nprintf 'size=%%s env=%%sx%%s term=%%s ' \"$(stty size)\" \"$COLUMNS\" \"$LINES\" \"$TERM\"\n"
+               "printf 'tty=%%s echo=%%s ' \"$(tty >/dev/null && echo yes)\" "
+               "\"$(stty -a | grep -o -- '-\\?echo ' | head -n 1)\"\n"
+               "ps -o sid=,pgid=,pid= -p $$ | awk '{print ($1==$3 && $2==$3) ? \"leader\" : \"not\"}'\n");
+  std::fclose(f);
+  ::chmod(script.c_str(), 0755);
+  Comspec shell(script.c_str());
+  for (const auto& [rows, cols, size] : {std::tuple{25, 80, "25 80"}, std::tuple{24, 80, "24 80"}}) {
+    std::string shown;
+    EXPECT_EQ(run_command("TYPE X", &shown, CommandConsole{rows, cols, nullptr}), 0);
+    EXPECT_NE(shown.find(std::string("size=") + size + " env=80x" + std::to_string(rows) + " term=xterm-256color"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("tty=yes echo=-echo "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("leader"), std::string::npos) << shown;
   }
   std::remove(script.c_str());
   ::rmdir(dir);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -10,11 +12,14 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <tuple>
 #include <unistd.h>
 
 #include "console/presenter.h"
+#include "platform/run_command.h"
 
 namespace console {
 namespace {
@@ -64,12 +69,13 @@ termios modes_of(int fd) {
   return t;
 }
 
-TEST(Terminal, StartRefusesATerminalSmallerThan80x25) {
+TEST(Terminal, StartRefusesATerminalSmallerThan80x24) {
   struct Case {
     int cols, rows;
     bool starts;
   };
-  const Case cases[] = {{79, 25, false}, {80, 24, false}, {40, 10, false}, {80, 25, true}, {132, 50, true}};
+  const Case cases[] = {{79, 25, false}, {80, 23, false}, {40, 10, false},
+                        {80, 24, true},  {80, 25, true},  {132, 50, true}};
   for (const Case& c : cases) {
     Pty pty(c.cols, c.rows);
     termios before = modes_of(pty.slave);
@@ -78,7 +84,7 @@ TEST(Terminal, StartRefusesATerminalSmallerThan80x25) {
     if (!c.starts) {
       std::string size = std::to_string(c.cols) + "x" + std::to_string(c.rows);
       EXPECT_EQ(pty.output(".\r\n"),
-                "Reel Register needs a terminal of at least 80 columns and 25 rows; this one has " + size +
+                "Reel Register needs a terminal of at least 80 columns and 24 rows; this one has " + size +
                     ".\r\n");
       EXPECT_TRUE(same_modes(modes_of(pty.slave), before));
     }
@@ -128,35 +134,143 @@ TEST(Terminal, KeysArriveRawAndTheHangUpEndsTheInput) {
   term.restore();
 }
 
-TEST(Terminal, HandOverGivesTheSavedModesAndTakesRawBack) {
+// An interpreter that hands its command line to the shell, so that a test
+// can host any command.
+class ShellInterpreter {
+ public:
+  ShellInterpreter() {
+    char dir[] = "/tmp/reel-host-XXXXXX";
+    EXPECT_NE(::mkdtemp(dir), nullptr);
+    dir_ = dir;
+    path_ = dir_ + "/interp";
+    FILE* f = std::fopen(path_.c_str(), "w");
+    std::fputs("#!/bin/sh\nexec /bin/sh -c \"$2\"\n", f);
+    std::fclose(f);
+    ::chmod(path_.c_str(), 0755);
+    ::setenv("COMSPEC", path_.c_str(), 1);
+  }
+  ~ShellInterpreter() {
+    ::unsetenv("COMSPEC");
+    std::remove(path_.c_str());
+    ::rmdir(dir_.c_str());
+  }
+
+ private:
+  std::string dir_, path_;
+};
+
+int host(TerminalBackend& term, Screen& s, const std::string& line) {
+  return term.host(s, [&line](const platform::CommandConsole& console) {
+    return platform::start_command(line, console);
+  });
+}
+
+std::string row_text(const Screen& s, int row) {
+  std::string text;
+  for (int c = 1; c <= kCols; ++c) text += static_cast<char>(s.cell(row, c).ch);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(Terminal, AHostedCommandWritesIntoTheScreenAndTakesTheKeys) {
+  ShellInterpreter shell;
+  for (const auto& [cols, rows, console] : {std::tuple{132, 50, "25 80"}, std::tuple{80, 24, "24 80"}}) {
+    Pty pty(cols, rows);
+    termios before = modes_of(pty.slave);
+    TerminalBackend term(pty.slave, pty.slave);
+    ASSERT_TRUE(term.start());
+    Screen s;
+    s.set_colour(7, 0);
+    s.clear();
+    term.present(s);
+    pty.output("\x1b[2J");
+    // Typed ahead, for the command: it gets them as typed, without echo.
+    pty.type("typed\r");
+    EXPECT_EQ(host(term, s, "stty size; read line; echo \"got $line\"; exit 3"), 3);
+    // The console's size, whatever the terminal's.
+    EXPECT_EQ(row_text(s, 1), console);
+    EXPECT_EQ(row_text(s, 2), "got typed");
+    EXPECT_EQ(s.cursor_row(), 3);
+    const std::string out = pty.output("got typed");
+    EXPECT_NE(out.find("got typed"), std::string::npos) << out;
+    // The keys themselves never show: only the command's answer has them.
+    EXPECT_EQ(out.find("typed"), out.find("got typed") + 4) << out;
+    // The terminal stayed the program's throughout.
+    EXPECT_EQ(out.find("1049"), std::string::npos) << out;
+    EXPECT_FALSE(modes_of(pty.slave).c_lflag & (ECHO | ICANON));
+    term.restore();
+    EXPECT_TRUE(same_modes(modes_of(pty.slave), before));
+  }
+}
+
+TEST(Terminal, ACommandOnADrawnScreenWritesBelowItAndScrollsNoBox) {
+  ShellInterpreter shell;
   Pty pty;
-  termios before = modes_of(pty.slave);
+  TerminalBackend term(pty.slave, pty.slave);
+  ASSERT_TRUE(term.start());
+  Screen s;
+  s.set_colour(7, 0);
+  s.clear();
+  s.set_colour(15, 1);
+  for (int r = 2; r <= 16; ++r) {
+    s.cursor_to(r, 30);
+    s.write("box " + std::to_string(r));
+  }
+  s.set_colour(8, 0);
+  s.cursor_to(24, 25, CursorVisibility::Hide);
+  s.write("status");
+  term.present(s);
+  EXPECT_EQ(host(term, s, "i=1; while [ $i -le 9 ]; do echo \"message line $i\"; i=$((i+1)); done; exit 1"), 1);
+  for (int r = 2; r <= 16; ++r) EXPECT_EQ(row_text(s, r), std::string(29, ' ') + "box " + std::to_string(r));
+  // Rows 17-23 hold the last lines, each from column 1, and the row after
+  // the last line end; row 24 is the program's.
+  for (int r = 17; r <= 22; ++r) EXPECT_EQ(row_text(s, r), "message line " + std::to_string(r - 13));
+  EXPECT_EQ(row_text(s, 23), "");
+  EXPECT_EQ(row_text(s, 24), std::string(24, ' ') + "status");
+  term.restore();
+}
+
+TEST(Terminal, TheKeyModesACommandAsksForReachTheTerminalWhileItRuns) {
+  ShellInterpreter shell;
+  Pty pty;
   TerminalBackend term(pty.slave, pty.slave);
   ASSERT_TRUE(term.start());
   Screen s;
   s.clear();
-  s.cursor_to(3, 5, CursorVisibility::Hide);
   term.present(s);
-  pty.output("\x1b[2J");
-
-  term.release(s);
-  // The terminal's own modes, less the echo: keys typed meanwhile stay unseen.
-  termios handed = before;
-  handed.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-  EXPECT_TRUE(same_modes(modes_of(pty.slave), handed));
-  std::string out = pty.output("\x1b[?25h");
-  // Cursor shown at the model's cursor, autowrap on, scroll region reset.
-  EXPECT_NE(out.find("\x1b[3;5H"), std::string::npos) << out;
-  EXPECT_NE(out.find("\x1b[?7h"), std::string::npos);
-  EXPECT_NE(out.find("\x1b[r"), std::string::npos);
-  EXPECT_EQ(out.find("1049l"), std::string::npos);  // the child writes into our screen
-
-  term.reclaim(s);
-  EXPECT_FALSE(modes_of(pty.slave).c_lflag & (ECHO | ICANON));
-  out = pty.output("\x1b[?25l");
-  EXPECT_NE(out.find("\x1b[?7l"), std::string::npos);
+  pty.type("x\r");
+  EXPECT_EQ(host(term, s, "printf '\\033[?1h\\033=\\033[?2004hasked'; read line"), 0);
   term.restore();
-  EXPECT_TRUE(same_modes(modes_of(pty.slave), before));
+  const std::string out = pty.output();
+  const size_t asked = out.find("\x1b[?1h\x1b=\x1b[?2004h");
+  EXPECT_NE(asked, std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[?1l\x1b>\x1b[?2004l", asked), std::string::npos) << out;
+}
+
+TEST(Terminal, ResizeRepaintsWhatACommandWrote) {
+  ShellInterpreter shell;
+  Pty pty;
+  TerminalBackend term(pty.slave, pty.slave);
+  ASSERT_TRUE(term.start());
+  Screen s;
+  s.clear();
+  term.present(s);
+  EXPECT_EQ(host(term, s, "echo written by the command"), 0);
+  s.cursor_to(24, 1);
+  s.write("prompt");
+  term.present(s);
+  pty.output("prompt");
+  for (const auto& [cols, rows] : {std::pair{60, 20}, std::pair{100, 30}}) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ::ioctl(pty.master, TIOCSWINSZ, &ws);
+    ::raise(SIGWINCH);
+    EXPECT_EQ(term.read_key(20), std::nullopt);
+  }
+  const std::string out = pty.output("prompt");
+  EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << out;
+  EXPECT_NE(out.find("written by the command"), std::string::npos) << out;
+  term.restore();
 }
 
 TEST(Terminal, ResizeRepaintsFromTheModel) {
@@ -177,39 +291,6 @@ TEST(Terminal, ResizeRepaintsFromTheModel) {
   EXPECT_EQ(term.read_key(20), std::nullopt);
   std::string out = pty.output("kept");
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << out;
-  term.restore();
-}
-
-TEST(Terminal, ResizeKeepsWhatACommandLeftUntilTheNextClear) {
-  Pty pty;
-  TerminalBackend term(pty.slave, pty.slave);
-  ASSERT_TRUE(term.start());
-  Screen s;
-  s.clear();
-  term.present(s);
-  pty.output("\x1b[2J");
-  term.release(s);
-  pty.output("\x1b[?25h");
-  term.reclaim(s);
-  pty.output("\x1b[?7l");
-  s.cursor_to(24, 1);
-  s.write("prompt");
-  term.present(s);
-  pty.output("prompt");
-  winsize ws{};
-  ws.ws_col = 100;
-  ws.ws_row = 30;
-  ::ioctl(pty.master, TIOCSWINSZ, &ws);
-  ::raise(SIGWINCH);
-  EXPECT_EQ(term.read_key(20), std::nullopt);
-  s.write("!");
-  term.present(s);
-  std::string out = pty.output("!");
-  EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << out;
-  // The next screen clears and draws from nothing as usual.
-  s.clear();
-  term.present(s);
-  EXPECT_NE(pty.output("\x1b[2J").find("\x1b[2J"), std::string::npos);
   term.restore();
 }
 

@@ -56,7 +56,7 @@ class ColoursAtTheEnd(unittest.TestCase):
 # Two pages and a half on an 80x25 console, one line wider than 80 columns.
 LONG_SCHEDULE = crlf([b"06%02d 830pm130HBOMOVIE NUMBER %02d" % (n % 28 + 1, n) for n in range(60)]
                      + [b"0630 830pm130HBO" + b"W" * 90 + b" END"])
-NOTICE = "Reel Register needs at least 80x25; the terminal is %dx%d"
+NOTICE = "Reel Register needs at least 80x24; the terminal is %dx%d"
 
 
 def rows_of(s, first, last):
@@ -109,8 +109,8 @@ class Sizes(unittest.TestCase):
                 self.assertEqual(pages, reference)
                 self.assertTrue(below_blank)
 
-    # Sizes below 80x25 that the terminal shrinks to while the program runs.
-    SMALL = [(60, 20), (79, 25), (80, 24), (40, 10)]
+    # Sizes below 80x24 that the terminal shrinks to while the program runs.
+    SMALL = [(60, 20), (79, 25), (80, 23), (40, 10)]
 
     def test_too_small_shows_a_notice_until_it_grows(self):
         for cols, rows in self.SMALL:

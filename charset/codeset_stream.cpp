@@ -1,0 +1,66 @@
+#include "charset/codeset_stream.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+#include "charset/terminal_charset.h"
+#include "charset/utf8.h"
+
+namespace charset {
+namespace {
+
+constexpr char32_t kReplacement = U'\uFFFD';
+
+}  // namespace
+
+CodesetStream::CodesetStream(std::string_view codeset) {
+  if (TerminalCharset(codeset).utf8()) return;
+  iconv_t cd = ::iconv_open("UTF-8", std::string(codeset).c_str());
+  if (cd != reinterpret_cast<iconv_t>(-1)) cd_ = cd;
+}
+
+CodesetStream::~CodesetStream() {
+  if (cd_ != nullptr) ::iconv_close(static_cast<iconv_t>(cd_));
+}
+
+void CodesetStream::convert(std::string_view piece, std::string& out) {
+  if (cd_ == nullptr) {
+    // UTF-8 (or a codeset iconv does not know, whose bytes are taken as
+    // they come): the reader checks it.
+    out.append(piece);
+    return;
+  }
+  auto cd = static_cast<iconv_t>(cd_);
+  held_.append(piece);
+  char* in = held_.data();
+  size_t left = held_.size();
+  char buf[4096];
+  while (left > 0) {
+    char* to = buf;
+    size_t room = sizeof buf;
+    const size_t r = ::iconv(cd, &in, &left, &to, &room);
+    const int err = r == static_cast<size_t>(-1) ? errno : 0;
+    // C1 control characters (U+0080-U+009F, C2 80-C2 9F in UTF-8) would act
+    // on a terminal that takes them: they become U+FFFD.
+    for (const char* p = buf; p < to; ++p) {
+      if (static_cast<unsigned char>(*p) == 0xC2 && p + 1 < to && static_cast<unsigned char>(p[1]) < 0xA0) {
+        utf8::append(out, kReplacement);
+        ++p;
+      } else {
+        out += *p;
+      }
+    }
+    if (err == EILSEQ) {
+      utf8::append(out, kReplacement);
+      ++in;
+      --left;
+    } else if (err == EINVAL) {
+      break;  // the rest of the character comes with the next piece
+    } else if (err != 0 && err != E2BIG) {
+      left = 0;
+    }
+  }
+  held_.erase(0, held_.size() - left);
+}
+
+}  // namespace charset

@@ -1,0 +1,196 @@
+#include "console/vterm_screen.h"
+
+#include <algorithm>
+#include <vector>
+#include <vterm.h>
+
+#include "console/escapes.h"
+#include "console/presenter.h"
+
+namespace console {
+namespace {
+
+TermColour colour_of(const VTermColor& c, bool fg) {
+  if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return TermColour{};
+  if (VTERM_COLOR_IS_INDEXED(&c)) return TermColour::indexed(c.indexed.idx);
+  return TermColour::rgb(c.rgb.red, c.rgb.green, c.rgb.blue);
+}
+
+HostedCell cell_of(const VTermScreenCell& v) {
+  HostedCell cell;
+  if (v.chars[0] == static_cast<uint32_t>(-1)) {
+    cell.width = 0;
+  } else {
+    for (int k = 0; k < HostedCell::kMaxChars && k < VTERM_MAX_CHARS_PER_CELL && v.chars[k] != 0; ++k)
+      cell.chars[static_cast<size_t>(k)] = v.chars[k];
+    cell.width = v.width == 2 ? 2 : 1;
+  }
+  uint8_t attrs = 0;
+  if (v.attrs.bold) attrs |= attr::kBold;
+  if (v.attrs.underline) attrs |= attr::kUnderline;
+  if (v.attrs.italic) attrs |= attr::kItalic;
+  if (v.attrs.blink) attrs |= attr::kBlink;
+  if (v.attrs.reverse) attrs |= attr::kReverse;
+  if (v.attrs.strike) attrs |= attr::kStrike;
+  cell.attrs = attrs;
+  cell.fg = colour_of(v.fg, true);
+  cell.bg = colour_of(v.bg, false);
+  return cell;
+}
+
+}  // namespace
+
+struct VtermScreen::State {
+  VTerm* vt = nullptr;
+  VTermScreen* screen = nullptr;
+  int rows = 0;
+  int cols = 0;
+  std::vector<bool> dirty;
+  bool any_dirty = false;
+  VTermPos cursor{0, 0};
+  bool cursor_visible = true;
+  int bells = 0;
+  std::string answers;
+  bool capturing = false;  // answers go to `captured` (a look at the key modes)
+  std::string captured;
+
+  static int damage(VTermRect rect, void* user) {
+    auto* s = static_cast<State*>(user);
+    for (int r = std::max(rect.start_row, 0); r < std::min(rect.end_row, s->rows); ++r)
+      for (int c = std::max(rect.start_col, 0); c < std::min(rect.end_col, s->cols); ++c)
+        s->dirty[static_cast<size_t>(r * s->cols + c)] = true;
+    s->any_dirty = true;
+    return 1;
+  }
+  static int movecursor(VTermPos pos, VTermPos, int visible, void* user) {
+    auto* s = static_cast<State*>(user);
+    s->cursor = pos;
+    s->cursor_visible = visible != 0;
+    return 1;
+  }
+  static int settermprop(VTermProp prop, VTermValue* val, void* user) {
+    auto* s = static_cast<State*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) s->cursor_visible = val->boolean != 0;
+    return 1;
+  }
+  static int bell(void* user) {
+    ++static_cast<State*>(user)->bells;
+    return 1;
+  }
+  static void output(const char* bytes, size_t len, void* user) {
+    auto* s = static_cast<State*>(user);
+    (s->capturing ? s->captured : s->answers).append(bytes, len);
+  }
+
+  static constexpr VTermScreenCallbacks kCallbacks = {
+      .damage = damage,
+      .moverect = nullptr,
+      .movecursor = movecursor,
+      .settermprop = settermprop,
+      .bell = bell,
+      .resize = nullptr,
+      .sb_pushline = nullptr,
+      .sb_popline = nullptr,
+  };
+};
+
+VtermScreen::VtermScreen(int rows, int cols)
+    : state_(std::make_unique<State>()), rows_(std::clamp(rows, 1, kRows)), cols_(std::clamp(cols, 1, kCols)) {
+  State& s = *state_;
+  s.rows = rows_;
+  s.cols = cols_;
+  s.dirty.assign(static_cast<size_t>(rows_ * cols_), false);
+  s.vt = vterm_new(rows_, cols_);
+  vterm_set_utf8(s.vt, 1);
+  vterm_output_set_callback(s.vt, State::output, &s);
+  s.screen = vterm_obtain_screen(s.vt);
+  vterm_screen_set_callbacks(s.screen, &State::kCallbacks, &s);
+  vterm_screen_enable_altscreen(s.screen, 1);
+  vterm_screen_reset(s.screen, 1);
+}
+
+VtermScreen::~VtermScreen() { vterm_free(state_->vt); }
+
+void VtermScreen::start_from(const Screen& screen, int row, int col, int first_row, int last_row) {
+  // What the screen shows, drawn into the emulator as a presenter draws it
+  // on a terminal of the emulator's size.
+  Screen shown = screen;
+  Presenter presenter;
+  presenter.set_size(rows_, cols_);
+  presenter.started();
+  presenter.repaint_all();
+  std::string bytes(esc::kAutowrapOff);
+  presenter.present(shown, bytes);
+  bytes += esc::kAutowrapOn;
+  bytes += esc::kCursorShow;
+  // The command writes in the colours the program has set.
+  bytes += std::string(esc::kCsi) + "0;" + std::to_string(sgr_foreground(screen.fg())) + ";" +
+           std::to_string(sgr_background(screen.bg())) + esc::kGraphicsFinal;
+  if (first_row > 0 && last_row >= first_row)
+    bytes += std::string(esc::kCsi) + std::to_string(first_row) + ";" + std::to_string(last_row) + "r";
+  bytes += std::string(esc::kCsi) + std::to_string(std::clamp(row, 1, rows_)) + ";" +
+           std::to_string(std::clamp(col, 1, cols_)) + esc::kCursorPositionFinal;
+  write(bytes);
+  // The screen has these cells already.
+  std::fill(state_->dirty.begin(), state_->dirty.end(), false);
+  state_->any_dirty = false;
+  state_->bells = 0;
+  state_->answers.clear();
+}
+
+void VtermScreen::write(std::string_view bytes) {
+  if (bytes.empty()) return;
+  vterm_input_write(state_->vt, bytes.data(), bytes.size());
+  vterm_screen_flush_damage(state_->screen);
+}
+
+std::string VtermScreen::take_answers() {
+  std::string out;
+  out.swap(state_->answers);
+  return out;
+}
+
+int VtermScreen::copy_changes(Screen& screen) {
+  State& s = *state_;
+  if (s.any_dirty) {
+    VTermScreenCell v;
+    for (int r = 0; r < rows_; ++r) {
+      for (int c = 0; c < cols_; ++c) {
+        const size_t i = static_cast<size_t>(r * cols_ + c);
+        if (!s.dirty[i]) continue;
+        s.dirty[i] = false;
+        if (vterm_screen_get_cell(s.screen, VTermPos{r, c}, &v) == 0) continue;
+        screen.put_hosted(r + 1, c + 1, cell_of(v));
+      }
+    }
+    s.any_dirty = false;
+  }
+  screen.cursor_to(s.cursor.row + 1, s.cursor.col + 1,
+                   s.cursor_visible ? CursorVisibility::Show : CursorVisibility::Hide);
+  const int bells = s.bells;
+  s.bells = 0;
+  return bells;
+}
+
+InputModes VtermScreen::input_modes() {
+  // libvterm keeps the modes to itself; the keys it would send for the
+  // command tell them.
+  State& s = *state_;
+  InputModes modes;
+  s.capturing = true;
+  s.captured.clear();
+  vterm_keyboard_key(s.vt, VTERM_KEY_UP, VTERM_MOD_NONE);
+  modes.application_cursor_keys = s.captured == "\x1bOA";
+  s.captured.clear();
+  vterm_keyboard_key(s.vt, VTERM_KEY_KP_0, VTERM_MOD_NONE);
+  modes.application_keypad = s.captured == "\x1bOp";
+  s.captured.clear();
+  vterm_keyboard_start_paste(s.vt);
+  modes.bracketed_paste = !s.captured.empty();
+  vterm_keyboard_end_paste(s.vt);
+  s.captured.clear();
+  s.capturing = false;
+  return modes;
+}
+
+}  // namespace console

@@ -1,0 +1,34 @@
+// A pseudo-terminal for one command: this program keeps the master side and
+// reads what the command writes from it; the command gets the slave side,
+// named by its path, as its own terminal. This program holds the slave open
+// too, until it lets go of it: keys the command has not read can be taken
+// back from it.
+#pragma once
+
+#include <string>
+#include <termios.h>
+
+#include "platform/fd.h"
+
+namespace platform {
+
+class PseudoTerminal {
+ public:
+  // Opens a new pair whose window is rows x cols, in `modes` (nullptr: the
+  // system's defaults) less the echo; the master is non-blocking and closed
+  // on exec. 0 or the errno of the failure.
+  [[nodiscard]] int open(int rows, int cols, const termios* modes);
+
+  int master() const { return master_.get(); }
+  const std::string& slave_path() const { return slave_path_; }
+  // Hands the two sides over; the pair lasts as long as the master.
+  Fd take_master() { return std::move(master_); }
+  Fd take_slave() { return std::move(slave_); }
+
+ private:
+  Fd master_;
+  Fd slave_;
+  std::string slave_path_;
+};
+
+}  // namespace platform
