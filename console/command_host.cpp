@@ -75,7 +75,8 @@ class HostedCommand {
       pollfd fds[3];
       nfds_t n = 0;
       int in = -1, out = -1;
-      if (!t_.input_ended) {
+      // Once the command has ended, keys typed wait for the program.
+      if (!t_.input_ended && !ended_) {
         in = static_cast<int>(n);
         fds[n++] = pollfd{t_.in_fd, POLLIN, 0};
       }

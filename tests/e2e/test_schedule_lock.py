@@ -108,8 +108,11 @@ class OrphanedCommands(unittest.TestCase):
         d = workdir(self, {"SCHEDULE.DAT": SCHEDULE})
         gate = Gate(self)
         # The command interpreter, as the program starts it, waits at the
-        # gate before the sort (the introduction goes straight through).
-        comspec = gate.script("hold-command", 'case "$2" in SORT*) read go < %s;; esac\nexec %s "$@"\n'
+        # gate before the sort (the introduction goes straight through). The
+        # program's end hangs up the console the sort runs on; this one
+        # carries on regardless, as a command that ignores the hang-up does.
+        comspec = gate.script("hold-command",
+                              'case "$2" in SORT*) trap "" HUP; read go < %s;; esac\nexec %s "$@"\n'
                               % (gate.path, bin_path("reelcmd")))
         with under_a_shell(workdir=d, date=TODAY, env={"COMSPEC": comspec}) as s:
             program = program_pid(s)
@@ -136,8 +139,10 @@ class OrphanedCommands(unittest.TestCase):
     def test_an_editor_left_behind_keeps_the_lock_until_it_ends(self):
         d = workdir(self, {"SCHEDULE.DAT": SCHEDULE})
         gate = Gate(self)
-        # An editor that waits, then saves the file with one more line.
-        editor = gate.script("slow-editor", 'read go < %s\nprintf "0622 800pm100HBOEDITED\\r\\n" >> "$1"\n'
+        # An editor that waits, then saves the file with one more line; it
+        # carries on when the program's end hangs up its terminal.
+        editor = gate.script("slow-editor",
+                             'trap "" HUP\nread go < %s\nprintf "0622 800pm100HBOEDITED\\r\\n" >> "$1"\n'
                              % gate.path)
         with under_a_shell(workdir=d, date=TODAY, env={"EDITOR": editor, "VISUAL": ""}) as s:
             program = program_pid(s)
