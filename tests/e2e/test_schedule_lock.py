@@ -70,6 +70,8 @@ class Gate:
         self.dir = d
         self.path = os.path.join(d, "gate")
         os.mkfifo(self.path)
+        # Made by a command once it is set to wait.
+        self.ready = os.path.join(d, "ready")
         test.addCleanup(self.open, True)
 
     def script(self, name, body):
@@ -112,8 +114,8 @@ class OrphanedCommands(unittest.TestCase):
         # program's end hangs up the console the sort runs on; this one
         # carries on regardless, as a command that ignores the hang-up does.
         comspec = gate.script("hold-command",
-                              'case "$2" in SORT*) trap "" HUP; read go < %s;; esac\nexec %s "$@"\n'
-                              % (gate.path, bin_path("reelcmd")))
+                              'case "$2" in SORT*) trap "" HUP; : > %s; read go < %s;; esac\nexec %s "$@"\n'
+                              % (gate.ready, gate.path, bin_path("reelcmd")))
         with under_a_shell(workdir=d, date=TODAY, env={"COMSPEC": comspec}) as s:
             program = program_pid(s)
             s.send("m")
@@ -123,6 +125,7 @@ class OrphanedCommands(unittest.TestCase):
             s.wait_quiet(0.05)
             s.send("r")
             command = wait_until(lambda: children(program) and children(program)[0], "the sort")
+            wait_until(lambda: os.path.exists(gate.ready), "the sort at the gate")
             os.kill(program, signal.SIGKILL)
             wait_until(lambda: gone(program), "the program's end")
             # The sort still runs: a new program is refused and names it.
@@ -142,8 +145,8 @@ class OrphanedCommands(unittest.TestCase):
         # An editor that waits, then saves the file with one more line; it
         # carries on when the program's end hangs up its terminal.
         editor = gate.script("slow-editor",
-                             'trap "" HUP\nread go < %s\nprintf "0622 800pm100HBOEDITED\\r\\n" >> "$1"\n'
-                             % gate.path)
+                             'trap "" HUP\n: > %s\nread go < %s\nprintf "0622 800pm100HBOEDITED\\r\\n" >> "$1"\n'
+                             % (gate.ready, gate.path))
         with under_a_shell(workdir=d, date=TODAY, env={"EDITOR": editor, "VISUAL": ""}) as s:
             program = program_pid(s)
             s.send("m")
@@ -151,6 +154,7 @@ class OrphanedCommands(unittest.TestCase):
             s.send("e")
             interpreter = wait_until(lambda: children(program) and children(program)[0], "the interpreter")
             editor_pid = wait_until(lambda: children(interpreter) and children(interpreter)[0], "the editor")
+            wait_until(lambda: os.path.exists(gate.ready), "the editor at the gate")
             os.kill(program, signal.SIGKILL)
             wait_until(lambda: gone(program), "the program's end")
             raw = refused(self, d, date=TODAY)
