@@ -47,16 +47,23 @@ if(NOT DEFINED REEL_BASH_COMPLETION_DIR)
   endif()
   set(REEL_BASH_COMPLETION_DIR ${dir} CACHE PATH "Where bash-completion looks for completions")
 endif()
-if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-  set(REEL_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions
-      CACHE PATH "Where zsh looks for completion functions")
-else()
-  set(REEL_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/zsh/site-functions
-      CACHE PATH "Where zsh looks for completion functions")
-endif()
+set(REEL_ZSH_COMPLETION_DIR "" CACHE PATH
+    "Where zsh looks for completion functions (empty: chosen by the prefix at install time)")
 set(REEL_FISH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d
     CACHE PATH "Where fish looks for completions of installed programs")
 
 install(FILES ${CMAKE_BINARY_DIR}/completions/reelregs DESTINATION ${REEL_BASH_COMPLETION_DIR})
-install(FILES ${CMAKE_BINARY_DIR}/completions/_reelregs DESTINATION ${REEL_ZSH_COMPLETION_DIR})
+if(REEL_ZSH_COMPLETION_DIR)
+  install(FILES ${CMAKE_BINARY_DIR}/completions/_reelregs DESTINATION ${REEL_ZSH_COMPLETION_DIR})
+else()
+  # The prefix of the install itself (cpack installs with the prefix /usr).
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      set(reel_zsh_dir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions\")
+    else()
+      set(reel_zsh_dir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/site-functions\")
+    endif()
+    file(INSTALL DESTINATION \"\${reel_zsh_dir}\" TYPE FILE
+         FILES \"${CMAKE_BINARY_DIR}/completions/_reelregs\")")
+endif()
 install(FILES ${CMAKE_BINARY_DIR}/completions/reelregs.fish DESTINATION ${REEL_FISH_COMPLETION_DIR})
