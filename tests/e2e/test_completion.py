@@ -33,7 +33,9 @@ CASES = [
 ]
 
 # What the zsh in a pseudo-terminal runs before it is asked: every match that
-# completion adds is printed as a line "MATCH:word".
+# completion adds is printed as a line "MATCH:word", and Ctrl-T completes and
+# then prints "COMPLETED" (so that no key is typed ahead of the completion,
+# which zsh would cut short for it).
 ZSH_SETUP = r"""
 PS1='> '; PROMPT2=''
 fpath=(%(fpath)s $fpath)
@@ -50,6 +52,9 @@ compadd() {
   for h in $__hits; do print -r -- "MATCH:$IPREFIX$h"; done
   builtin compadd "$@"
 }
+_complete_then_mark() { zle complete-word; print -r -- "COMPLETED"; }
+zle -N _complete_then_mark
+bindkey '^T' _complete_then_mark
 """
 
 
@@ -139,10 +144,11 @@ class CompletionTest(unittest.TestCase):
             # The marker is printed from parts, so that the echo of the typed line is not it.
             send("print READY${:-1}\n")
             read_until(b"READY1")
-            # Tab, then Ctrl-U drops the line; the keys are read in turn.
-            send(line + "\t")
+            # Complete, then Ctrl-U drops the line.
+            send(line + "\x14")
+            out = read_until(b"COMPLETED")
             send("\x15print DONE${:-1}\n")
-            out = read_until(b"DONE1")
+            read_until(b"DONE1")
             return {l.split("MATCH:", 1)[1].strip() for l in out.replace("\r", "\n").split("\n") if "MATCH:" in l}
         finally:
             os.close(fd)
