@@ -8,8 +8,10 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 #include "charset/ascii.h"
 #include "cli/command.h"
@@ -22,6 +24,7 @@
 #include "interchange/xmltv_reader.h"
 #include "store/append.h"
 #include "store/files.h"
+#include "store/line_reader.h"
 #include "store/schedule_lock.h"
 
 namespace cli {
@@ -30,16 +33,39 @@ namespace {
 
 using namespace importing;
 
+// A title looked for is matched as given and as the record stores titles (é
+// as e), so an accented title matches in any case where it has a plain form.
+std::string matched_form(const std::string& title) {
+  const std::string plain = interchange::to_ascii(title);
+  return plain.find('?') == std::string::npos ? plain : title;
+}
+
+// The titles of a watch list (--titles FILE): one a line, the blanks and
+// tabs at its ends cut off; empty lines are none.
+std::vector<std::string> watch_list(const std::string& file) {
+  std::vector<std::string> titles;
+  on_file(file, [&] {
+    store::LineReader reader(file);
+    std::string_view line;
+    while (reader.next_view(line)) {
+      const size_t first = line.find_first_not_of(" \t");
+      if (first == std::string_view::npos) continue;
+      titles.emplace_back(line.substr(first, line.find_last_not_of(" \t") - first + 1));
+    }
+  });
+  if (titles.empty()) throw FileError{file, "no title in it (one title a line)"};
+  return titles;
+}
+
 int run(const Invocation& invocation, const Arguments& args) {
   const std::string listings_ = *args.text(kListings);
-  const std::string title_ = args.text(kTitle).value_or("");
   const bool dry_run_ = args.given(kDryRun);
   interchange::ImportOptions options;
   options.all = args.given(kAll);
-  // The titles are matched as given and as the record stores them (é as
-  // e), so an accented TEXT matches in any case where it has a plain form.
-  const std::string plain_title = interchange::to_ascii(title_);
-  options.title = plain_title.find('?') == std::string::npos ? plain_title : title_;
+  if (const auto title = args.text(kTitle)) options.titles.push_back(matched_form(*title));
+  if (const auto file = args.text(kTitles)) {
+    for (const std::string& title : watch_list(*file)) options.titles.push_back(matched_form(title));
+  }
   options.now = std::time(nullptr);
   options.language = interchange::language_of(std::getenv("LANG"));
   for (const std::string& choice : args.all(kChannel)) {

@@ -17,6 +17,9 @@ inline constexpr Option kChannel{.long_name = "--channel", .value_name = "ID[=AB
                                  .help = "only this channel (repeatable), as channel ABC"};
 inline constexpr Option kTitle{.long_name = "--title", .value_name = "TEXT", .kind = Kind::value,
                                .value = Value::text, .help = "only titles holding TEXT (any case)"};
+inline constexpr Option kTitles{.long_name = "--titles", .value_name = "FILE", .kind = Kind::value,
+                                .value = Value::file,
+                                .help = "only titles holding a line of FILE (a watch list)"};
 inline constexpr Option kFrom{.long_name = "--from", .value_name = "DATE", .kind = Kind::value,
                               .value = Value::date, .help = "programmes from DATE on (default today)"};
 inline constexpr Option kTo{.long_name = "--to", .value_name = "DATE", .kind = Kind::value,
@@ -27,7 +30,7 @@ inline constexpr Option kListings{.value_name = "LISTINGS.xml", .kind = Kind::va
                                   .value = Value::file, .required = true,
                                   .help = "the XMLTV listings file"};
 // In the order of the usage line.
-inline constexpr const Option* kOptions[] = {&kAll, &kChannel, &kTitle,   &kFrom,
+inline constexpr const Option* kOptions[] = {&kAll, &kChannel, &kTitle,  &kTitles, &kFrom,
                                              &kTo,  &kDryRun,  &kListings};
 
 }  // namespace cli::importing

@@ -98,9 +98,12 @@ class Planner : public XmltvHandler {
     // The title is transliterated here only when it is looked for; otherwise
     // after the tests, and only as far as the record holds it.
     std::string ascii_title;
-    if (!options_.title.empty()) {
+    if (!options_.titles.empty()) {
       ascii_title = to_ascii(raw_title);
-      if (!contains_nocase(raw_title, options_.title) && !contains_nocase(ascii_title, options_.title))
+      const auto holds = [&](const std::string& text) {
+        return contains_nocase(raw_title, text) || contains_nocase(ascii_title, text);
+      };
+      if (std::none_of(options_.titles.begin(), options_.titles.end(), holds))
         return skip(kTitleNotMatching);
     }
     const LocalTime local = clock_.at(*start);
@@ -115,7 +118,7 @@ class Planner : public XmltvHandler {
     if (minutes <= 0 || minutes >= 600) return skip(kNoPlayingTime);
     if (*start + minutes * 60 <= options_.now) return skip(kEnded);
     if (raw_title.empty()) return skip(kNoTitle);
-    if (options_.title.empty()) ascii_title = to_ascii(raw_title, kTitleWidth);
+    if (options_.titles.empty()) ascii_title = to_ascii(raw_title, kTitleWidth);
     if (ascii_title.size() > kTitleWidth) ascii_title.resize(kTitleWidth);
 
     channels_[index].used = true;

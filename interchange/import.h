@@ -26,7 +26,7 @@ struct ChannelChoice {
 struct ImportOptions {
   bool all = false;                    // every programme, not only movies
   std::vector<ChannelChoice> channels;  // empty: every channel
-  std::string title;                   // kept titles contain it; empty: any
+  std::vector<std::string> titles;     // kept titles contain one of them; none: any
   long from_day = 0;                   // local days since 1970-01-01, inclusive
   long to_day = 0;
   time_t now = 0;                      // programmes ended by then are skipped

@@ -252,9 +252,12 @@ TEST_F(ImportTest, FiltersByTitleDatesAndAll) {
       movie("20261226200000 +0100", "20261226210000 +0100", "<title>Other</title>") +
       "<programme start=\"20261224220000 +0100\" stop=\"20261224230000 +0100\" channel=\"hbo.example.com\">"
       "<title>News</title></programme>\n";
-  options_.title = "AMELIE";
+  options_.titles = {"AMELIE"};
   EXPECT_EQ(run(body).lines, (std::vector<std::string>{"1224 800pm100HBOAmelie"}));
-  options_.title.clear();
+  // A watch list: a title holding any one of them.
+  options_.titles = {"nothing", "othe"};
+  EXPECT_EQ(run(body).lines, (std::vector<std::string>{"1226 800pm100HBOOther"}));
+  options_.titles.clear();
   options_.all = true;
   options_.to_day = options_.from_day;
   ImportResult r = run(body);

@@ -100,6 +100,31 @@ class ImportTest(InterchangeTest):
                 self.assertEqual(r.returncode, 0, r.stderr)
                 self.assertEqual(r.stdout, lines)
 
+    def test_a_watch_list_takes_every_showing_of_its_titles_as_title_would(self):
+        self.put("listings.xml", listings([
+            ("20261226201500 +0100", "20261226220000 +0100", "hbo.example.com", "Am\u00e9lie", "Movie"),
+            ("20261227201500 +0100", "20261227220000 +0100", "hbo.example.com", "Casablanca", "Movie"),
+            ("20261228201500 +0100", "20261228220000 +0100", "hbo.example.com", "AMELIE", "Movie"),
+            ("20261229201500 +0100", "20261229220000 +0100", "hbo.example.com", "Vertigo", "Movie"),
+        ]))
+        # UTF-8 with CR LF, a blank line, blanks and a tab around a title.
+        self.put("watch.txt", "am\u00e9lie\r\n\r\n \tcasa\t \r\n".encode())
+        r = run(["import", "--dry-run", "--titles", "watch.txt", "listings.xml"], self.dir)
+        self.assertEqual((r.returncode, r.stdout),
+                         (0, b"1226 815pm145HBOAmelie\n1227 815pm145HBOCasablanca\n1228 815pm145HBOAMELIE\n"),
+                         r.stderr)
+        self.assertIn(b"1 title not matching", r.stderr)
+        # --title adds one more.
+        r = run(["import", "--dry-run", "--titles", "watch.txt", "--title", "vert", "listings.xml"], self.dir)
+        self.assertEqual(r.stdout.count(b"\n"), 4, r.stderr)
+        self.put("empty.txt", b"\r\n  \r\n")
+        for args, err in [(["--titles", "empty.txt"], "reelregs: empty.txt: no title in it (one title a line)\n"),
+                          (["--titles", "missing.txt"], "reelregs: missing.txt: No such file or directory\n")]:
+            with self.subTest(args):
+                r = run(["import", *args, "listings.xml"], self.dir)
+                self.assertEqual((r.returncode, r.stderr.decode()), (2, err))
+        self.assertFalse(os.path.exists(self.path("SCHEDULE.DAT")))
+
     def test_malformed_or_clashing_listings_write_nothing(self):
         self.put("SCHEDULE.DAT", crlf([b"1224 815pm145HBOTom & Jerry"]))
         good = ('<programme start="20261224201500 +0100" stop="20261224220000 +0100" '
