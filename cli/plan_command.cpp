@@ -61,10 +61,14 @@ std::string count(long n, const std::string& word) {
 class Planner {
  public:
   Planner(const Invocation& invocation, const Arguments& args)
-      : invocation_(invocation), name_(invocation.file),
+      : invocation_(invocation), path_(invocation.file), name_(invocation.file_name),
         recorders_(static_cast<int>(args.number(kTuners).value_or(1))),
         time_limit_(static_cast<double>(args.number(kTimeLimit).value_or(10))),
         apply_(args.given(kApply)), musts_(args.all(kMust)) {
+    if (apply_ && path_ != name_) {
+      throw UsageError{"-f -: plan --apply rewrites the schedule file; standard input is for "
+                       "the plan alone"};
+    }
     from_ = std::time(nullptr);
     if (const auto day = args.day(kFrom)) from_ = day_start(*day);
     if (const auto day = args.day(kTo)) {
@@ -80,7 +84,7 @@ class Planner {
     if (apply_) {
       store::InstanceLock::Refusal refusal;
       lock = on_file(name_, [&] {
-        return store::take_schedule(name_, store::old_file_beside(name_), &refusal);
+        return store::take_schedule(path_, store::old_file_beside(path_), &refusal);
       });
       if (!lock) {
         message(name_ + ": " + store::refusal_text(refusal) + "; nothing changed");
@@ -160,7 +164,7 @@ class Planner {
   // end, in time order; a line with no showing, or with no title, is left
   // out with a warning (and stays in the file on --apply).
   void read_schedule() {
-    ScheduleInput input(name_);
+    ScheduleInput input(path_, name_);
     Output warnings(STDERR_FILENO);
     std::string_view line;
     while (input.next(line)) {
@@ -362,7 +366,7 @@ class Planner {
     }
     size_t number = 0;
     on_file(name_, [&] {
-      store::rewrite_schedule(name_, [&](std::string_view line) {
+      store::rewrite_schedule(path_, [&](std::string_view line) {
         const auto it = removed.find(++number);
         if (it == removed.end()) return true;
         // The lock keeps Reel Register out, not an editor of another kind.
@@ -376,7 +380,8 @@ class Planner {
   }
 
   const Invocation& invocation_;
-  std::string name_;
+  std::string path_;  // the schedule file to open
+  std::string name_;  // and as messages name it
   int recorders_;
   double time_limit_;
   bool apply_;
