@@ -18,6 +18,27 @@ need_in_build() {
   [ "$1" "$BUILD/$2" ] || { echo "no $2 in $BUILD (build first)" >&2; exit 1; }
 }
 
+# need_tools TOOL...: stops the script, naming the Debian package to install,
+# unless every tool named is there (a command name, or a path).
+need_tools() {
+  missing=
+  for tool in "$@"; do
+    command -v "$tool" > /dev/null 2>&1 || missing="$missing $tool"
+  done
+  if [ -n "$missing" ]; then
+    packages=
+    for tool in $missing; do
+      case $tool in
+        /usr/bin/time) packages="$packages time" ;;
+        sort) packages="$packages coreutils" ;;
+        *) packages="$packages $tool" ;;
+      esac
+    done
+    echo "missing:$missing (apt-get install -y$packages)" >&2
+    exit 1
+  fi
+}
+
 # make_work_dir: WORK becomes a new temporary directory, deleted when the
 # script ends.
 make_work_dir() {

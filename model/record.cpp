@@ -72,6 +72,4 @@ std::string hour_text(int n) {
   return std::string(text, static_cast<size_t>(put_padded(text, n, ' ') - text));
 }
 
-std::string_view date_key(std::string_view line) { return line.substr(0, 4); }
-
 }  // namespace model

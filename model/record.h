@@ -90,7 +90,9 @@ inline RecordFields cut(std::string_view line) {
 }
 
 // Columns 1-4 (shorter for a shorter line).
-std::string_view date_key(std::string_view line);
+constexpr std::string_view date_key(std::string_view line) {
+  return line.substr(0, column::kDay.end());
+}
 
 // Two-place texts: a "0" in front of a single digit.
 std::string two_digits(int n);

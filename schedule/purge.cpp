@@ -7,17 +7,17 @@
 
 namespace schedule {
 
-using model::date_key;
+// The purge's file work keeps the rule itself, in line; its key is the
+// record's.
+static_assert(model::date_key("0605 830pm").size() == store::kDateKeyWidth);
 
 bool purge_keeps(std::string_view line, std::string_view today_key) {
-  // string_view compares characters as unsigned codes.
-  return date_key(line).compare(today_key) >= 0;
+  return store::purge_keeps(line, today_key);
 }
 
 void purge_files(const std::string& schedule_file, const std::string& old_file,
                  const std::string& today_key) {
-  store::purge_files(schedule_file, old_file,
-                     [&today_key](std::string_view line) { return purge_keeps(line, today_key); });
+  store::purge_files(schedule_file, old_file, store::KeepRule::dated_from(today_key));
 }
 
 widgets::ScreenId purge_confirmation(widgets::Program& p) {

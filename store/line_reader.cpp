@@ -105,6 +105,35 @@ bool LineReader::next_view(std::string_view& line) {
   }
 }
 
+bool LineReader::next_lines(std::string_view& lines) {
+  carry_.clear();
+  for (;;) {
+    if (begin_ == end_ && !fill()) {
+      if (carry_.empty()) return false;
+      lines = carry_;  // a last line without a line end
+      return true;
+    }
+    const char* start = buffer_.get() + begin_;
+    const size_t available = end_ - begin_;
+    const void* lf = carry_.empty() ? ::memrchr(start, '\n', available)
+                                    : std::memchr(start, '\n', available);
+    if (lf != nullptr) {
+      const size_t length = static_cast<size_t>(static_cast<const char*>(lf) - start) + 1;
+      begin_ += length;
+      if (carry_.empty()) {
+        lines = std::string_view(start, length);
+      } else {
+        carry_.append(start, length);
+        lines = carry_;
+      }
+      return true;
+    }
+    // A line that runs over the end of the buffer.
+    carry_.append(start, available);
+    begin_ = end_;
+  }
+}
+
 bool LineReader::next_tail(std::string_view& chunk) {
   if (tail_at_ < 0 || !fd_) return false;
   begin_ = end_ = 0;  // the lines are all given: the buffer is free

@@ -31,6 +31,13 @@ class LineReader {
   bool next(std::string& line);
   // As next, without a copy: the view holds until the next call.
   bool next_view(std::string_view& line);
+  // Many lines at once, for a reader that walks them itself: the next whole
+  // lines of the content with their line ends as they are in the file (CR LF
+  // or LF), as many as one read brought; a line longer than that comes alone.
+  // Only the last line of the content may lack its LF (a CR that ends the
+  // content then ends it, as next_view reads it). False at the end of the
+  // content. The view holds until the next call; line_ended() is not set.
+  bool next_lines(std::string_view& lines);
   // What lies behind the end of the content: once next() has returned
   // false, the bytes from the first byte 26 to the end of the file, unchanged,
   // one chunk per call (the view holds until the next call); false when they

@@ -22,7 +22,7 @@ void finish_with(const std::string& old_file) {
 }  // namespace
 
 void purge_files(const std::string& schedule_file, const std::string& old_file,
-                 const KeepLine& keep) {
+                 const KeepRule& keep) {
   const FileWork work;
   // A schedule that is no regular file, one that may not be written, or one
   // with a second name (a hard link, which would keep the old file) is

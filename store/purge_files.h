@@ -1,5 +1,6 @@
 // The purge's file steps, and the recovery of the schedule from a purge that
-// was cut off. Which lines stay is the caller's rule.
+// was cut off. Which lines stay is the caller's rule (the purge screen's:
+// KeepRule::dated_from today).
 #pragma once
 
 #include <string>
@@ -22,7 +23,7 @@ namespace store {
 // - neither: there is nothing to purge and no file is created.
 // What lies behind the first byte 26 goes along unchanged. Any other failure
 // raises platform::Error.
-void purge_files(const std::string& schedule_file, const std::string& old_file, const KeepLine& keep);
+void purge_files(const std::string& schedule_file, const std::string& old_file, const KeepRule& keep);
 
 // A purge cut off after its rename (a crash, a full disk) leaves the whole
 // schedule in the old file and no schedule file. The old file then takes the

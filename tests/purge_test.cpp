@@ -176,6 +176,45 @@ TEST_F(PurgeTest, YKeepsTodayAndLaterByteForByte) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// Lines of every kind, kept and purged in runs of all lengths, across many
+// reads of the file (lines longer than one read included): the new file holds
+// exactly the lines purge_keeps keeps, each ended by CR LF, in their order.
+TEST_F(PurgeTest, EveryKeptLineAndOnlyThoseAcrossManyReads) {
+  std::mt19937 random(7);
+  const char* const ends[] = {"\r\n", "\r\n", "\r\n", "\n", "\r\r\n"};
+  std::string schedule, expected;
+  for (int i = 0; i < 60000; ++i) {
+    std::string line;
+    switch (random() % 8) {
+      case 0: line = ""; break;
+      case 1: line = std::to_string(random() % 10); break;
+      case 2: line = "030"; break;
+      case 3: line = "0305"; break;
+      case 4: line = "0305 830pm159HBO" + std::string(20, 'x'); break;
+      default:
+        line = (random() % 2 ? "03" : "04") + std::to_string(10 + random() % 20) + " 830pm159HBOT";
+    }
+    // Runs of kept and of purged lines, long and short; now and then a line
+    // longer than one read.
+    if (i % 997 < 400) line = "0401" + line;
+    if (i % 9973 == 4) line = (i % 2 ? "0201" : "0401") + std::string(300000, 'y');
+    const std::string end = ends[random() % 5];
+    schedule += line + end;
+    // The reader's line ends at the LF, without the CR right before it.
+    const std::string read = end == "\r\r\n" ? line + "\r" : line;
+    if (purge_keeps(read, "0305")) expected += read + "\r\n";
+  }
+  // The last line has no LF; the CR that ends the content ends it.
+  schedule += "0401 the last line, no line end\r";
+  expected += "0401 the last line, no line end\r\n";
+  put("SCHEDULE.DAT", schedule);
+  purge_files("SCHEDULE.DAT", "OLD.DAT", "0305");
+  const std::optional<std::string> got = get("SCHEDULE.DAT");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->size(), expected.size());
+  EXPECT_TRUE(*got == expected);
+}
+
 TEST_F(PurgeTest, WorkingNoticeIsShownBeforeTheFileWork) {
   put("SCHEDULE.DAT", "0305 830pm159HBOToday\r\n");
   run("Y");

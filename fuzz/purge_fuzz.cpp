@@ -1,0 +1,81 @@
+// Arbitrary schedule file bytes purged as of a date key taken from the input:
+// the new schedule file holds exactly the lines the purge's rule keeps (as the
+// reader gives them: LF ends a line, a CR right before it or at the end of the
+// content is not part of it, a byte 26 ends the content), each ended by CR LF, in their order, and then
+// everything from the first byte 26 on, unchanged; OLD.DAT is gone.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+#include "schedule/purge.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+std::string expected_purge(std::string_view bytes, std::string_view key) {
+  std::string tail;
+  if (const size_t mark = bytes.find('\x1a'); mark != std::string_view::npos) {
+    tail = bytes.substr(mark);
+    bytes = bytes.substr(0, mark);
+  }
+  std::string out;
+  while (!bytes.empty()) {
+    const size_t lf = bytes.find('\n');
+    std::string_view line = bytes.substr(0, lf);
+    // A CR before the LF, or one that ends the content, is no part of it.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (schedule::purge_keeps(line, key)) {
+      out += line;
+      out += "\r\n";
+    }
+    if (lf == std::string_view::npos) break;
+    bytes.remove_prefix(lf + 1);
+  }
+  return out + tail;
+}
+
+char g_scratch[4096];
+
+bool enter_scratch() {
+  const std::string pattern =
+      (std::filesystem::temp_directory_path() / ("reel-purge-fuzz-" + std::string(6, 'X'))).string();
+  if (pattern.size() >= sizeof g_scratch) return false;
+  std::memcpy(g_scratch, pattern.c_str(), pattern.size() + 1);
+  if (!mkdtemp(g_scratch) || chdir(g_scratch) != 0) return false;
+  std::atexit([] {
+    unlink((std::string(g_scratch) + "/SCHEDULE.DAT").c_str());
+    unlink((std::string(g_scratch) + "/OLD.DAT").c_str());
+    rmdir(g_scratch);
+  });
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4) return 0;
+  // The first four bytes are today's date key; the rest is the file.
+  const std::string key(reinterpret_cast<const char*>(data), 4);
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 4, size - 4);
+  static const bool entered = enter_scratch();
+  check(entered);
+  {
+    std::ofstream f("SCHEDULE.DAT", std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  schedule::purge_files("SCHEDULE.DAT", "OLD.DAT", key);
+  std::ifstream f("SCHEDULE.DAT", std::ios::binary);
+  const std::string got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  check(got == expected_purge(bytes, key));
+  check(!std::filesystem::exists("OLD.DAT"));
+  return 0;
+}
