@@ -459,6 +459,29 @@ def send_and_confirm(s, keys):
     s.wait_text(MORE_ON_CHANNEL, row=18)
 
 
+def open_sort_screen(s):
+    """From the main menu: the sort screen, waiting for its key."""
+    s.send("m")
+    s.wait_text("MODIFY SCHEDULE")
+    s.send("s")
+    s.wait_text("SORT SCHEDULE DATA")
+    s.wait_quiet(0.05)
+
+
+def failed_sort(s, message):
+    """Normal sort from the main menu that fails: its message stays under the
+    key prompt; a key, and back at the main menu."""
+    open_sort_screen(s)
+    s.send("n")
+    s.wait_text("Press <ANY KEY> to continue...", row=24)
+    if message not in "".join(s.text(r) for r in range(1, 24)):
+        raise AssertionError("%r not on screen; screen was:\n%s" % (message, s.screen_text()))
+    s.send(" ")
+    s.wait_text("Normal sort", row=7)
+    s.send("qq")
+    s.wait_text("MAIN MENU")
+
+
 def start_purge(s):
     """From the main menu: the purge asked for and confirmed with Y."""
     s.send("p")
@@ -485,7 +508,7 @@ def expect_fatal(test, s, message):
 
 __all__ = ["expect_fatal", "Session", "XtermCursorScreen", "start_at_main_menu", "run_interpreter", "bin_path", "signal",
            "wait_until", "proc_stat", "process_state", "gone", "cpu_ticks", "children",
-           "snapshot", "crlf", "add_entry", "send_and_confirm", "start_purge",
+           "snapshot", "crlf", "add_entry", "send_and_confirm", "start_purge", "open_sort_screen", "failed_sort",
            "TITLE_PROMPT", "DATA_OK", "MORE_ON_CHANNEL",
            "ENTER", "ESC", "BACKSPACE", "TAB", "UP", "DOWN", "LEFT", "RIGHT", "HOME", "END",
            "PGUP", "PGDN", "INSERT", "DELETE", "F1", "F2", "F3", "F4", "F5", "CTRL_UP"]

@@ -16,8 +16,8 @@ import tempfile
 import time
 import unittest
 
-from harness import (INTRO, add_entry, expect_fatal, bin_path, crlf, snapshot, start_at_main_menu,
-                     start_purge as purge)
+from harness import (INTRO, add_entry, expect_fatal, bin_path, crlf, failed_sort, snapshot,
+                     start_at_main_menu, start_purge as purge)
 
 TODAY = "2026-06-15"
 NOBODY = 65534
@@ -40,24 +40,6 @@ def report_to(s, name):
     s.wait_text("Enter Filename", row=24)
     s.wait_quiet(0.05)
     s.send(name if len(name) >= 12 else name + "\r")
-
-
-def failed_sort(s, message):
-    """Normal sort from the main menu that fails: its message stays under the
-    key prompt; a key, and back at the main menu."""
-    s.send("m")
-    s.wait_text("MODIFY SCHEDULE")
-    s.send("s")
-    s.wait_text("SORT SCHEDULE DATA")
-    s.wait_quiet(0.05)
-    s.send("n")
-    s.wait_text("Press <ANY KEY> to continue...", row=24)
-    if message not in "".join(s.text(r) for r in range(1, 24)):
-        raise AssertionError("%r not on screen; screen was:\n%s" % (message, s.screen_text()))
-    s.send(" ")
-    s.wait_text("Normal sort", row=7)
-    s.send("qq")
-    s.wait_text("MAIN MENU")
 
 
 class Faults(unittest.TestCase):

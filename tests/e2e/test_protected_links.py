@@ -13,7 +13,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import bin_path, crlf, run_interpreter
+from harness import crlf, run_interpreter
 from interchange_support import listings, run
 
 NOBODY = 65534

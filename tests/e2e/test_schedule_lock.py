@@ -12,11 +12,11 @@ import shutil
 import signal
 import subprocess
 import tempfile
-import threading
 import unittest
 
 from harness import (INTRO, MORE_ON_CHANNEL, Session, add_entry, bin_path, children, crlf,
-                     expect_fatal, gone, run_interpreter, start_at_main_menu, start_purge, wait_until)
+                     expect_fatal, failed_sort, gone, open_sort_screen, run_interpreter, start_at_main_menu,
+                     start_purge, wait_until)
 from interchange_support import listings, run
 
 TODAY = "2026-06-15"
@@ -118,11 +118,7 @@ class OrphanedCommands(unittest.TestCase):
                               % (gate.ready, gate.path, bin_path("reelcmd")))
         with under_a_shell(workdir=d, date=TODAY, env={"COMSPEC": comspec}) as s:
             program = program_pid(s)
-            s.send("m")
-            s.wait_text("MODIFY SCHEDULE")
-            s.send("s")
-            s.wait_text("SORT SCHEDULE DATA")
-            s.wait_quiet(0.05)
+            open_sort_screen(s)
             s.send("r")
             command = wait_until(lambda: children(program) and children(program)[0], "the sort")
             wait_until(lambda: os.path.exists(gate.ready), "the sort at the gate")
@@ -195,11 +191,7 @@ class ReelcmdBesideTheProgram(unittest.TestCase):
             # Reading is free, and the program's own sort goes on.
             self.assertEqual(run_interpreter("TYPE SCHEDULE.DAT", d).stdout, SCHEDULE)
             inode = os.stat(os.path.join(d, "SCHEDULE.DAT")).st_ino
-            s.send("m")
-            s.wait_text("MODIFY SCHEDULE")
-            s.send("s")
-            s.wait_text("SORT SCHEDULE DATA")
-            s.wait_quiet(0.05)
+            open_sort_screen(s)
             s.send("n")
             wait_until(lambda: os.stat(os.path.join(d, "SCHEDULE.DAT")).st_ino != inode, "the sorted file")
             s.send("qq")
@@ -235,19 +227,7 @@ class SecondName(unittest.TestCase):
     def test_sort_and_purge_say_so_instead_of_splitting_the_names(self):
         one, two = self.linked()
         with start_at_main_menu(workdir=one, date=TODAY) as s:
-            s.send("m")
-            s.wait_text("MODIFY SCHEDULE")
-            s.send("s")
-            s.wait_text("SORT SCHEDULE DATA")
-            s.wait_quiet(0.05)
-            s.send("n")
-            s.wait_text("Press <ANY KEY> to continue...", row=24)
-            shown = "".join(s.text(r) for r in range(1, 24))
-            self.assertIn("File has more than one name (hard links), not replaced - SCHEDULE.DAT", shown)
-            s.send(" ")
-            s.wait_text("Normal sort", row=7)
-            s.send("qq")
-            s.wait_text("MAIN MENU")
+            failed_sort(s, "File has more than one name (hard links), not replaced - SCHEDULE.DAT")
             self.assert_still_one_file(one, two, SCHEDULE)
             start_purge(s)
             expect_fatal(self, s, "Path/File access error")
