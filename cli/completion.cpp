@@ -13,34 +13,6 @@ namespace {
 // (the common ones, its own, --help).
 std::vector<const Option*> top_options() { return {&kFileOption, &kHelpOption, &kVersionOption}; }
 
-std::vector<const Option*> options_of(const CommandInfo& command) {
-  std::vector<const Option*> options(kCommonOptions.begin(), kCommonOptions.end());
-  options.insert(options.end(), command.options.begin(), command.options.end());
-  options.push_back(&kHelpOption);
-  return options;
-}
-
-std::string spellings(const Option& option) {
-  std::string text;
-  if (!option.short_name.empty()) text = std::string(option.short_name) + " ";
-  return text + std::string(option.long_name);
-}
-
-std::string spellings_alternation(const Option& option) {
-  std::string text;
-  if (!option.short_name.empty()) text = std::string(option.short_name) + "|";
-  return text + std::string(option.long_name);
-}
-
-std::string choices_of(const Option& option, char separator = ' ') {
-  std::string text;
-  for (std::string_view choice : option.choices) {
-    if (!text.empty()) text += separator;
-    text += choice;
-  }
-  return text;
-}
-
 const Option* operand_of(const std::vector<const Option*>& options) {
   for (const Option* option : options) {
     if (option->is_operand()) return option;
@@ -75,12 +47,12 @@ std::string bash_arms(const std::vector<const Option*>& options) {
   for (const Option* option : options) {
     if (option->is_operand() || !option->takes_value()) continue;
     if (option->value == Value::file) {
-      files += (files.empty() ? "" : "|") + spellings_alternation(*option);
+      files += (files.empty() ? "" : "|") + spelled(*option, "|");
     } else if (option->value == Value::choice) {
-      text += "        " + spellings_alternation(*option) + ")\n          COMPREPLY=($(compgen -W " +
-              quoted(choices_of(*option)) + " -- \"$cur\"))\n          return ;;\n";
+      text += "        " + spelled(*option, "|") + ")\n          COMPREPLY=($(compgen -W " +
+              quoted(choices_text(*option, " ")) + " -- \"$cur\"))\n          return ;;\n";
     } else {
-      others += (others.empty() ? "" : "|") + spellings_alternation(*option);
+      others += (others.empty() ? "" : "|") + spelled(*option, "|");
     }
   }
   if (!files.empty()) text += "        " + files + ")\n          _reel_files\n          return ;;\n";
@@ -92,7 +64,7 @@ std::string bash_words(const std::vector<const Option*>& options) {
   std::string words;
   for (const Option* option : options) {
     if (option->is_operand()) continue;
-    words += (words.empty() ? "" : " ") + spellings(*option);
+    words += (words.empty() ? "" : " ") + spelled(*option, " ");
   }
   return words;
 }
@@ -116,7 +88,7 @@ std::string zsh_spec(const Option& option) {
     if (option.value == Value::file) {
       action = ":" + message + ":_files";
     } else if (option.value == Value::choice) {
-      action = ":" + message + ":(" + choices_of(option) + ")";
+      action = ":" + message + ":(" + choices_text(option, " ") + ")";
     } else {
       action = ":" + message + ": ";
     }
@@ -127,7 +99,7 @@ std::string zsh_spec(const Option& option) {
   if (&option == &kHelpOption || &option == &kVersionOption) {
     exclusion = "(- *)";
   } else if (option.kind != Kind::repeatable && !option.short_name.empty()) {
-    exclusion = "(" + spellings(option) + ")";
+    exclusion = "(" + spelled(option, " ") + ")";
   }
   const std::string repeat = option.kind == Kind::repeatable ? "*" : "";
   // --output=FILE as well as --output FILE.
@@ -148,7 +120,7 @@ std::string fish_option(const std::string& program, const std::string& condition
     if (option.value == Value::file) {
       line += " -r -F";
     } else if (option.value == Value::choice) {
-      line += " -x -a " + quoted(choices_of(option));
+      line += " -x -a " + quoted(choices_text(option, " "));
     } else {
       line += " -x";
     }
@@ -189,7 +161,7 @@ std::string bash_completion(const Program& program) {
           " -- \"$cur\"))\n      else\n        COMPREPLY=($(compgen -W " + quoted(subcommand_names(program)) +
           " -- \"$cur\"))\n      fi ;;\n";
   for (const CommandInfo* command : program.commands) {
-    const std::vector<const Option*> options = options_of(*command);
+    const std::vector<const Option*> options = all_options(*command);
     text += "    " + std::string(command->name) + ")\n      case $prev in\n" + bash_arms(options) +
             "      esac\n";
     text += "      if [[ $cur == -* ]]; then\n        COMPREPLY=($(compgen -W " + quoted(bash_words(options)) +
@@ -225,7 +197,7 @@ std::string zsh_completion(const Program& program) {
   text += "    argument)\n      case $words[1] in\n";
   for (const CommandInfo* command : program.commands) {
     text += "        " + std::string(command->name) + ")\n          _arguments \\\n";
-    const std::vector<const Option*> options = options_of(*command);
+    const std::vector<const Option*> options = all_options(*command);
     for (size_t i = 0; i < options.size(); ++i) {
       text += "            " + zsh_spec(*options[i]) + (i + 1 < options.size() ? " \\\n" : " ;;\n");
     }
@@ -253,7 +225,7 @@ std::string fish_completion(const Program& program) {
   for (const Option* option : top_options()) text += fish_option(name, before, *option);
   for (const CommandInfo* command : program.commands) {
     const std::string in = "__fish_seen_subcommand_from " + std::string(command->name);
-    const std::vector<const Option*> options = options_of(*command);
+    const std::vector<const Option*> options = all_options(*command);
     for (const Option* option : options) {
       if (option->is_operand()) {
         if (option->value == Value::file) text += "complete -c " + name + " -n " + quoted(in) + " -F\n";

@@ -42,12 +42,6 @@ int print(const std::string& text) {
   return kDone;
 }
 
-std::string names_of(const Option& option) {
-  std::string names;
-  if (!option.short_name.empty()) names = std::string(option.short_name) + ",";
-  return names + std::string(option.long_name);
-}
-
 // The option as a message names it: its long name, or an operand's name.
 std::string shown(const Option& option) {
   return std::string(option.is_operand() ? option.value_name : option.long_name);
@@ -95,11 +89,11 @@ std::vector<Registered> register_options(CLI::App& app, std::span<const Option* 
     if (option->is_operand()) {
       parsed = app.add_option("operand" + std::to_string(operands++));
     } else if (!option->takes_value()) {
-      parsed = app.add_flag(names_of(*option));
+      parsed = app.add_flag(spelled(*option, ","));
     } else {
       // A missing value is found by the check below, not by the parser; one
       // value each time, so that an operand after it is not taken as its.
-      parsed = app.add_option(names_of(*option))->expected(0, 1)->allow_extra_args(false);
+      parsed = app.add_option(spelled(*option, ","))->expected(0, 1)->allow_extra_args(false);
       parsed->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     }
     registered.push_back({option, parsed});
@@ -180,10 +174,7 @@ int dispatch(const Program& program, int argc, char** argv) {
     CLI::App* sub = app.add_subcommand(std::string(command->name));
     sub->set_help_flag();
     sub->allow_extras();
-    std::vector<const Option*> options(kCommonOptions.begin(), kCommonOptions.end());
-    options.insert(options.end(), command->options.begin(), command->options.end());
-    options.push_back(&kHelpOption);
-    subs.push_back({command, sub, register_options(*sub, options)});
+    subs.push_back({command, sub, register_options(*sub, all_options(*command))});
   }
   CLI::App* help_app = app.add_subcommand("help");
   help_app->set_help_flag();

@@ -96,12 +96,29 @@ std::string sentence(std::string_view text) {
 
 std::string value_label(const Option& option) {
   if (!option.value_name.empty()) return std::string(option.value_name);
-  std::string label;
+  return choices_text(option, "|");
+}
+
+std::vector<const Option*> all_options(const CommandInfo& command) {
+  std::vector<const Option*> options(kCommonOptions.begin(), kCommonOptions.end());
+  options.insert(options.end(), command.options.begin(), command.options.end());
+  options.push_back(&kHelpOption);
+  return options;
+}
+
+std::string spelled(const Option& option, std::string_view separator) {
+  std::string text;
+  if (!option.short_name.empty()) text = std::string(option.short_name) + std::string(separator);
+  return text + std::string(option.long_name);
+}
+
+std::string choices_text(const Option& option, std::string_view separator) {
+  std::string text;
   for (std::string_view choice : option.choices) {
-    if (!label.empty()) label += '|';
-    label += choice;
+    if (!text.empty()) text += separator;
+    text += choice;
   }
-  return label;
+  return text;
 }
 
 std::string what_it_takes(const Option& option) {
@@ -188,9 +205,7 @@ std::string command_help(const Program& program, const CommandInfo& command) {
   std::string text = fill(tokens, usage, usage.size() + 1 + tokens[0].size() + 1);
   text += "\n" + fill(words_of(sentence(command.summary)), "", 0);
   text += "\nOptions:\n";
-  for (const Option* option : kCommonOptions) text += option_row(*option);
-  for (const Option* option : command.options) text += option_row(*option);
-  text += option_row(kHelpOption);
+  for (const Option* option : all_options(command)) text += option_row(*option);
   return text;
 }
 

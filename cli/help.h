@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/option_table.h"
 
@@ -22,5 +23,14 @@ std::string usage_line(const Program& program, const CommandInfo& command);
 std::string what_it_takes(const Option& option);
 // The value as the usage line writes it: "FILE", "ics|xmltv".
 std::string value_label(const Option& option);
+
+// Every option a subcommand takes, in the order of its help: the common ones
+// (cli/common_options.h), its own, --help.
+std::vector<const Option*> all_options(const CommandInfo& command);
+// The short and the long name with `separator` between ("-o,--output",
+// "-o|--output"), or the long name alone.
+std::string spelled(const Option& option, std::string_view separator);
+// The choices of a Value::choice option with `separator` between.
+std::string choices_text(const Option& option, std::string_view separator);
 
 }  // namespace cli

@@ -5,7 +5,6 @@ stdout and stderr, and that the schedule file is byte for byte as before."""
 import os
 import pty
 import re
-import select
 import shutil
 import stat
 import subprocess
@@ -469,6 +468,13 @@ def on_terminal(args, directory, env=None, named=False):
     p = subprocess.Popen([bin_path("reelregs"), *args], cwd=directory, env=dict(os.environ, TZ="UTC", **(env or {})),
                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL if named else slave, stderr=slave)
     os.close(slave)
+    raw = drain(master)
+    return p.wait(timeout=30), raw
+
+
+def drain(master):
+    """Every byte a pseudo-terminal got, read from its master until the last
+    program holding its slave has gone; the master is closed."""
     raw = b""
     while True:
         try:
@@ -479,7 +485,7 @@ def on_terminal(args, directory, env=None, named=False):
             break
         raw += chunk
     os.close(master)
-    return p.wait(timeout=30), raw
+    return raw
 
 
 class CursorlessTerminalTest(unittest.TestCase):
@@ -506,19 +512,7 @@ class CursorlessTerminalTest(unittest.TestCase):
                 with p.stderr:
                     err = p.stderr.read()
                 status = p.wait(timeout=30)
-                drawn = b""
-                while True:
-                    ready, _, _ = select.select([master], [], [], 0)
-                    if not ready:
-                        break
-                    try:
-                        chunk = os.read(master, 65536)
-                    except OSError:
-                        break
-                    if not chunk:
-                        break
-                    drawn += chunk
-                os.close(master)
+                drawn = drain(master)
                 self.assertEqual((status, drawn, err.decode()), (
                     1, b"", "Reel Register needs a terminal that can move the cursor; TERM=%s cannot.\n" % term))
                 self.assertEqual(sorted(os.listdir(d)), ["terminfo"])
