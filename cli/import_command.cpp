@@ -57,8 +57,45 @@ std::vector<std::string> watch_list(const std::string& file) {
   return titles;
 }
 
+// The record's channel of `text` (what follows '=', or a line's second
+// word): 1 to 3 printable ASCII characters, not all blanks, upper-cased;
+// else a usage error "WHAT is 1 to 3 printable ASCII characters".
+std::string record_channel(std::string text, const std::string& what) {
+  bool printable = !text.empty() && text.size() <= 3 && text.find_first_not_of(' ') != std::string::npos;
+  for (char& ch : text) {
+    if (!ascii::is_printable(ch)) printable = false;
+    ch = ascii::to_upper(ch);
+  }
+  if (!printable) throw UsageError{what + " is 1 to 3 printable ASCII characters"};
+  return text;
+}
+
+// The renames of a --channels FILE: a line "ID ABC" (the id, blanks, the
+// record's channel); empty lines and lines beginning with '#' say nothing.
+void read_channels_file(const std::string& path, std::vector<interchange::ChannelChoice>& channels) {
+  on_file(path, [&] {
+    store::LineReader reader(path);
+    std::string_view line;
+    size_t number = 0;
+    while (reader.next_view(line)) {
+      ++number;
+      const std::string where = path + ":" + std::to_string(number) + ":";
+      const std::string_view text = interchange::trim(line);
+      if (text.empty() || text.front() == '#') continue;
+      const size_t blank = text.find_first_of(" \t");
+      if (blank == std::string_view::npos) {
+        throw UsageError{where + " '" + std::string(text) + "' names no channel: a line is 'ID ABC'"};
+      }
+      const std::string_view name = interchange::trim(text.substr(blank));
+      channels.push_back({std::string(text.substr(0, blank)), record_channel(std::string(name), where + " the channel '" + std::string(name) + "'"), false});
+    }
+  });
+}
+
 int run(const Invocation& invocation, const Arguments& args) {
   const std::string listings_ = *args.text(kListings);
+  // What the messages call the listings.
+  const std::string listings_name = listings_ == "-" ? "standard input" : listings_;
   const bool dry_run_ = args.given(kDryRun);
   interchange::ImportOptions options;
   options.all = args.given(kAll);
@@ -70,20 +107,22 @@ int run(const Invocation& invocation, const Arguments& args) {
   options.language = interchange::language_of(std::getenv("LANG"));
   for (const std::string& choice : args.all(kChannel)) {
     const size_t eq = choice.find('=');
-    interchange::ChannelChoice c{choice.substr(0, eq), std::nullopt};
-    if (eq != std::string::npos) {
-      std::string name = choice.substr(eq + 1);
-      bool printable = !name.empty() && name.size() <= 3 && name.find_first_not_of(' ') != std::string::npos;
-      for (char& ch : name) {
-        if (!ascii::is_printable(ch)) printable = false;
-        ch = ascii::to_upper(ch);
-      }
-      if (!printable)
-        throw UsageError{"--channel " + choice + ": the channel after '=' is 1 to 3 printable ASCII characters"};
-      c.name = name;
-    }
+    interchange::ChannelChoice c{choice.substr(0, eq), std::nullopt, true};
+    if (eq != std::string::npos) c.name = record_channel(choice.substr(eq + 1), "--channel " + choice + ": the channel after '='");
     if (c.id.empty()) throw UsageError{"--channel " + choice + ": no channel id before '='"};
     options.channels.push_back(std::move(c));
+  }
+  for (const std::string& rename : args.all(kRename)) {
+    const size_t eq = rename.find('=');
+    if (eq == std::string::npos) throw UsageError{"--rename " + rename + ": ID=ABC, with the '='"};
+    if (eq == 0) throw UsageError{"--rename " + rename + ": no channel id before '='"};
+    options.channels.push_back(
+        {rename.substr(0, eq), record_channel(rename.substr(eq + 1), "--rename " + rename + ": the channel after '='"), false});
+  }
+  if (const auto file = args.text(kChannels)) read_channels_file(*file, options.channels);
+  options.movie_words = args.all(kCategory);
+  for (const std::string& word : options.movie_words) {
+    if (interchange::trim(word).empty()) throw UsageError{"--category: an empty word"};
   }
   const long today = model::days_from_civil(invocation.today);
   options.from_day = args.day(kFrom).value_or(today);
@@ -112,17 +151,22 @@ int run(const Invocation& invocation, const Arguments& args) {
   model::LineSet taken;
   interchange::ImportResult result;
   try {
-    interchange::FileSource source(listings_);
-    result = interchange::plan_import(source, options, taken);
+    // "-": the listings from a pipe (tv_grab_xx | reelregs import -).
+    std::optional<interchange::FileSource> file;
+    interchange::DescriptorSource standard_input(STDIN_FILENO);
+    if (listings_ != "-") file.emplace(listings_);
+    result = interchange::plan_import(file ? static_cast<interchange::ByteSource&>(*file)
+                                           : standard_input,
+                                      options, taken);
   } catch (const interchange::XmltvError& e) {
-    message(listings_ + ":" + std::to_string(e.line()) + ":" + std::to_string(e.column()) + ": " +
+    message(listings_name + ":" + std::to_string(e.line()) + ":" + std::to_string(e.column()) + ": " +
             e.what() + "; nothing imported");
     return kFailed;
   } catch (const interchange::ChannelClash& e) {
-    message(listings_ + ": " + e.what() + "; nothing imported");
+    message(listings_name + ": " + e.what() + "; nothing imported");
     return kFailed;
   } catch (const platform::Error& e) {
-    throw FileError{listings_, platform::system_words(e.code())};
+    throw FileError{listings_name, platform::system_words(e.code())};
   }
   if (!result.lines.empty() && platform::file_exists(schedule)) {
     on_file(schedule, [&] {
@@ -143,7 +187,7 @@ int run(const Invocation& invocation, const Arguments& args) {
   }
 
   const size_t n = result.lines.size();
-  std::string summary = listings_ + ": " + std::to_string(n) + (n == 1 ? " record" : " records") +
+  std::string summary = listings_name + ": " + std::to_string(n) + (n == 1 ? " record" : " records") +
                         (dry_run_ ? " to add (dry run)" : " added");
   if (!result.skipped.empty()) {
     summary += "; skipped:";

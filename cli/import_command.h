@@ -15,6 +15,15 @@ inline constexpr Option kAll{.long_name = "--all", .help = "every programme, not
 inline constexpr Option kChannel{.long_name = "--channel", .value_name = "ID[=ABC]",
                                  .kind = Kind::repeatable, .value = Value::text,
                                  .help = "only this channel (repeatable), as channel ABC"};
+inline constexpr Option kRename{.long_name = "--rename", .value_name = "ID=ABC",
+                                .kind = Kind::repeatable, .value = Value::text,
+                                .help = "store channel ID as ABC, selecting nothing (repeatable)"};
+inline constexpr Option kChannels{.long_name = "--channels", .value_name = "FILE",
+                                  .kind = Kind::value, .value = Value::file,
+                                  .help = "renames from FILE: lines 'ID ABC', # comments"};
+inline constexpr Option kCategory{.long_name = "--category", .value_name = "WORD",
+                                  .kind = Kind::repeatable, .value = Value::text,
+                                  .help = "a category WORD also names a movie (repeatable)"};
 inline constexpr Option kTitle{.long_name = "--title", .value_name = "TEXT", .kind = Kind::value,
                                .value = Value::text, .help = "only titles holding TEXT (any case)"};
 inline constexpr Option kTitles{.long_name = "--titles", .value_name = "FILE", .kind = Kind::value,
@@ -30,7 +39,8 @@ inline constexpr Option kListings{.value_name = "LISTINGS.xml", .kind = Kind::va
                                   .value = Value::file, .required = true,
                                   .help = "the XMLTV listings file"};
 // In the order of the usage line.
-inline constexpr const Option* kOptions[] = {&kAll, &kChannel, &kTitle,  &kTitles, &kFrom,
-                                             &kTo,  &kDryRun,  &kListings};
+inline constexpr const Option* kOptions[] = {&kAll,      &kChannel, &kRename, &kChannels,
+                                             &kCategory, &kTitle,   &kTitles, &kFrom,
+                                             &kTo,       &kDryRun,  &kListings};
 
 }  // namespace cli::importing

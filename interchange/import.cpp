@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "interchange/local_time.h"
+#include "interchange/movie_words.h"
 #include "interchange/text.h"
 #include "interchange/xmltv_reader.h"
 #include "interchange/xmltv_time.h"
@@ -37,9 +38,10 @@ struct Channel {
   std::string id;
   std::string display_name;
   bool has_display_name = false;
-  bool chosen = false;               // named by a --channel option
-  std::optional<std::string> mapped;  // its --channel name
+  bool chosen = false;               // selected by a --channel option
+  std::optional<std::string> mapped;  // its name from --channel, --rename or --channels
   bool used = false;                 // has a programme to import
+  std::vector<size_t> open;          // its open candidates
   std::string name;                  // the record's channel, once resolved
 };
 
@@ -49,15 +51,24 @@ struct Candidate {
   size_t channel;
   model::RecordValues record;
   std::string title;
+  // A programme with neither stop nor length runs until the next one on its
+  // channel: its start, and the earliest later start met after it.
+  bool open = false;
+  time_t start = 0;
+  std::optional<time_t> next;
+  bool dropped = false;  // an open one that found no playing time, or ended
 };
+// The longest playing time a record holds: 9:59.
+constexpr long kLongestPlay = 9 * 60 + 59;
 using model::kTitleWidth;
 
 class Planner : public XmltvHandler {
  public:
-  explicit Planner(const ImportOptions& options) : options_(options) {
+  explicit Planner(const ImportOptions& options)
+      : options_(options), movie_words_(options.movie_words) {
     for (const ChannelChoice& choice : options.channels) {
       Channel& c = channel_for(choice.id);
-      c.chosen = true;
+      if (choice.select) c.chosen = any_chosen_ = true;
       if (choice.name) c.mapped = choice.name;
     }
   }
@@ -72,24 +83,25 @@ class Planner : public XmltvHandler {
 
   void programme(const XmltvProgramme& p) override {
     ++programmes_;
+    if (open_ > 0) note_start(p);
     // The cheapest tests first: most programmes of a listings file are no
     // movies.
     if (!options_.all) {
       bool movie = false;
       for (size_t i = 0; i < p.category_count && !movie; ++i)
-        movie = is_movie_category(p.categories[i]);
+        movie = movie_words_.is_movie(p.categories[i]);
       if (!movie) return skip(kNotMovie);
     }
     size_t index;
-    if (!options_.channels.empty()) {
+    if (any_chosen_) {
       auto it = ids_.find(p.channel);
       if (it == ids_.end() || !channels_[it->second].chosen) return skip(kOtherChannel);
       index = it->second;
     } else {
       index = index_of(p.channel);
     }
-    const std::optional<time_t> start = parse_xmltv_time(p.start);
-    if (!start) return skip(kBadStart);
+    const std::optional<time_t> start = parse_xmltv_time(p.start, &unknown_zone_);
+    if (!start) return unknown_zone_.empty() ? skip(kBadStart) : skip_unknown_zone();
     const XmltvTitle* title = nullptr;
     for (size_t i = 0; i < p.title_count && title == nullptr; ++i)
       if (language_matches(p.titles[i].lang, options_.language)) title = &p.titles[i];
@@ -110,28 +122,43 @@ class Planner : public XmltvHandler {
     if (local.days < options_.from_day || local.days > options_.to_day) return skip(kOutsideDates);
 
     long minutes = 0;
+    const bool open = !p.has_stop && !p.has_length;
     if (p.has_stop) {
-      const std::optional<time_t> stop = parse_xmltv_time(p.stop);
+      const std::optional<time_t> stop = parse_xmltv_time(p.stop, &unknown_zone_);
+      if (!stop && !unknown_zone_.empty()) return skip_unknown_zone();
       if (stop && *stop > *start) minutes = (*stop - *start + 30) / 60;
     }
     if (minutes <= 0) minutes = length_minutes(p);
-    if (minutes <= 0 || minutes >= 600) return skip(kNoPlayingTime);
-    if (*start + minutes * 60 <= options_.now) return skip(kEnded);
+    if (!open && (minutes <= 0 || minutes > kLongestPlay)) return skip(kNoPlayingTime);
+    if (!open && *start + minutes * 60 <= options_.now) return skip(kEnded);
     if (raw_title.empty()) return skip(kNoTitle);
     if (options_.titles.empty()) ascii_title = to_ascii(raw_title, kTitleWidth);
     if (ascii_title.size() > kTitleWidth) ascii_title.resize(kTitleWidth);
+    // The cut may end in a space (or a space turned into a blank).
+    trim_blanks(ascii_title);
+    if (ascii_title.empty()) return skip(kNoTitle);
 
     channels_[index].used = true;
-    candidates_.push_back({index, record_values(local, static_cast<int>(minutes), {}, {}),
-                           std::move(ascii_title)});
+    Candidate& c = candidates_.emplace_back();
+    c.channel = index;
+    c.record = record_values(local, static_cast<int>(minutes), {}, {});
+    c.title = std::move(ascii_title);
+    if (open) {
+      c.open = true;
+      c.start = *start;
+      channels_[index].open.push_back(candidates_.size() - 1);
+      ++open_;
+    }
   }
 
   ImportResult finish(model::LineSet& seen) {
+    close_open();
     resolve_names();
     ImportResult result;
     result.lines.reserve(candidates_.size());
     std::string line;
     for (Candidate& c : candidates_) {
+      if (c.dropped) continue;
       c.record.channel = channels_[c.channel].name;
       c.record.title = c.title;
       line.clear();
@@ -144,13 +171,67 @@ class Planner : public XmltvHandler {
     }
     candidates_ = {};
     result.programmes = programmes_;
-    for (int r = 0; r < kReasons; ++r)
+    for (int r = 0; r < kReasons; ++r) {
       if (skipped_[r] != 0) result.skipped.emplace_back(kReasonNames[r], skipped_[r]);
+      if (r == kBadStart) {
+        for (const auto& [zone, count] : unknown_zones_)
+          result.skipped.emplace_back("unknown zone " + zone, count);
+      }
+    }
     return result;
   }
 
  private:
   void skip(Reason reason) { ++skipped_[reason]; }
+
+  // A programme on a channel with open candidates: its start ends those
+  // that began before it, if it is the earliest such start yet.
+  void note_start(const XmltvProgramme& p) {
+    const auto it = ids_.find(p.channel);
+    if (it == ids_.end() || channels_[it->second].open.empty()) return;
+    const std::optional<time_t> start = parse_xmltv_time(p.start);
+    if (!start) return;
+    for (const size_t k : channels_[it->second].open) {
+      Candidate& c = candidates_[k];
+      if (*start > c.start && (!c.next || *start < *c.next)) c.next = *start;
+    }
+  }
+
+  // The open candidates' playing times: to the next programme, at most the
+  // longest a record holds; none when no programme came after. Then the
+  // channels that still have a programme to import.
+  void close_open() {
+    if (open_ == 0) return;
+    for (Candidate& c : candidates_) {
+      if (!c.open) continue;
+      const long minutes = c.next ? std::min<long>((*c.next - c.start + 30) / 60, kLongestPlay) : 0;
+      if (minutes <= 0) {
+        c.dropped = true;
+        skip(kNoPlayingTime);
+      } else if (c.start + minutes * 60 <= options_.now) {
+        c.dropped = true;
+        skip(kEnded);
+      } else {
+        c.record.length_hours = static_cast<int>(minutes / 60);
+        c.record.length_minutes = static_cast<int>(minutes % 60);
+      }
+    }
+    for (Channel& ch : channels_) ch.used = false;
+    for (const Candidate& c : candidates_)
+      if (!c.dropped) channels_[c.channel].used = true;
+  }
+  // A start or stop in a zone of no name that XMLTV's tools read: counted by
+  // the name (a file has few of them).
+  void skip_unknown_zone() {
+    auto it = std::find_if(unknown_zones_.begin(), unknown_zones_.end(),
+                           [&](const auto& z) { return z.first == unknown_zone_; });
+    if (it == unknown_zones_.end()) {
+      unknown_zones_.emplace_back(unknown_zone_, 1);
+    } else {
+      ++it->second;
+    }
+    unknown_zone_.clear();
+  }
 
   size_t index_of(const std::string& id) {
     auto [it, added] = ids_.try_emplace(id, channels_.size());
@@ -172,7 +253,7 @@ class Planner : public XmltvHandler {
       if (c.mapped) {
         c.name = *c.mapped;
       } else {
-        if (c.has_display_name) c.name = channel_name(c.display_name);
+        if (c.has_display_name) c.name = display_channel_name(c.display_name);
         if (c.name.empty()) c.name = channel_name(c.id.substr(0, c.id.find('.')));
         if (c.name.empty()) c.name = "?";
       }
@@ -181,17 +262,23 @@ class Planner : public XmltvHandler {
       const Channel& first = channels_[it->second];
       if (first.mapped && c.mapped) continue;  // both named so on purpose
       throw ChannelClash("channels \"" + first.id + "\" and \"" + c.id +
-                         "\" both come out as channel " + c.name + "; settle it with --channel " +
-                         first.id + "=ABC --channel " + c.id + "=XYZ (three characters each)");
+                         "\" both come out as channel " + c.name + "; settle it with --rename " +
+                         first.id + "=ABC --rename " + c.id +
+                         "=XYZ (three characters each), or name the channels in a --channels FILE");
     }
   }
 
   const ImportOptions& options_;
+  const MovieWords movie_words_;
   std::vector<Channel> channels_;
   std::unordered_map<std::string, size_t> ids_;
+  bool any_chosen_ = false;  // some channel is selected: only those are imported
+  size_t open_ = 0;          // open candidates
   std::vector<Candidate> candidates_;
   LocalClock clock_;
   std::array<long, kReasons> skipped_{};
+  std::string unknown_zone_;  // set by parse_xmltv_time
+  std::vector<std::pair<std::string, long>> unknown_zones_;
   long programmes_ = 0;
 };
 

@@ -18,19 +18,24 @@
 
 namespace interchange {
 
+// A channel named on the command line: selected (--channel ID[=ABC]: only
+// the selected channels are imported, when any is), renamed (--rename
+// ID=ABC, a line of --channels FILE), or both.
 struct ChannelChoice {
   std::string id;
   std::optional<std::string> name;  // the record's channel, already upper case
+  bool select = true;
 };
 
 struct ImportOptions {
   bool all = false;                    // every programme, not only movies
-  std::vector<ChannelChoice> channels;  // empty: every channel
+  std::vector<ChannelChoice> channels;  // none selected: every channel
   std::vector<std::string> titles;     // kept titles contain one of them; none: any
   long from_day = 0;                   // local days since 1970-01-01, inclusive
   long to_day = 0;
   time_t now = 0;                      // programmes ended by then are skipped
   std::string language;                // primary language of LANG, or empty
+  std::vector<std::string> movie_words;  // more words of movie categories (--category)
 };
 
 struct ImportResult {

@@ -1,7 +1,8 @@
 // How the fields of one XMLTV programme become those of a schedule record:
 // its start as a record line on the 12-hour clock, its playing time from
-// <length>, whether its category is a movie's, and which title is in the
-// user's language. The import decides with these which programmes it takes.
+// <length>, and which title is in the user's language (whether it is a movie
+// is interchange/movie_words.h's). The import decides with these which
+// programmes it takes.
 #pragma once
 
 #include <ctime>
@@ -31,11 +32,6 @@ model::RecordValues record_values(const LocalTime& local, int minutes, std::stri
 
 // The local day (days since 1970-01-01) of an instant.
 long local_day(time_t t);
-
-// Whether a <category> names a movie: movie, film, cinema and their words in
-// the languages of the listings services, in any case, anywhere in its first
-// 64 bytes.
-bool is_movie_category(std::string_view category);
 
 // Playing time in minutes from <length>; 0 when there is none or it is not a
 // number of seconds, minutes or hours.

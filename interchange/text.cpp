@@ -28,7 +28,29 @@ void append_xml_escaped(std::string& out, std::string_view text) {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The white space of Unicode (its White_Space property), and the invisible
+// zero-width space and byte-order mark that listings also pad titles with.
+bool is_space(char32_t cp) {
+  switch (cp) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
+    case 0x1680: case 0x180E: case 0x200B: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
+    case 0x3000: case 0xFEFF:
+      return true;
+    default:
+      return cp >= 0x2000 && cp <= 0x200A;
+  }
+}
+
+// The character that ends just before text[end] (ASCII or valid UTF-8): its
+// first byte's place, its code point in cp; `end` itself when there is none.
+size_t last_character(std::string_view text, size_t end, char32_t& cp) {
+  for (size_t back = 1; back <= 4 && back <= end; ++back) {
+    const size_t at = end - back;
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;  // a continuation byte
+    return utf8::sequence_at(text, at, cp) == back ? at : end;
+  }
+  return end;
+}
 
 // U+00C0 to U+017F, the accented Latin letters, as their plain letters
 // ("" where the character has no plain form).
@@ -65,10 +87,10 @@ const char* plain_form(char32_t cp) {
     const char* s = kLatin[cp - 0xC0];
     return *s ? s : nullptr;
   }
+  // Invisible, with no width: nothing.
+  if (cp == 0x200B || cp == 0xFEFF || cp == 0x180E) return "";
+  if (is_space(cp)) return " ";
   switch (cp) {
-    case 0x09: case 0x0A: case 0x0D:
-    case 0xA0: case 0x2002: case 0x2003: case 0x2009: case 0x202F:
-      return " ";
     case 0xA9: return "(C)";
     case 0xAE: return "(R)";
     case 0xAB: case 0xBB: case 0x201C: case 0x201D: case 0x201E: return "\"";
@@ -89,9 +111,25 @@ const char* plain_form(char32_t cp) {
 }  // namespace
 
 std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  char32_t cp = 0;
+  for (;;) {
+    const size_t length = text.empty() ? 0 : utf8::sequence_at(text, 0, cp);
+    if (length == 0 || !is_space(cp)) break;
+    text.remove_prefix(length);
+  }
+  for (;;) {
+    const size_t at = last_character(text, text.size(), cp);
+    if (at == text.size() || !is_space(cp)) break;
+    text.remove_suffix(text.size() - at);
+  }
   return text;
+}
+
+void trim_blanks(std::string& text) {
+  const size_t last = text.find_last_not_of(' ');
+  text.erase(last == std::string::npos ? 0 : last + 1);
+  const size_t first = text.find_first_not_of(' ');
+  text.erase(0, first == std::string::npos ? text.size() : first);
 }
 
 std::string to_ascii(std::string_view text) { return to_ascii(text, std::string::npos); }
@@ -129,6 +167,23 @@ std::string channel_name(std::string_view utf8) {
     if (ascii::is_upper(c) || ascii::is_digit(c)) out += c;
   }
   return out;
+}
+
+std::string display_channel_name(std::string_view utf8) {
+  std::string_view rest = trim(utf8);
+  size_t i = 0;
+  while (i < rest.size() && (ascii::is_digit(rest[i]) ||
+                             (i > 0 && (rest[i] == '.' || rest[i] == '-') &&
+                              ascii::is_digit(rest[i - 1]) && i + 1 < rest.size() &&
+                              ascii::is_digit(rest[i + 1])))) {
+    ++i;
+  }
+  if (i > 0 && i < rest.size() && rest[i] == ' ') {
+    const std::string after = channel_name(rest.substr(i + 1));
+    if (std::any_of(after.begin(), after.end(), [](char c) { return ascii::is_alpha(c); }))
+      return after;
+  }
+  return channel_name(utf8);
 }
 
 std::string channel_id(std::string_view channel) {

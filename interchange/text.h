@@ -11,13 +11,18 @@ namespace interchange {
 // Appends `text` (UTF-8) to `out` with &, <, > and " escaped.
 void append_xml_escaped(std::string& out, std::string_view text);
 
-// Blanks, tabs, CR and LF at both ends removed.
+// UTF-8 text without the white space of Unicode at either end (blanks,
+// tabs, line ends, no-break and the other Unicode spaces), nor zero-width
+// spaces and byte-order marks.
 std::string_view trim(std::string_view text);
 
+// An ASCII text without blanks at either end.
+void trim_blanks(std::string& text);
+
 // UTF-8 text as printable ASCII 32-126: plain ASCII stays, a letter with an
-// accent becomes the letter (é to e, ß to ss), typographic quotes, dashes and
-// spaces their ASCII forms, white space a blank; anything else, and every
-// byte that is not valid UTF-8, becomes "?".
+// accent becomes the letter (é to e, ß to ss), typographic quotes and dashes
+// their ASCII forms, every Unicode space a blank, zero-width spaces nothing;
+// anything else, and every byte that is not valid UTF-8, becomes "?".
 std::string to_ascii(std::string_view utf8);
 // The first `limit` characters of to_ascii(utf8), converting no further.
 std::string to_ascii(std::string_view utf8, size_t limit);
@@ -29,6 +34,13 @@ std::string_view cut(std::string_view text, size_t n);
 // transliterated, letters upper-cased, only letters and digits kept, cut to
 // three characters. May come out empty.
 std::string channel_name(std::string_view utf8);
+
+// The same from a display name, passing over a channel number in front of
+// it: a display name that begins with a number (digits, maybe parted by "."
+// or "-": "2", "502", "4.1") and a blank, with a letter after them, is named
+// by what follows the number ("2 KTVT" is KTV, "502 AMC" AMC); any other
+// ("3sat", "13th Street", "102") by channel_name.
+std::string display_channel_name(std::string_view utf8);
 
 // The XMLTV channel id of a record's channel text: trailing blanks dropped,
 // letters and digits kept, every other byte as "-" and two hexadecimal

@@ -1,8 +1,11 @@
 #include "interchange/xmltv_reader.h"
 
 #include <expat.h>
+#include <iconv.h>
 
+#include <cerrno>
 #include <new>
+#include <string_view>
 #include <span>
 
 namespace interchange {
@@ -25,6 +28,8 @@ struct Reader {
   std::string* target = nullptr;
   XmltvChannel channel;
   XmltvProgramme programme;
+  // The encoding the declaration names when expat does not know it itself.
+  std::string unknown_encoding;
   // Set by a handler to stop with an XMLTV error, with its position.
   std::string error;
   unsigned long error_line = 0, error_column = 0;
@@ -153,6 +158,56 @@ void XMLCALL on_end(void* data, const XML_Char*) {
   --r.depth;
 }
 
+// The code points of the 256 bytes of a single-byte encoding, by the C
+// library's iconv (-1 for a byte the encoding leaves undefined); false for an
+// encoding iconv does not know, one with characters of more than one byte,
+// or one that expat cannot read (the ASCII characters of XML markup must be
+// their own bytes, every character within U+FFFF).
+bool single_byte_map(const char* name, int (&map)[256]) {
+  const iconv_t cd = iconv_open("UTF-32LE", name);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  bool readable = true;
+  for (int b = 0; b < 256 && readable; ++b) {
+    char in = static_cast<char>(b);
+    unsigned char out[8];
+    char* in_at = &in;
+    char* out_at = reinterpret_cast<char*>(out);
+    size_t in_left = 1, out_left = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const size_t done = iconv(cd, &in_at, &in_left, &out_at, &out_left);
+    const size_t produced = sizeof out - out_left;
+    if (done == static_cast<size_t>(-1) && errno == EILSEQ) {
+      map[b] = -1;
+    } else if (done != static_cast<size_t>(-1) && produced == 4) {
+      const long cp = out[0] | out[1] << 8 | out[2] << 16 | static_cast<long>(out[3]) << 24;
+      map[b] = cp <= 0xFFFF ? static_cast<int>(cp) : -1;
+      readable = cp <= 0xFFFF;
+    } else {
+      readable = false;  // the start of a longer character, or more than one
+    }
+  }
+  iconv_close(cd);
+  if (!readable) return false;
+  // What expat asks of an encoding it is given.
+  for (int b = 0; b < 128; ++b) {
+    if (std::string_view("$@\\^`{}~").find(static_cast<char>(b)) != std::string_view::npos) continue;
+    if (map[b] != b) return false;
+  }
+  return true;
+}
+
+// Encodings that expat does not know itself (it knows UTF-8, UTF-16,
+// ISO-8859-1 and US-ASCII): every single-byte one of iconv.
+int XMLCALL on_unknown_encoding(void* data, const XML_Char* name, XML_Encoding* info) {
+  Reader& r = *static_cast<Reader*>(data);
+  r.unknown_encoding = name;
+  if (!single_byte_map(name, info->map)) return XML_STATUS_ERROR;
+  info->data = nullptr;
+  info->convert = nullptr;
+  info->release = nullptr;
+  return XML_STATUS_OK;
+}
+
 class Parser {
  public:
   Parser() : parser_(XML_ParserCreate(nullptr)) {  // the declared encoding, else UTF-8
@@ -176,6 +231,7 @@ void read_xmltv(ByteSource& source, XmltvHandler& handler) {
   reader.handler = &handler;
   XML_SetUserData(parser.get(), &reader);
   XML_SetElementHandler(parser.get(), on_start, on_end);
+  XML_SetUnknownEncodingHandler(parser.get(), on_unknown_encoding, &reader);
 
   auto position_error = [&](const std::string& message) {
     return XmltvError(message, XML_GetCurrentLineNumber(parser.get()),
@@ -188,6 +244,8 @@ void read_xmltv(ByteSource& source, XmltvHandler& handler) {
     if (XML_ParseBuffer(parser.get(), static_cast<int>(got), got == 0) != XML_STATUS_OK) {
       if (!reader.error.empty())
         throw XmltvError(reader.error, reader.error_line, reader.error_column);
+      if (XML_GetErrorCode(parser.get()) == XML_ERROR_UNKNOWN_ENCODING)
+        throw position_error("unsupported encoding " + reader.unknown_encoding);
       throw position_error(std::string("not well-formed XML: ") +
                            XML_ErrorString(XML_GetErrorCode(parser.get())));
     }

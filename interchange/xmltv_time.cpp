@@ -1,5 +1,8 @@
 #include "interchange/xmltv_time.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "charset/ascii.h"
 #include "model/calendar.h"
 
@@ -9,6 +12,47 @@ namespace {
 
 using ascii::is_digit;
 
+struct ZoneName {
+  std::string_view name;
+  int minutes;  // east of UTC
+};
+
+// The zone names that XMLTV's own tools read (tv_sort, tv_validate_file and
+// the grabbers parse times with Perl's Date::Manip): its abbreviations of up
+// to four letters that it takes on a date of 2026, and its military letters,
+// each with the offset Date::Manip gives it (for a name used by more than one
+// zone, the offset of the first zone Date::Manip lists it under: CST is
+// Chicago's, PST Los Angeles'). In alphabetical order, for the search.
+constexpr ZoneName kZoneNames[] = {
+    {"A", -60}, {"ACDT", 630}, {"ACST", 570}, {"ADT", -180}, {"AEDT", 660}, {"AEST", 600},
+    {"AKDT", -480}, {"AKST", -540}, {"AST", -240}, {"AWST", 480}, {"B", -120}, {"BST", 60},
+    {"C", -180}, {"CAT", 120}, {"CDT", -300}, {"CEST", 120}, {"CET", 60}, {"CHST", 600},
+    {"CST", -360}, {"D", -240}, {"E", -300}, {"EAT", 180}, {"EDT", -240}, {"EEST", 180},
+    {"EET", 120}, {"EST", -300}, {"F", -360}, {"G", -420}, {"GMT", 0}, {"H", -480}, {"HDT", -540},
+    {"HKT", 480}, {"HST", -600}, {"I", -540}, {"IDT", 180}, {"IST", 330}, {"JST", 540},
+    {"K", -600}, {"KST", 540}, {"L", -660}, {"M", -720}, {"MDT", -360}, {"MEST", 120}, {"MET", 60},
+    {"MSK", 180}, {"MST", -420}, {"N", 60}, {"NDT", -150}, {"NST", -210}, {"NZDT", 780},
+    {"NZST", 720}, {"O", 120}, {"P", 180}, {"PDT", -420}, {"PKT", 300}, {"PST", -480}, {"Q", 240},
+    {"R", 300}, {"S", 360}, {"SAST", 120}, {"SST", -660}, {"T", 420}, {"U", 480}, {"UT", 0},
+    {"UTC", 0}, {"V", 540}, {"W", 600}, {"WAT", 60}, {"WEST", 60}, {"WET", 0}, {"WIB", 420},
+    {"WIT", 540}, {"WITA", 480}, {"X", 660}, {"Y", 720}, {"Z", 0}
+};
+
+// The offset of a zone name in any case, or nothing.
+std::optional<int> zone_minutes(std::string_view zone) {
+  if (zone.size() > 4) return std::nullopt;
+  char upper[4];
+  for (size_t i = 0; i < zone.size(); ++i) {
+    if (!ascii::is_alpha(zone[i])) return std::nullopt;
+    upper[i] = ascii::to_upper(zone[i]);
+  }
+  const std::string_view key(upper, zone.size());
+  const auto* it = std::lower_bound(std::begin(kZoneNames), std::end(kZoneNames), key,
+                                    [](const ZoneName& z, std::string_view k) { return z.name < k; });
+  if (it == std::end(kZoneNames) || it->name != key) return std::nullopt;
+  return it->minutes;
+}
+
 int number(std::string_view s, size_t from, size_t width) {
   int n = 0;
   for (size_t i = from; i < from + width; ++i) n = n * 10 + (s[i] - '0');
@@ -17,7 +61,7 @@ int number(std::string_view s, size_t from, size_t width) {
 
 }  // namespace
 
-std::optional<time_t> parse_xmltv_time(std::string_view text) {
+std::optional<time_t> parse_xmltv_time(std::string_view text, std::string* unknown_zone) {
   size_t digits = 0;
   while (digits < text.size() && is_digit(text[digits])) ++digits;
   if (digits < 8 || digits > 14 || digits % 2 != 0) return std::nullopt;
@@ -34,8 +78,13 @@ std::optional<time_t> parse_xmltv_time(std::string_view text) {
   while (!zone.empty() && zone.front() == ' ') zone.remove_prefix(1);
   while (!zone.empty() && zone.back() == ' ') zone.remove_suffix(1);
   long offset = 0;  // seconds east of UTC
-  if (zone.empty() || zone == "UTC" || zone == "GMT" || zone == "Z") {
+  if (zone.empty()) {
     offset = 0;
+  } else if (const std::optional<int> minutes = zone_minutes(zone)) {
+    offset = *minutes * 60L;
+  } else if (std::all_of(zone.begin(), zone.end(), [](char c) { return ascii::is_alpha(c); })) {
+    if (unknown_zone != nullptr) unknown_zone->assign(zone);
+    return std::nullopt;
   } else if (zone.size() == 5 && (zone[0] == '+' || zone[0] == '-') && is_digit(zone[1]) &&
              is_digit(zone[2]) && is_digit(zone[3]) && is_digit(zone[4])) {
     const int hh = number(zone, 1, 2);

@@ -351,7 +351,7 @@ TEST(XmltvTime, ReadsAndWritesTheZoneOffsetOfTheInstant) {
   EXPECT_EQ(*parse_xmltv_time("19700101000000 +0000"), 0);
   EXPECT_EQ(*parse_xmltv_time("20240229"), 1709164800);
   for (const char* bad : {"20230229000000", "20261324000000", "202612241", "20261224193000 +01",
-                          "2026122419300", "20261224250000", "20261224193000 CET", "x"})
+                          "2026122419300", "20261224250000", "20261224193000 CETX", "x"})
     EXPECT_FALSE(parse_xmltv_time(bad)) << bad;
   EXPECT_EQ(format_xmltv_time(*parse_xmltv_time("20261224193000 +0000")), "20261224143000 -0500");
   EXPECT_EQ(format_xmltv_time(*parse_xmltv_time("20260701120000 +0000")), "20260701080000 -0400");

@@ -27,7 +27,7 @@ CASES = [
     ("reelregs -f SCH", {"SCHEDULE.DAT"}),
     ("reelregs -f SCHEDULE.DAT cl", {"clashes"}),
     ("reelregs import --dry-run list", {"listings.xml"}),
-    ("reelregs import --ch", {"--channel"}),
+    ("reelregs import --ch", {"--channel", "--channels"}),
     ("reelregs clashes --t", {"--tuners"}),
     ("reelregs report --", {"--file", "--output", "--from", "--to", "--help"}),
 ]

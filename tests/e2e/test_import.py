@@ -137,7 +137,7 @@ class ImportTest(InterchangeTest):
             (b"<tv><channel id=\"a.example\"><display-name>Das Erste</display-name></channel>"
              b"<channel id=\"b.example\"><display-name>Das Vierte</display-name></channel>\n" +
              good.encode() + good.replace("a.example", "b.example").encode() + b"</tv>\n",
-             "--channel a.example="),
+             "--rename a.example="),
         ]
         for data, words in cases:
             self.put("bad.xml", data)
