@@ -95,7 +95,8 @@ void read_channels_file(const std::string& path, std::vector<interchange::Channe
 int run(const Invocation& invocation, const Arguments& args) {
   const std::string listings_ = *args.text(kListings);
   // What the messages call the listings.
-  const std::string listings_name = listings_ == "-" ? "standard input" : listings_;
+  const bool from_standard_input = listings_.size() == 1 && listings_[0] == '-';
+  const std::string listings_name = from_standard_input ? "standard input" : listings_;
   const bool dry_run_ = args.given(kDryRun);
   interchange::ImportOptions options;
   options.all = args.given(kAll);
@@ -154,7 +155,7 @@ int run(const Invocation& invocation, const Arguments& args) {
     // "-": the listings from a pipe (tv_grab_xx | reelregs import -).
     std::optional<interchange::FileSource> file;
     interchange::DescriptorSource standard_input(STDIN_FILENO);
-    if (listings_ != "-") file.emplace(listings_);
+    if (!from_standard_input) file.emplace(listings_);
     result = interchange::plan_import(file ? static_cast<interchange::ByteSource&>(*file)
                                            : standard_input,
                                       options, taken);
