@@ -1,5 +1,6 @@
 #include "interchange/movie_words.h"
 
+#include "charset/ascii.h"
 #include "charset/utf8.h"
 #include "interchange/text.h"
 
@@ -50,7 +51,7 @@ constexpr std::string_view kWords[] = {
 // The lower case of the letters of the Latin, Greek and Cyrillic alphabets
 // (and the Greek final sigma as the plain one); any other character as it is.
 char32_t fold(char32_t cp) {
-  if (cp < 0x80) return cp >= 'A' && cp <= 'Z' ? cp + 32 : cp;
+  if (cp < 0x80) return ascii::to_lower(cp);
   if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 32;
   if (cp < 0x100) return cp;
   if (cp <= 0x17F) {
