@@ -9,7 +9,8 @@
 #   model          the schedule record, the date values, showing times, record
 #                  checks; uses no other layer
 #   console        the cell model, presenter, terminal, key decoder, colours,
-#                  escapes, signals: a text-screen engine with nothing of this
+#                  escapes, signals, commands hosted on a pseudo-terminal
+#                  (libvterm): a text-screen engine with nothing of this
 #                  program's look
 #   widgets        the screens' shared state, frames, get key and yes/no, the
 #                  field editor

@@ -2,7 +2,7 @@
 # made from it: `cpack -G DEB` in the build directory writes
 # reelregs_VERSION_ARCH.deb with reelregs, reelcmd, the helper
 # reelregs-interchange, both manual pages, the shell completions
-# (cmake/Completions.cmake), the README and the introduction text
+# (cmake/Completions.cmake), the README (with docs/*.md) and the introduction text
 # REELREGS.SCR (share/reelregs/, to copy into a directory of one's own).
 # Its dependencies come from the shared libraries the programs link
 # (dpkg-shlibdeps).
@@ -35,6 +35,8 @@ install(FILES ${REEL_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES REELREGS.SCR DESTINATION ${CMAKE_INSTALL_DATADIR}/reelregs)
 install(FILES README.md packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's detail on terminals and file safety, where its links lead.
+install(FILES docs/terminals.md docs/file-safety.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME reelregs)
