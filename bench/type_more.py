@@ -2,7 +2,10 @@
 from starting `reelcmd /C "TYPE F | MORE"` to its first page (the "-- More --"
 prompt on the terminal) and the peak memory (VmHWM) of the processes at that
 moment, against `cat F | more` (util-linux more, its "--More--" prompt), in
-interleaved rounds: median and range of the time, the largest peak.
+interleaved rounds: median and range of the time, the largest peak. With
+reelregs beside reelcmd, the raw-file view itself runs alongside: the time
+from the key T at the modify-schedule menu to the first page, the command
+hosted on the program's console, and the peak of reelregs and reelcmd.
 
     type_more.py REELCMD FILE [ROUNDS] [OLD_REELCMD]
 
@@ -86,6 +89,54 @@ def first_page(argv, cwd, prompt, stop_key):
     return took, peak
 
 
+def read_until(master, text, limit=120):
+    seen = b""
+    deadline = time.monotonic() + limit
+    while text not in seen[-4096:] and time.monotonic() < deadline:
+        ready, _, _ = select.select([master], [], [], 1.0)
+        if ready:
+            seen += os.read(master, 65536)
+    if text not in seen:
+        raise SystemExit("no %r from the program" % text)
+
+
+def view(argv, cwd, prompt, stop_key):
+    """The raw-file view of reelregs (argv): from T to the first page."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    env.pop("COMSPEC", None)
+
+    def setup():
+        os.setsid()
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+    proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, cwd=cwd, env=env,
+                            preexec_fn=setup, close_fds=True)
+    os.close(slave)
+    read_until(master, b"to continue...")
+    os.write(master, b" ")
+    read_until(master, b"Selection")
+    os.write(master, b"m")
+    read_until(master, b"Selection")
+    start = time.monotonic()
+    os.write(master, b"t")
+    read_until(master, prompt)
+    took = time.monotonic() - start
+    peak = sum(hwm_kb(p) for p in tree(proc.pid))
+    os.write(master, stop_key)
+    # The view's prompt comes as the cells that changed: the program is
+    # done with it once it is silent.
+    while select.select([master], [], [], 0.3)[0]:
+        os.read(master, 65536)
+    os.write(master, b" ")
+    read_until(master, b"Selection")
+    os.write(master, b"qqy")
+    proc.wait(10)
+    os.close(master)
+    return took, peak
+
+
 def main():
     reelcmd, path = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
@@ -97,12 +148,16 @@ def main():
     if old:
         contenders.append(("TYPE | MORE (before)", [old, "/C", "TYPE %s | MORE" % name],
                            b"-- More --", b"\x03"))
+    reelregs = os.path.join(os.path.dirname(reelcmd), "reelregs")
+    hosted = "raw-file view, hosted"
+    if name == "SCHEDULE.DAT" and os.access(reelregs, os.X_OK):
+        contenders.append((hosted, [reelregs], b"-- More --", b"\x03"))
     times = {c[0]: [] for c in contenders}
     peaks = {c[0]: 0 for c in contenders}
     for r in range(rounds):
         for k in range(len(contenders)):
             label, argv, prompt, key = contenders[(r + k) % len(contenders)]
-            took, peak = first_page(argv, cwd, prompt, key)
+            took, peak = (view if label == hosted else first_page)(argv, cwd, prompt, key)
             times[label].append(took)
             peaks[label] = max(peaks[label], peak)
     print("  %-22s %12s %23s %12s" % ("", "first page", "range", "peak KB"))

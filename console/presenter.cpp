@@ -250,16 +250,22 @@ void Presenter::present(Screen& screen, std::string& out) {
     screen.mark_presented();
     return;
   }
+  // Where nothing cleared or scrolled the screen, only a row the program
+  // or a command wrote on can differ from what the terminal shows.
+  bool every_row = false;
   if (screen.cleared_since_present() || repaint_all_) {
     clear(screen, out);
     repaint_all_ = false;
+    every_row = true;
   } else if (int n = screen.scrolls_since_present(); n > 0) {
     // A real scroll only while the whole of rows 1-24 is visible; beyond 23
     // lines every row is new anyway and the diff below sends it.
     if (n < kScrollRows && rows_ >= kScrollRows && cols_ == kCols) scroll(screen, n, out);
+    every_row = true;
   }
   send_input_modes(out);
   for (int r = 1; r <= rows_; ++r) {
+    if (!every_row && !screen.row_touched(r)) continue;
     for (int c = 1; c <= cols_; ++c) {
       int i = index(r, c);
       Look want = look_at(screen, r, c);

@@ -6,7 +6,10 @@
 
 namespace console {
 
-Screen::Screen() { touched_.fill(false); }
+Screen::Screen() {
+  touched_.fill(false);
+  row_touched_.fill(false);
+}
 
 void Screen::clear() {
   Cell blank{' ', static_cast<uint8_t>(fg_), static_cast<uint8_t>(bg_)};
@@ -14,6 +17,7 @@ void Screen::clear() {
   // A clear makes every cell known; the presenter sends the clear itself, so
   // no single cell counts as touched.
   touched_.fill(false);
+  row_touched_.fill(false);
   hosted_.fill(kProgram);
   cleared_ = true;
   scrolls_ = 0;
@@ -45,6 +49,7 @@ void Screen::put(uint8_t ch) {
   }
   cells_[i] = Cell{ch, static_cast<uint8_t>(fg_), static_cast<uint8_t>(bg_)};
   touched_[i] = true;
+  row_touched_[static_cast<size_t>(row_ - 1)] = true;
   hosted_[i] = kProgram;
   ++col_;  // may stand at 81 until the next character wraps it
 }
@@ -77,6 +82,8 @@ void Screen::scroll_up() {
   Cell blank{' ', static_cast<uint8_t>(fg_), static_cast<uint8_t>(bg_)};
   std::fill(cells_.begin() + (kScrollRows - 1) * kCols, cells_.begin() + kScrollRows * kCols, blank);
   std::fill(touched_.begin() + (kScrollRows - 1) * kCols, touched_.begin() + kScrollRows * kCols, true);
+  std::move(row_touched_.begin() + 1, row_touched_.begin() + kScrollRows, row_touched_.begin());
+  row_touched_[kScrollRows - 1] = true;
   ++scrolls_;
 }
 
@@ -112,6 +119,7 @@ void Screen::put_hosted(int row, int col, const HostedCell& cell) {
   cells_[i] = Cell{code ? *code : static_cast<uint8_t>(cell.width == 0 ? ' ' : '?'), static_cast<uint8_t>(fg),
                    static_cast<uint8_t>(bg)};
   touched_[i] = true;
+  row_touched_[static_cast<size_t>(row - 1)] = true;
   hosted_cells_[i] = cell;
   hosted_[i] = code && cell.chars[1] == 0 ? kCodePage : kOther;
 }
@@ -123,11 +131,13 @@ void Screen::blank_half(int i) {
   half.width = 1;
   cells_[i].ch = ' ';
   touched_[i] = true;
+  row_touched_[static_cast<size_t>(i / kCols)] = true;
   hosted_[i] = kCodePage;
 }
 
 void Screen::mark_presented() {
   touched_.fill(false);
+  row_touched_.fill(false);
   cleared_ = false;
   scrolls_ = 0;
 }

@@ -66,6 +66,8 @@ class Screen {
   // Change tracking for a presenter: cells written since the last present, a
   // clear since then, and how many times rows 1-24 scrolled since then.
   bool touched(int row, int col) const { return touched_[index(row, col)]; }
+  // Whether any cell of the row was written since the last present.
+  bool row_touched(int row) const { return row_touched_[static_cast<size_t>(row - 1)]; }
   bool cleared_since_present() const { return cleared_; }
   int scrolls_since_present() const { return scrolls_; }
   void mark_presented();
@@ -84,6 +86,7 @@ class Screen {
 
   std::array<Cell, kRows * kCols> cells_{};
   std::array<bool, kRows * kCols> touched_{};
+  std::array<bool, kRows> row_touched_{};
   std::array<Writer, kRows * kCols> hosted_{};
   std::array<HostedCell, kRows * kCols> hosted_cells_{};
   int row_ = 1;

@@ -46,6 +46,7 @@ struct VtermScreen::State {
   int rows = 0;
   int cols = 0;
   std::vector<bool> dirty;
+  std::vector<bool> dirty_rows;
   bool any_dirty = false;
   VTermPos cursor{0, 0};
   bool cursor_visible = true;
@@ -56,9 +57,11 @@ struct VtermScreen::State {
 
   static int damage(VTermRect rect, void* user) {
     auto* s = static_cast<State*>(user);
-    for (int r = std::max(rect.start_row, 0); r < std::min(rect.end_row, s->rows); ++r)
+    for (int r = std::max(rect.start_row, 0); r < std::min(rect.end_row, s->rows); ++r) {
+      s->dirty_rows[static_cast<size_t>(r)] = true;
       for (int c = std::max(rect.start_col, 0); c < std::min(rect.end_col, s->cols); ++c)
         s->dirty[static_cast<size_t>(r * s->cols + c)] = true;
+    }
     s->any_dirty = true;
     return 1;
   }
@@ -100,6 +103,7 @@ VtermScreen::VtermScreen(int rows, int cols)
   s.rows = rows_;
   s.cols = cols_;
   s.dirty.assign(static_cast<size_t>(rows_ * cols_), false);
+  s.dirty_rows.assign(static_cast<size_t>(rows_), false);
   s.vt = vterm_new(rows_, cols_);
   vterm_set_utf8(s.vt, 1);
   vterm_output_set_callback(s.vt, State::output, &s);
@@ -133,6 +137,7 @@ void VtermScreen::start_from(const Screen& screen, int row, int col, int first_r
   write(bytes);
   // The screen has these cells already.
   std::fill(state_->dirty.begin(), state_->dirty.end(), false);
+  std::fill(state_->dirty_rows.begin(), state_->dirty_rows.end(), false);
   state_->any_dirty = false;
   state_->bells = 0;
   state_->answers.clear();
@@ -155,6 +160,8 @@ int VtermScreen::copy_changes(Screen& screen) {
   if (s.any_dirty) {
     VTermScreenCell v;
     for (int r = 0; r < rows_; ++r) {
+      if (!s.dirty_rows[static_cast<size_t>(r)]) continue;
+      s.dirty_rows[static_cast<size_t>(r)] = false;
       for (int c = 0; c < cols_; ++c) {
         const size_t i = static_cast<size_t>(r * cols_ + c);
         if (!s.dirty[i]) continue;

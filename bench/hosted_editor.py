@@ -1,0 +1,154 @@
+#!/usr/bin/python3
+"""Key to screen through the editor the program hosts on its console, against
+the same editor run directly in the same kind of pseudo-terminal (80x25).
+
+The editor is vim without any configuration (-u NONE -i NONE -N -n), in insert
+mode on a small schedule file. Each sample writes one key to the pty's master
+side, alternately a letter and Backspace (so the line stays put), and reads
+the answer until the terminal has been silent for 20 ms: the time to its
+first byte, the time to its last byte, and its size. Hosted, the editor runs
+on the program's own pseudo-terminal and what it draws reaches the terminal
+through the program's emulator and presenter (only the cells that changed);
+direct, vim writes to the terminal itself. The two run in interleaved rounds
+(one run of each per round, the order moving on each round), so that a slow
+moment of a shared machine falls on both alike.
+
+Goals: the hosted median (and p99) within 1.5x of direct; never more bytes
+per key than direct.
+
+Usage: bench/hosted_editor.py [BUILD_DIR] [ROUNDS] [SAMPLES]   (defaults: build, 5, 200)
+"""
+
+import os
+import select
+import shutil
+import statistics
+import sys
+import tempfile
+import time
+
+from latency import Pty, percentile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+EDITOR = ["vim", "-u", "NONE", "-i", "NONE", "-N", "-n"]
+QUIET = 0.02
+SCHEDULE = b"".join(b"06%02d 830pm130HBOMOVIE NUMBER %02d\r\n" % (n + 1, n) for n in range(20))
+
+
+def answer(p, t0, limit=5.0):
+    """Reads one answer: (ns from t0 to its first byte, to its last, bytes)."""
+    first = last = None
+    got = 0
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([p.master], [], [], QUIET if first is not None else limit)
+        if not ready:
+            break
+        data = os.read(p.master, 65536)
+        now = time.perf_counter_ns()
+        if first is None:
+            first = now - t0
+        last = now - t0
+        got += len(data)
+    if first is None:
+        raise SystemExit("no answer within %.0f s" % limit)
+    return first, last, got
+
+
+def keystrokes(p, samples):
+    out = []
+    for i in range(samples):
+        key = b"x" if i % 2 == 0 else b"\x7f"
+        t0 = time.perf_counter_ns()
+        os.write(p.master, key)
+        out.append(answer(p, t0))
+    return out
+
+
+def direct(work, env, samples):
+    p = Pty(EDITOR + ["SCHEDULE.DAT"], work, env)
+    try:
+        p.drain(0.5)
+        os.write(p.master, b"i")
+        p.drain(0.3)
+        return keystrokes(p, samples)
+    finally:
+        os.write(p.master, b"\x1b:q!\r")
+        p.close()
+
+
+def hosted(program, work, env, samples):
+    env = dict(env, VISUAL=" ".join(EDITOR))
+    p = Pty([program], work, env)
+    try:
+        if b"to continue" not in p.drain(0.5):
+            raise SystemExit("the introduction did not appear")
+        for key in (b" ", b"m"):
+            os.write(p.master, key)
+            p.drain(0.3)
+        os.write(p.master, b"e")
+        if b"MOVIE NUMBER" not in p.drain(0.5):
+            raise SystemExit("the editor did not appear")
+        os.write(p.master, b"i")
+        p.drain(0.3)
+        return keystrokes(p, samples)
+    finally:
+        os.write(p.master, b"\x1b:q!\r")
+        p.drain(0.3)
+        os.write(p.master, b"qqy")
+        p.close()
+
+
+def report(label, samples):
+    firsts = sorted(s[0] for s in samples)
+    lasts = sorted(s[1] for s in samples)
+    sizes = [s[2] for s in samples]
+    us = lambda ns: ns / 1000.0
+    print("  %-8s first byte: median %6.1f us p99 %7.1f us | whole answer: median %6.1f us p99 %7.1f us "
+          "| bytes per key: median %d, mean %.1f, max %d  (n=%d)"
+          % (label, us(percentile(firsts, 50)), us(percentile(firsts, 99)), us(percentile(lasts, 50)),
+             us(percentile(lasts, 99)), statistics.median(sizes), statistics.mean(sizes), max(sizes),
+             len(samples)))
+    return percentile(lasts, 50), percentile(lasts, 99), statistics.mean(sizes)
+
+
+def main():
+    build = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build")
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    samples = int(sys.argv[3]) if len(sys.argv) > 3 else 200
+    program = os.path.join(build, "reelregs")
+    if not os.access(program, os.X_OK):
+        sys.exit("no reelregs in %s (build first)" % build)
+    if not shutil.which(EDITOR[0]):
+        sys.exit("no %s to run" % EDITOR[0])
+    env = dict(os.environ)
+    env.update({"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "HOME": "/nonexistent"})
+    env.pop("COMSPEC", None)
+    results = {"direct": [], "hosted": []}
+    for r in range(rounds):
+        order = ["direct", "hosted"] if r % 2 == 0 else ["hosted", "direct"]
+        for label in order:
+            work = tempfile.mkdtemp(prefix="reel-editor-")
+            try:
+                shutil.copy(os.path.join(ROOT, "REELREGS.SCR"), work)
+                with open(os.path.join(work, "SCHEDULE.DAT"), "wb") as f:
+                    f.write(SCHEDULE)
+                if label == "direct":
+                    results[label] += direct(work, env, samples)
+                else:
+                    results[label] += hosted(program, work, env, samples)
+            finally:
+                shutil.rmtree(work, ignore_errors=True)
+    print("key to screen in vim, insert mode, a letter and Backspace in turn; %d rounds of %d keys each "
+          "(load average %.2f %.2f %.2f):" % ((rounds, samples) + os.getloadavg()))
+    d_median, d_p99, d_bytes = report("direct", results["direct"])
+    h_median, h_p99, h_bytes = report("hosted", results["hosted"])
+    print("  hosted / direct: median %.2fx, p99 %.2fx, bytes %.2fx" % (h_median / d_median, h_p99 / d_p99,
+                                                                     h_bytes / d_bytes))
+    met = h_median <= 1.5 * d_median and h_bytes <= d_bytes
+    print("goal: within 1.5x of direct and no more bytes: %s" % ("met" if met else "NOT met"))
+
+
+if __name__ == "__main__":
+    main()
