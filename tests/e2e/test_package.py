@@ -66,7 +66,7 @@ class PackageTest(unittest.TestCase):
         self.assertEqual({n for n in entries if not n.startswith("./usr/")}, set())
         # The dependencies are the shared libraries the programs link, found by dpkg-shlibdeps.
         depends = [d.split()[0] for d in self.field("Depends").split(", ")]
-        for library in ("libc6", "libstdc++6", "libical3", "libexpat1", "libtinfo6"):
+        for library in ("libc6", "libstdc++6", "libical3", "libexpat1", "libtinfo6", "libvterm0"):
             self.assertIn(library, depends)
 
     def test_lintian_finds_no_error(self):
