@@ -10,9 +10,14 @@
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/.." && pwd)
+. "$HERE/lib.sh"
+# What the scripts run besides the programs: stop at once when one is missing.
+need_tools awk bc mawk sort /usr/bin/time /usr/bin/python3
 BUILD=${1:-$ROOT/build-bench}
 case $BUILD in /*) ;; *) BUILD=$(pwd)/$BUILD ;; esac
 SIZES="10000 100000 1000000"
+# The purge and the report, whose goals are set against cat + fsync at these.
+FILE_SIZES="1000000 10000000"
 
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
   generator=
@@ -47,15 +52,15 @@ section "key-to-screen latency (goal under 1 ms at the median)"
 section "reading and cutting records against wc -l (memory flat)"
 # shellcheck disable=SC2086
 "$HERE/read_records.sh" "$BUILD" $SIZES
-section "purge against cat > copy && sync (goal within 2x, memory flat)"
+section "purge against cat > copy && sync, and mawk (goal within 2x of cat + fsync whatever it keeps, memory flat)"
 # shellcheck disable=SC2086
-"$HERE/purge.sh" "$BUILD" $SIZES
+"$HERE/purge.sh" "$BUILD" $FILE_SIZES
 section "SORT in place against LC_ALL=C sort (goal faster than --parallel=1, memory under 2x the file)"
 # shellcheck disable=SC2086
 "$HERE/sort.sh" "$BUILD" $SIZES
-section "report into a file against cat, cat + fsync, mawk and mawk + fsync (goals: within 1.3x of cat + fsync; CPU at most a tenth of mawk's; memory flat)"
+section "reelregs report -o and to standard output against cat, cat + fsync and mawk (goals: within 1.3x of cat + fsync; CPU at most a tenth of mawk's; memory flat)"
 # shellcheck disable=SC2086
-"$HERE/report.sh" "$BUILD" $SIZES
+"$HERE/report.sh" "$BUILD" $FILE_SIZES
 section "TYPE SCHEDULE.DAT | MORE in a terminal against cat | more (goals: first page in milliseconds, memory flat)"
 "$HERE/type_more.sh" "$BUILD" 10000 1000000 10000000
 section "reelregs check and clashes against LC_ALL=C sort --parallel=1 (goals: check well under 1 s; clashes within 2x of sort, memory under 3x the file)"

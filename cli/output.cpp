@@ -32,6 +32,13 @@ Output::Output(int fd, std::string name) : fd_(fd), name_(std::move(name)), term
 Output::~Output() = default;
 
 void Output::write(std::string_view text) {
+  // A large block (the report's) goes out as it is, not copied through the
+  // buffer; on a terminal everything is shown through for_terminal.
+  if (!terminal_ && text.size() >= kFlushAt) {
+    flush();
+    if (const int err = platform::write_all(fd_, text)) throw_file_error(name_, err);
+    return;
+  }
   buffer_.append(text);
   if (buffer_.size() >= kFlushAt) flush();
 }

@@ -63,18 +63,13 @@ class WindowSource : public report::LineSource {
   Output warnings_;
 };
 
-// Standard output (or a terminal named by -o): the report's bytes, unless it
-// is a terminal, where the bytes outside 32-126 are shown as the program's
-// screen shows them.
-class StdoutSink : public platform::LineSink {
+// A terminal (standard output, or one named by -o): the report's lines with
+// the bytes outside 32-126 shown as the program's screen shows them.
+class TerminalSink : public platform::LineSink {
  public:
-  explicit StdoutSink(Output& out) : out_(out) {}
+  explicit TerminalSink(Output& out) : out_(out) {}
   void write_line(std::string_view line) override {
-    if (out_.is_terminal()) {
-      out_.write_shown(line);
-    } else {
-      out_.write(line);
-    }
+    out_.write_shown(line);
     out_.write("\r\n");
   }
 
@@ -113,8 +108,13 @@ int run(const Invocation& invocation, const Arguments& args) {
   model::fill_month_names(dates);
   auto write_to = [&](int fd, const std::string& name) {
     Output out(fd, name);
-    StdoutSink sink(out);
-    report::write_report(source, sink, dates, invocation.date_text);
+    if (out.is_terminal()) {
+      TerminalSink sink(out);
+      report::write_report(source, sink, dates, invocation.date_text);
+    } else {
+      // The report's blocks as they are.
+      report::write_report(source, out, dates, invocation.date_text);
+    }
     out.flush();
     return kDone;
   };

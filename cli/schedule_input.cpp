@@ -10,10 +10,4 @@ ScheduleInput::ScheduleInput(const std::string& path, const std::string& name)
   reader_ = on_file(name_, [&] { return std::make_unique<store::LineReader>(*file_); });
 }
 
-bool ScheduleInput::next(std::string_view& line) {
-  const bool got = on_file(name_, [&] { return reader_->next_view(line); });
-  if (got) ++line_number_;
-  return got;
-}
-
 }  // namespace cli

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/output.h"
 #include "store/line_reader.h"
 #include "store/schedule_file.h"
 
@@ -21,7 +22,11 @@ class ScheduleInput {
 
   // The next line without its line end; false at the end of the content.
   // The view holds until the next call.
-  bool next(std::string_view& line);
+  bool next(std::string_view& line) {
+    const bool got = on_file(name_, [&] { return reader_->next_view(line); });
+    if (got) ++line_number_;
+    return got;
+  }
   // The number of the line last returned (1 for the first).
   size_t line_number() const { return line_number_; }
   const std::string& name() const { return name_; }

@@ -70,7 +70,7 @@ bool LineReader::fill() {
   return true;
 }
 
-bool LineReader::next_view(std::string_view& line) {
+bool LineReader::next_view_across(std::string_view& line) {
   carry_.clear();
   bool carried = false;  // the line began in an earlier buffer
   for (;;) {

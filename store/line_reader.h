@@ -2,6 +2,7 @@
 // file's path.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,8 +30,22 @@ class LineReader {
 
   // The next line without its line end; false at the end of the content.
   bool next(std::string& line);
-  // As next, without a copy: the view holds until the next call.
-  bool next_view(std::string_view& line);
+  // As next, without a copy: the view holds until the next call. In line
+  // where the line lies whole in what was read, as it mostly does.
+  bool next_view(std::string_view& line) {
+    if (begin_ < end_) {
+      const char* start = buffer_.get() + begin_;
+      if (const void* lf = std::memchr(start, '\n', end_ - begin_)) {
+        const auto length = static_cast<size_t>(static_cast<const char*>(lf) - start);
+        begin_ += length + 1;
+        line = std::string_view(start, length);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        line_ended_ = true;
+        return true;
+      }
+    }
+    return next_view_across(line);
+  }
   // Many lines at once, for a reader that walks them itself: the next whole
   // lines of the content with their line ends as they are in the file (CR LF
   // or LF), as many as one read brought; a line longer than that comes alone.
@@ -58,6 +73,9 @@ class LineReader {
  private:
   void take(platform::Fd fd);
   bool fill();
+  // next_view for a line that runs over the end of what was read (or the
+  // end of the content).
+  bool next_view_across(std::string_view& line);
 
   platform::Fd fd_;
   std::string path_;
