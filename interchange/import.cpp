@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <unordered_map>
 
 #include "interchange/local_time.h"
@@ -41,23 +43,28 @@ struct Channel {
   bool chosen = false;               // selected by a --channel option
   std::optional<std::string> mapped;  // its name from --channel, --rename or --channels
   bool used = false;                 // has a programme to import
-  std::vector<size_t> open;          // its open candidates
+  std::vector<size_t> open;          // its open programmes (places in opens_)
   std::string name;                  // the record's channel, once resolved
 };
 
 // A programme taken: its record, whose channel is known once every
 // channel's name is, and its title (the record's title views it).
 struct Candidate {
-  size_t channel;
-  model::RecordValues record;
-  std::string title;
-  // A programme with neither stop nor length runs until the next one on its
-  // channel: its start, and the earliest later start met after it.
-  bool open = false;
-  time_t start = 0;
-  std::optional<time_t> next;
+  uint32_t channel = 0;
+  uint8_t month = 0, day = 0, hour = 0, minute = 0;  // the local start, hour 0-23
+  uint16_t minutes = 0;                              // the playing time
   bool dropped = false;  // an open one that found no playing time, or ended
+  std::string title;
 };
+// A programme with neither stop nor length runs until the next one on its
+// channel: its candidate, its start, and the earliest later start met after
+// it (none yet: kNoStart).
+struct Open {
+  size_t candidate;
+  time_t start;
+  time_t next;
+};
+constexpr time_t kNoStart = std::numeric_limits<time_t>::max();
 // The longest playing time a record holds: 9:59.
 constexpr long kLongestPlay = 9 * 60 + 59;
 using model::kTitleWidth;
@@ -83,7 +90,7 @@ class Planner : public XmltvHandler {
 
   void programme(const XmltvProgramme& p) override {
     ++programmes_;
-    if (open_ > 0) note_start(p);
+    if (!opens_.empty()) note_start(p);
     // The cheapest tests first: most programmes of a listings file are no
     // movies.
     if (!options_.all) {
@@ -140,14 +147,16 @@ class Planner : public XmltvHandler {
 
     channels_[index].used = true;
     Candidate& c = candidates_.emplace_back();
-    c.channel = index;
-    c.record = record_values(local, static_cast<int>(minutes), {}, {});
+    c.channel = static_cast<uint32_t>(index);
+    c.month = static_cast<uint8_t>(local.month);
+    c.day = static_cast<uint8_t>(local.day);
+    c.hour = static_cast<uint8_t>(local.hour);
+    c.minute = static_cast<uint8_t>(local.minute);
+    c.minutes = static_cast<uint16_t>(minutes);
     c.title = std::move(ascii_title);
     if (open) {
-      c.open = true;
-      c.start = *start;
-      channels_[index].open.push_back(candidates_.size() - 1);
-      ++open_;
+      channels_[index].open.push_back(opens_.size());
+      opens_.push_back(Open{candidates_.size() - 1, *start, kNoStart});
     }
   }
 
@@ -157,12 +166,15 @@ class Planner : public XmltvHandler {
     ImportResult result;
     result.lines.reserve(candidates_.size());
     std::string line;
-    for (Candidate& c : candidates_) {
+    for (const Candidate& c : candidates_) {
       if (c.dropped) continue;
-      c.record.channel = channels_[c.channel].name;
-      c.record.title = c.title;
+      LocalTime start;
+      start.month = c.month;
+      start.day = c.day;
+      start.hour = c.hour;
+      start.minute = c.minute;
       line.clear();
-      model::compose_into(line, c.record);
+      model::compose_into(line, record_values(start, c.minutes, channels_[c.channel].name, c.title));
       if (seen.insert(line, seen.size() + 1) != 0) {
         skip(kDuplicate);
         continue;
@@ -192,8 +204,8 @@ class Planner : public XmltvHandler {
     const std::optional<time_t> start = parse_xmltv_time(p.start);
     if (!start) return;
     for (const size_t k : channels_[it->second].open) {
-      Candidate& c = candidates_[k];
-      if (*start > c.start && (!c.next || *start < *c.next)) c.next = *start;
+      Open& o = opens_[k];
+      if (*start > o.start && *start < o.next) o.next = *start;
     }
   }
 
@@ -201,19 +213,19 @@ class Planner : public XmltvHandler {
   // longest a record holds; none when no programme came after. Then the
   // channels that still have a programme to import.
   void close_open() {
-    if (open_ == 0) return;
-    for (Candidate& c : candidates_) {
-      if (!c.open) continue;
-      const long minutes = c.next ? std::min<long>((*c.next - c.start + 30) / 60, kLongestPlay) : 0;
+    if (opens_.empty()) return;
+    for (const Open& o : opens_) {
+      Candidate& c = candidates_[o.candidate];
+      const long minutes =
+          o.next != kNoStart ? std::min<long>((o.next - o.start + 30) / 60, kLongestPlay) : 0;
       if (minutes <= 0) {
         c.dropped = true;
         skip(kNoPlayingTime);
-      } else if (c.start + minutes * 60 <= options_.now) {
+      } else if (o.start + minutes * 60 <= options_.now) {
         c.dropped = true;
         skip(kEnded);
       } else {
-        c.record.length_hours = static_cast<int>(minutes / 60);
-        c.record.length_minutes = static_cast<int>(minutes % 60);
+        c.minutes = static_cast<uint16_t>(minutes);
       }
     }
     for (Channel& ch : channels_) ch.used = false;
@@ -273,7 +285,7 @@ class Planner : public XmltvHandler {
   std::vector<Channel> channels_;
   std::unordered_map<std::string, size_t> ids_;
   bool any_chosen_ = false;  // some channel is selected: only those are imported
-  size_t open_ = 0;          // open candidates
+  std::vector<Open> opens_;
   std::vector<Candidate> candidates_;
   LocalClock clock_;
   std::array<long, kReasons> skipped_{};

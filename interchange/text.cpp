@@ -111,6 +111,9 @@ const char* plain_form(char32_t cp) {
 }  // namespace
 
 std::string_view trim(std::string_view text) {
+  // Most texts begin and end with a printable ASCII character: nothing to do.
+  auto printable = [](char c) { return c > ' ' && c < 0x7F; };
+  if (text.empty() || (printable(text.front()) && printable(text.back()))) return text;
   char32_t cp = 0;
   for (;;) {
     const size_t length = text.empty() ? 0 : utf8::sequence_at(text, 0, cp);

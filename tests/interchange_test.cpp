@@ -14,31 +14,14 @@
 #include "interchange/text.h"
 #include "interchange/xmltv_reader.h"
 #include "interchange/xmltv_time.h"
+#include "support/time_zone.h"
 
 namespace interchange {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs a test under a time zone with daylight saving, putting the old one back.
-class ZoneGuard {
- public:
-  explicit ZoneGuard(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ~ZoneGuard() {
-    if (old_.empty())
-      ::unsetenv("TZ");
-    else
-      ::setenv("TZ", old_.c_str(), 1);
-    ::tzset();
-  }
-
- private:
-  std::string old_;
-};
+using ZoneGuard = support::InZone;
 
 class ImportTest : public ::testing::Test {
  protected:

@@ -5,7 +5,6 @@
 // and the end-to-end tests.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,30 +14,10 @@
 #include "interchange/text.h"
 #include "interchange/xmltv_reader.h"
 #include "interchange/xmltv_time.h"
+#include "support/time_zone.h"
 
 namespace interchange {
 namespace {
-
-class InBerlin {
- public:
-  InBerlin() {
-    if (const char* old = std::getenv("TZ")) old_ = old, had_ = true;
-    ::setenv("TZ", "Europe/Berlin", 1);
-    ::tzset();
-  }
-  ~InBerlin() {
-    if (had_) {
-      ::setenv("TZ", old_.c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-    ::tzset();
-  }
-
- private:
-  std::string old_;
-  bool had_ = false;
-};
 
 class ListingsTest : public ::testing::Test {
  protected:
@@ -75,7 +54,7 @@ class ListingsTest : public ::testing::Test {
     return out;
   }
 
-  InBerlin zone_;
+  support::InZone zone_{"Europe/Berlin"};
   ImportOptions options_;
 };
 

@@ -5,30 +5,12 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "support/time_zone.h"
+
 namespace model {
 namespace {
 
-// Runs a test in a named time zone and puts the former one back.
-class InZone {
- public:
-  explicit InZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old, had_ = true;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ~InZone() {
-    if (had_) {
-      ::setenv("TZ", old_.c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-    ::tzset();
-  }
-
- private:
-  std::string old_;
-  bool had_ = false;
-};
+using support::InZone;
 
 // The local clock reading of a point in time, "YYYY-MM-DD HH:MM".
 std::string local(std::time_t t) {
