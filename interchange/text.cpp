@@ -182,7 +182,7 @@ std::string display_channel_name(std::string_view utf8) {
     ++i;
   }
   if (i > 0 && i < rest.size() && rest[i] == ' ') {
-    const std::string after = channel_name(rest.substr(i + 1));
+    std::string after = channel_name(rest.substr(i + 1));
     if (std::any_of(after.begin(), after.end(), [](char c) { return ascii::is_alpha(c); }))
       return after;
   }
