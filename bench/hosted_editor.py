@@ -2,11 +2,13 @@
 """Key to screen through the editor the program hosts on its console, against
 the same editor run directly in the same kind of pseudo-terminal (80x25).
 
-The editor is vim without any configuration (-u NONE -i NONE -N -n), in insert
-mode on a small schedule file. Each sample writes one key to the pty's master
-side, alternately a letter and Backspace (so the line stays put), and reads
-the answer until the terminal has been silent for 20 ms: the time to its
-first byte, the time to its last byte, and its size. Hosted, the editor runs
+The editor is vim without any configuration (-u NONE -i NONE -N -n) on a
+schedule file of 200 lines. Each sample writes one key to the pty's master
+side and reads the answer until the terminal has been silent for 20 ms: the
+time to its first byte, the time to its last byte, and its size. Typing: in
+insert mode, a letter and Backspace in turn (so the line stays put).
+Scrolling: in normal mode, Ctrl-E and Ctrl-Y in turn (the text one line up,
+then down again). Hosted, the editor runs
 on the program's own pseudo-terminal and what it draws reaches the terminal
 through the program's emulator and presenter (only the cells that changed);
 direct, vim writes to the terminal itself. The two run in interleaved rounds
@@ -33,7 +35,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 EDITOR = ["vim", "-u", "NONE", "-i", "NONE", "-N", "-n"]
 QUIET = 0.02
-SCHEDULE = b"".join(b"06%02d 830pm130HBOMOVIE NUMBER %02d\r\n" % (n + 1, n) for n in range(20))
+SCHEDULE = b"".join(b"06%02d 830pm130HBOMOVIE NUMBER %03d\r\n" % (n % 28 + 1, n) for n in range(200))
+# The keys of each kind of sample, taken in turn.
+KEYS = {"typing": (b"x", b"\x7f"), "scrolling": (b"\x05", b"\x19")}
 
 
 def answer(p, t0, limit=5.0):
@@ -57,12 +61,20 @@ def answer(p, t0, limit=5.0):
 
 
 def keystrokes(p, samples):
-    out = []
-    for i in range(samples):
-        key = b"x" if i % 2 == 0 else b"\x7f"
-        t0 = time.perf_counter_ns()
-        os.write(p.master, key)
-        out.append(answer(p, t0))
+    """The samples of each kind, vim in normal mode before and after."""
+    out = {}
+    for kind, keys in KEYS.items():
+        if kind == "typing":
+            os.write(p.master, b"i")
+            p.drain(0.3)
+        out[kind] = []
+        for i in range(samples):
+            t0 = time.perf_counter_ns()
+            os.write(p.master, keys[i % 2])
+            out[kind].append(answer(p, t0))
+        if kind == "typing":
+            os.write(p.master, b"\x1b")
+            p.drain(0.3)
     return out
 
 
@@ -70,8 +82,6 @@ def direct(work, env, samples):
     p = Pty(EDITOR + ["SCHEDULE.DAT"], work, env)
     try:
         p.drain(0.5)
-        os.write(p.master, b"i")
-        p.drain(0.3)
         return keystrokes(p, samples)
     finally:
         os.write(p.master, b"\x1b:q!\r")
@@ -90,8 +100,6 @@ def hosted(program, work, env, samples):
         os.write(p.master, b"e")
         if b"MOVIE NUMBER" not in p.drain(0.5):
             raise SystemExit("the editor did not appear")
-        os.write(p.master, b"i")
-        p.drain(0.3)
         return keystrokes(p, samples)
     finally:
         os.write(p.master, b"\x1b:q!\r")
@@ -125,7 +133,7 @@ def main():
     env = dict(os.environ)
     env.update({"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "HOME": "/nonexistent"})
     env.pop("COMSPEC", None)
-    results = {"direct": [], "hosted": []}
+    results = {(way, kind): [] for way in ("direct", "hosted") for kind in KEYS}
     for r in range(rounds):
         order = ["direct", "hosted"] if r % 2 == 0 else ["hosted", "direct"]
         for label in order:
@@ -134,19 +142,21 @@ def main():
                 shutil.copy(os.path.join(ROOT, "REELREGS.SCR"), work)
                 with open(os.path.join(work, "SCHEDULE.DAT"), "wb") as f:
                     f.write(SCHEDULE)
-                if label == "direct":
-                    results[label] += direct(work, env, samples)
-                else:
-                    results[label] += hosted(program, work, env, samples)
+                got = direct(work, env, samples) if label == "direct" else hosted(program, work, env, samples)
+                for kind, values in got.items():
+                    results[(label, kind)] += values
             finally:
                 shutil.rmtree(work, ignore_errors=True)
-    print("key to screen in vim, insert mode, a letter and Backspace in turn; %d rounds of %d keys each "
-          "(load average %.2f %.2f %.2f):" % ((rounds, samples) + os.getloadavg()))
-    d_median, d_p99, d_bytes = report("direct", results["direct"])
-    h_median, h_p99, h_bytes = report("hosted", results["hosted"])
-    print("  hosted / direct: median %.2fx, p99 %.2fx, bytes %.2fx" % (h_median / d_median, h_p99 / d_p99,
-                                                                     h_bytes / d_bytes))
-    met = h_median <= 1.5 * d_median and h_bytes <= d_bytes
+    print("key to screen in vim, %d rounds of %d keys of each kind (load average %.2f %.2f %.2f):"
+          % ((rounds, samples) + os.getloadavg()))
+    met = True
+    for kind in KEYS:
+        print(" %s:" % kind)
+        d_median, d_p99, d_bytes = report("direct", results[("direct", kind)])
+        h_median, h_p99, h_bytes = report("hosted", results[("hosted", kind)])
+        print("  hosted / direct: median %.2fx, p99 %.2fx, bytes %.2fx"
+              % (h_median / d_median, h_p99 / d_p99, h_bytes / d_bytes))
+        met = met and h_median <= 1.5 * d_median and h_bytes <= d_bytes
     print("goal: within 1.5x of direct and no more bytes: %s" % ("met" if met else "NOT met"))
 
 

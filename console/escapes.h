@@ -18,9 +18,11 @@ inline constexpr std::string_view kAttributesReset = "\x1b[0m";
 inline constexpr std::string_view kClearScreen = "\x1b[2J";
 inline constexpr std::string_view kClearLine = "\x1b[2K";
 inline constexpr std::string_view kCursorHome = "\x1b[H";
-// Rows 1-24 scroll; row 25 stays.
-inline constexpr std::string_view kScrollRows1To24 = "\x1b[1;24r";
+// CSI top ; bottom r: rows top-bottom scroll; without numbers, all of them.
+inline constexpr char kScrollRegionFinal = 'r';
 inline constexpr std::string_view kScrollRegionReset = "\x1b[r";
+// Reverse index: up a row, at the region's top the region scrolls down.
+inline constexpr std::string_view kReverseIndex = "\x1bM";
 
 inline constexpr std::string_view kCursorShow = "\x1b[?25h";
 inline constexpr std::string_view kCursorHide = "\x1b[?25l";

@@ -1,6 +1,7 @@
 #include "console/presenter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 
 #include "charset/utf8.h"
@@ -62,7 +63,7 @@ void Presenter::forget_terminal_state() {
   glyphs_.forget();
   pen_.forget();
   cur_row_ = cur_col_ = 0;
-  region_set_ = false;
+  region_top_ = region_bottom_ = 0;
 }
 
 void Presenter::move_to(int row, int col, std::string& out) {
@@ -80,9 +81,10 @@ void Presenter::move_to(int row, int col, std::string& out) {
   const size_t column_move = col == 1 ? 1 : 3 + digits(col);
   if (cur_row_ == row && cur_col_ != 0) {
     to_column();
-  } else if (cur_row_ != 0 && row == cur_row_ + 1 && cur_row_ < kScrollRows &&
+  } else if (cur_row_ != 0 && row == cur_row_ + 1 && cur_row_ < (region_bottom_ ? region_bottom_ : kScrollRows) &&
              (col == 1 ? 0 : column_move) + 2 < full_move) {
-    // A line feed above row 24 only moves down (below it, it could scroll).
+    // A line feed above the scroll region's last row (row 24 while none is
+    // set) only moves down; there it could scroll.
     out += "\r\n";
     if (col != 1) to_column();
   } else {
@@ -200,22 +202,41 @@ void Presenter::clear(const Screen& screen, std::string& out) {
   known_.fill(true);
 }
 
-void Presenter::scroll(const Screen& screen, int lines, std::string& out) {
-  if (!region_set_) {
-    out += esc::kScrollRows1To24;
-    region_set_ = true;
+bool Presenter::replay(const Screen& screen, const RowMove& move, std::string& out) {
+  const int n = std::abs(move.lines);
+  // A real scroll only where the terminal shows the whole width and every
+  // row of the move; a move of as many rows as there are is no scroll.
+  if (move.bottom > rows_ || cols_ != kCols || n >= move.bottom - move.top + 1) return false;
+  if (region_top_ != move.top || region_bottom_ != move.bottom) {
+    out += esc::kCsi;
+    append_number(out, move.top);
+    out += ';';
+    append_number(out, move.bottom);
+    out += esc::kScrollRegionFinal;
+    region_top_ = move.top;
+    region_bottom_ = move.bottom;
     cur_row_ = cur_col_ = 0;  // setting the region homes the cursor
   }
-  move_to(kScrollRows, 1, out);
-  out.append(static_cast<size_t>(lines), '\n');
-  std::move(front_.begin() + lines * kCols, front_.begin() + kScrollRows * kCols, front_.begin());
-  std::move(known_.begin() + lines * kCols, known_.begin() + kScrollRows * kCols, known_.begin());
+  const auto row_start = [](int r) { return static_cast<ptrdiff_t>((r - 1) * kCols); };
+  const auto first = row_start(move.top), last = row_start(move.bottom + 1), span = row_start(n + 1);
+  if (move.lines > 0) {
+    move_to(move.bottom, 1, out);
+    out.append(static_cast<size_t>(n), '\n');
+    std::move(front_.begin() + first + span, front_.begin() + last, front_.begin() + first);
+    std::move(known_.begin() + first + span, known_.begin() + last, known_.begin() + first);
+  } else {
+    move_to(move.top, 1, out);
+    for (int k = 0; k < n; ++k) out += esc::kReverseIndex;
+    std::move_backward(front_.begin() + first, front_.begin() + last - span, front_.begin() + last);
+    std::move_backward(known_.begin() + first, known_.begin() + last - span, known_.begin() + last);
+  }
   // Terminals differ in the colour of the rows a scroll brings in: erase
   // them in the background the model most likely has there.
-  Look fill = look_at(screen, kScrollRows, kCols);
+  const int first_new = move.lines > 0 ? move.bottom - n + 1 : move.top;
+  Look fill = look_at(screen, first_new, kCols);
   fill.pen.attrs = 0;
   pen_.set(fill.pen, false, out);
-  for (int r = kScrollRows - lines + 1; r <= kScrollRows; ++r) {
+  for (int r = first_new; r < first_new + n; ++r) {
     move_to(r, 1, out);
     out += esc::kClearLine;
     for (int c = 1; c <= kCols; ++c) {
@@ -223,6 +244,7 @@ void Presenter::scroll(const Screen& screen, int lines, std::string& out) {
       known_[index(r, c)] = true;
     }
   }
+  return true;
 }
 
 void Presenter::place_cursor(const Screen& screen, std::string& out) {
@@ -257,11 +279,15 @@ void Presenter::present(Screen& screen, std::string& out) {
     clear(screen, out);
     repaint_all_ = false;
     every_row = true;
-  } else if (int n = screen.scrolls_since_present(); n > 0) {
-    // A real scroll only while the whole of rows 1-24 is visible; beyond 23
-    // lines every row is new anyway and the diff below sends it.
-    if (n < kScrollRows && rows_ >= kScrollRows && cols_ == kCols) scroll(screen, n, out);
+  } else if (screen.moves_lost()) {
     every_row = true;
+  } else {
+    // Rows that moved (a scroll of the program's, a command's) move on the
+    // terminal too; then the rows written are all that can differ. A move
+    // the terminal cannot make leaves the rows as they are, to be compared
+    // one by one.
+    for (int k = 0; k < screen.move_count() && !every_row; ++k)
+      every_row = !replay(screen, screen.moves()[static_cast<size_t>(k)], out);
   }
   send_input_modes(out);
   for (int r = 1; r <= rows_; ++r) {

@@ -88,7 +88,9 @@ class Presenter {
   void forget_terminal_state();
   void send_input_modes(std::string& out);
   void clear(const Screen& screen, std::string& out);
-  void scroll(const Screen& screen, int lines, std::string& out);
+  // Makes the terminal move the rows as the screen moved them; false when
+  // it cannot (the move is then left to the diff).
+  bool replay(const Screen& screen, const RowMove& move, std::string& out);
   void move_to(int row, int col, std::string& out);
   // Sends one cell (at a wide character, both of its columns); returns the
   // number of columns it took.
@@ -108,7 +110,8 @@ class Presenter {
   int cur_row_ = 0;  // 0: unknown
   int cur_col_ = 0;
   int cursor_shown_ = -1;  // -1 unknown, 0 hidden, 1 shown
-  bool region_set_ = false;
+  int region_top_ = 0;  // the scroll region set; 0: none (the whole terminal)
+  int region_bottom_ = 0;
   bool reassert_ = false;
   bool reenter_ = false;  // the alternate screen was left by the restore
   bool repaint_all_ = false;

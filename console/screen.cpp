@@ -1,6 +1,7 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "charset/cp437.h"
 
@@ -21,6 +22,8 @@ void Screen::clear() {
   hosted_.fill(kProgram);
   cleared_ = true;
   scrolls_ = 0;
+  move_count_ = 0;
+  moves_lost_ = false;
   row_ = 1;
   col_ = 1;
 }
@@ -74,17 +77,66 @@ void Screen::new_line() {
 }
 
 void Screen::scroll_up() {
-  std::move(cells_.begin() + kCols, cells_.begin() + kScrollRows * kCols, cells_.begin());
-  std::move(touched_.begin() + kCols, touched_.begin() + kScrollRows * kCols, touched_.begin());
-  std::move(hosted_.begin() + kCols, hosted_.begin() + kScrollRows * kCols, hosted_.begin());
-  std::move(hosted_cells_.begin() + kCols, hosted_cells_.begin() + kScrollRows * kCols, hosted_cells_.begin());
-  std::fill(hosted_.begin() + (kScrollRows - 1) * kCols, hosted_.begin() + kScrollRows * kCols, kProgram);
-  Cell blank{' ', static_cast<uint8_t>(fg_), static_cast<uint8_t>(bg_)};
-  std::fill(cells_.begin() + (kScrollRows - 1) * kCols, cells_.begin() + kScrollRows * kCols, blank);
-  std::fill(touched_.begin() + (kScrollRows - 1) * kCols, touched_.begin() + kScrollRows * kCols, true);
-  std::move(row_touched_.begin() + 1, row_touched_.begin() + kScrollRows, row_touched_.begin());
-  row_touched_[kScrollRows - 1] = true;
+  shift_rows(1, kScrollRows, 1);
   ++scrolls_;
+}
+
+void Screen::move_rows(int top, int bottom, int lines) {
+  top = std::clamp(top, 1, kRows);
+  bottom = std::clamp(bottom, top, kRows);
+  if (lines == 0) return;
+  shift_rows(top, bottom, std::clamp(lines, -(bottom - top + 1), bottom - top + 1));
+}
+
+void Screen::shift_rows(int top, int bottom, int lines) {
+  const int n = std::abs(lines);
+  const int height = bottom - top + 1;
+  // The rows that stay, moved as a block.
+  auto move_block = [&](auto& cells, size_t per_row) {
+    const auto first = cells.begin() + static_cast<ptrdiff_t>((top - 1) * per_row);
+    const auto last = cells.begin() + static_cast<ptrdiff_t>(bottom * per_row);
+    const auto span = static_cast<ptrdiff_t>(n * per_row);
+    if (n >= height) return;
+    if (lines > 0) {
+      std::move(first + span, last, first);
+    } else {
+      std::move_backward(first, last - span, last);
+    }
+  };
+  move_block(cells_, kCols);
+  move_block(touched_, kCols);
+  move_block(hosted_, kCols);
+  move_block(hosted_cells_, kCols);
+  move_block(row_touched_, 1);
+  // The rows left blank.
+  const int first_new = lines > 0 ? std::max(bottom - n + 1, top) : top;
+  const int last_new = lines > 0 ? bottom : std::min(top + n - 1, bottom);
+  const Cell blank{' ', static_cast<uint8_t>(fg_), static_cast<uint8_t>(bg_)};
+  for (int r = first_new; r <= last_new; ++r) {
+    for (int c = 1; c <= kCols; ++c) {
+      const int i = index(r, c);
+      cells_[i] = blank;
+      touched_[i] = true;
+      hosted_[i] = kProgram;
+    }
+    row_touched_[static_cast<size_t>(r - 1)] = true;
+  }
+  note_move(top, bottom, lines);
+}
+
+void Screen::note_move(int top, int bottom, int lines) {
+  if (move_count_ > 0) {
+    RowMove& last = moves_[static_cast<size_t>(move_count_ - 1)];
+    if (last.top == top && last.bottom == bottom && (last.lines > 0) == (lines > 0)) {
+      last.lines += lines;
+      return;
+    }
+  }
+  if (move_count_ == kMaxMoves) {
+    moves_lost_ = true;
+    return;
+  }
+  moves_[static_cast<size_t>(move_count_++)] = RowMove{top, bottom, lines};
 }
 
 namespace {
@@ -140,6 +192,8 @@ void Screen::mark_presented() {
   row_touched_.fill(false);
   cleared_ = false;
   scrolls_ = 0;
+  move_count_ = 0;
+  moves_lost_ = false;
 }
 
 }  // namespace console

@@ -25,6 +25,14 @@ struct Cell {
 
 enum class CursorVisibility { Keep, Show, Hide };
 
+// Whole rows moved together: rows top..bottom shifted up by `lines` (down
+// when it is negative), the rows they leave blank.
+struct RowMove {
+  int top = 1;
+  int bottom = kScrollRows;
+  int lines = 1;
+};
+
 class Screen {
  public:
   Screen();
@@ -52,6 +60,11 @@ class Screen {
     const int i = index(row, col);
     return hosted_[i] != kProgram ? &hosted_cells_[i] : nullptr;
   }
+  // Rows top..bottom move up by `lines` (down when negative), as a command's
+  // terminal scrolled them; the rows left behind are blank in the current
+  // colours until the command's cells arrive there.
+  void move_rows(int top, int bottom, int lines);
+
   // Whether a command's cell holds one code page character, cell().ch, one
   // column wide and without combining marks.
   bool hosted_in_code_page(int row, int col) const { return hosted_[index(row, col)] == kCodePage; }
@@ -64,12 +77,19 @@ class Screen {
   int bg() const { return bg_; }
 
   // Change tracking for a presenter: cells written since the last present, a
-  // clear since then, and how many times rows 1-24 scrolled since then.
+  // clear since then, how many times rows 1-24 scrolled since then, and the
+  // moves of rows since then, in order (the program's scrolls among them);
+  // when there were more than kMaxMoves, moves_lost() (a presenter then
+  // compares every row).
   bool touched(int row, int col) const { return touched_[index(row, col)]; }
   // Whether any cell of the row was written since the last present.
   bool row_touched(int row) const { return row_touched_[static_cast<size_t>(row - 1)]; }
   bool cleared_since_present() const { return cleared_; }
   int scrolls_since_present() const { return scrolls_; }
+  static constexpr int kMaxMoves = 16;
+  const std::array<RowMove, kMaxMoves>& moves() const { return moves_; }
+  int move_count() const { return move_count_; }
+  bool moves_lost() const { return moves_lost_; }
   void mark_presented();
 
 
@@ -79,6 +99,8 @@ class Screen {
   void blank_half(int i);
   void new_line();
   void scroll_up();
+  void shift_rows(int top, int bottom, int lines);
+  void note_move(int top, int bottom, int lines);
 
   // Who wrote each cell: the program, or a command (as a code page
   // character or not).
@@ -96,6 +118,9 @@ class Screen {
   int bg_ = 0;
   bool cleared_ = false;
   int scrolls_ = 0;
+  std::array<RowMove, kMaxMoves> moves_{};
+  int move_count_ = 0;
+  bool moves_lost_ = false;
 };
 
 }  // namespace console

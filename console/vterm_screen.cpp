@@ -48,6 +48,10 @@ struct VtermScreen::State {
   std::vector<bool> dirty;
   std::vector<bool> dirty_rows;
   bool any_dirty = false;
+  // Rows moved since the last copy, in order; beyond a few the moves are
+  // left to the emulator (which sends every cell as changed).
+  static constexpr size_t kMaxMoves = 8;
+  std::vector<RowMove> moves;
   VTermPos cursor{0, 0};
   bool cursor_visible = true;
   int bells = 0;
@@ -63,6 +67,31 @@ struct VtermScreen::State {
         s->dirty[static_cast<size_t>(r * s->cols + c)] = true;
     }
     s->any_dirty = true;
+    return 1;
+  }
+  // Whole rows that move (a scroll of the command's, an insertion or a
+  // deletion of lines) move in the program's screen too, and the presenter
+  // makes the terminal scroll them rather than send them again.
+  static int moverect(VTermRect dest, VTermRect src, void* user) {
+    auto* s = static_cast<State*>(user);
+    if (src.start_col != 0 || src.end_col != s->cols || dest.start_col != 0 || dest.end_col != s->cols) return 0;
+    const int lines = src.start_row - dest.start_row;
+    const int top = std::min(src.start_row, dest.start_row);
+    const int bottom = std::max(src.end_row, dest.end_row);  // one past the last
+    if (lines == 0 || s->moves.size() >= kMaxMoves) return 0;
+    s->moves.push_back(RowMove{top + 1, bottom, lines});
+    // Cells changed and not yet copied move with their rows.
+    const auto row_start = [s](int r) { return s->dirty.begin() + static_cast<ptrdiff_t>(r * s->cols); };
+    const int height = src.end_row - src.start_row;
+    if (lines > 0) {
+      std::move(row_start(src.start_row), row_start(src.end_row), row_start(dest.start_row));
+      std::move(s->dirty_rows.begin() + src.start_row, s->dirty_rows.begin() + src.end_row,
+                s->dirty_rows.begin() + dest.start_row);
+    } else {
+      std::move_backward(row_start(src.start_row), row_start(src.end_row), row_start(dest.start_row + height));
+      std::move_backward(s->dirty_rows.begin() + src.start_row, s->dirty_rows.begin() + src.end_row,
+                         s->dirty_rows.begin() + dest.start_row + height);
+    }
     return 1;
   }
   static int movecursor(VTermPos pos, VTermPos, int visible, void* user) {
@@ -87,7 +116,7 @@ struct VtermScreen::State {
 
   static constexpr VTermScreenCallbacks kCallbacks = {
       .damage = damage,
-      .moverect = nullptr,
+      .moverect = moverect,
       .movecursor = movecursor,
       .settermprop = settermprop,
       .bell = bell,
@@ -138,6 +167,7 @@ void VtermScreen::start_from(const Screen& screen, int row, int col, int first_r
   // The screen has these cells already.
   std::fill(state_->dirty.begin(), state_->dirty.end(), false);
   std::fill(state_->dirty_rows.begin(), state_->dirty_rows.end(), false);
+  state_->moves.clear();
   state_->any_dirty = false;
   state_->bells = 0;
   state_->answers.clear();
@@ -157,6 +187,8 @@ std::string VtermScreen::take_answers() {
 
 int VtermScreen::copy_changes(Screen& screen) {
   State& s = *state_;
+  for (const RowMove& move : s.moves) screen.move_rows(move.top, move.bottom, move.lines);
+  s.moves.clear();
   if (s.any_dirty) {
     VTermScreenCell v;
     for (int r = 0; r < rows_; ++r) {

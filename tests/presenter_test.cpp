@@ -113,6 +113,16 @@ class RefTerminal {
     if (col_ < cols_) ++col_;
   }
 
+  void reverse_index() {
+    if (row_ == top_) {
+      for (int r = bottom_; r > top_; --r)
+        for (int c = 1; c <= cols_; ++c) at(r, c) = at(r - 1, c);
+      for (int c = 1; c <= cols_; ++c) at(top_, c) = Glyph{U' ', fg_, bg_, attrs_};
+    } else if (row_ > 1) {
+      --row_;
+    }
+  }
+
   void line_feed() {
     if (row_ == bottom_) {
       for (int r = top_; r < bottom_; ++r)
@@ -168,6 +178,10 @@ class RefTerminal {
       return i + 1;
     }
     if (s[i] == '(') return i + 2;  // G0 designation
+    if (s[i] == 'M') {  // reverse index
+      reverse_index();
+      return i + 1;
+    }
     EXPECT_EQ(s[i], '[');
     ++i;
     bool priv = false;
@@ -535,6 +549,41 @@ TEST(Presenter, ScrollOfRows1To24IsARealScroll) {
   expect_shows(t, s);
 }
 
+TEST(Presenter, RowsACommandMovesAreScrolledNotSentAgain) {
+  Presenter p;
+  p.started();
+  Screen s;
+  s.set_colour(7, 0);
+  s.clear();
+  for (int r = 1; r <= kRows; ++r) {
+    s.cursor_to(r, 1);
+    s.write("row " + std::to_string(r) + std::string(60, 'x'));
+  }
+  RefTerminal t;
+  t.feed(present(p, s));
+  expect_shows(t, s);
+  struct Case {
+    int top, bottom, lines;
+  };
+  // A pager's scroll of the whole console, an editor's deletion and
+  // insertion of lines in a part of it.
+  for (const Case& c : {Case{1, 25, 1}, Case{1, 25, 2}, Case{5, 20, 3}, Case{3, 10, -2}, Case{1, 24, -1}}) {
+    s.move_rows(c.top, c.bottom, c.lines);
+    const int new_row = c.lines > 0 ? c.bottom : c.top;
+    s.put_hosted(new_row, 1, hosted(U'n'));
+    const std::string out = present(p, s);
+    EXPECT_LT(out.size(), 120u) << c.top << "-" << c.bottom << " by " << c.lines << ": " << out;
+    t.feed(out);
+    expect_shows(t, s);
+  }
+  // Rows the terminal does not show whole are sent as they are.
+  p.set_size(24, 80);
+  t.feed(present(p, s));
+  s.move_rows(1, 25, 1);
+  t.feed(present(p, s));
+  expect_shows(t, s, 24, 80);
+}
+
 // Random drawing, presented now and then, always shows the model; this
 // covers moves, colour changes, reused gaps, scrolls, a command's cells and
 // repaints together.
@@ -575,6 +624,11 @@ TEST(Presenter, AnyDrawingIsShownExactly) {
       s.write_line("scrolled " + std::to_string(step));
     } else if (op < 91) {
       p.repaint_all();
+    } else if (op < 92) {
+      // A command's terminal moves rows: a scroll, an insertion or a
+      // deletion of lines.
+      const int top = pick(1, 24), bottom = pick(top, 25);
+      s.move_rows(top, bottom, pick(0, 1) ? pick(1, 3) : -pick(1, 3));
     } else if (op < 94) {
       // A command writes a few cells: colours of every kind, attributes,
       // characters in the code page and beyond it, wide ones.
