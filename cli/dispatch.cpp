@@ -22,6 +22,7 @@
 #include "cli/standard_input.h"
 #include "cli/output.h"
 #include "platform/clock.h"
+#include "store/file_work.h"
 #include "version.h"
 
 namespace cli {
@@ -276,6 +277,9 @@ int run_program(const Program& program, int argc, char** argv) {
   // conversion; naming that same file reads it once. A TZ that is set is
   // taken as it is.
   if (std::getenv("TZ") == nullptr) ::setenv("TZ", ":/etc/localtime", 0);
+  // A signal that ends the program waits while it appends to or rewrites
+  // the schedule, so no record is cut in two.
+  store::defer_ending_signals();
   const std::string name(program.name);
   try {
     return dispatch(program, argc, argv);

@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include "platform/ending_signals.h"
+
 namespace store {
 namespace {
 
@@ -25,5 +27,28 @@ FileWork::~FileWork() {
 bool in_file_work() { return g_depth > 0; }
 
 void hold_signal(int sig) { g_held = sig; }
+
+namespace {
+
+void on_ending_signal(int sig) {
+  if (in_file_work()) {
+    hold_signal(sig);
+    return;
+  }
+  ::signal(sig, SIG_DFL);
+  // Delivered once this handler returns (the signal is blocked until then).
+  ::raise(sig);
+}
+
+}  // namespace
+
+void defer_ending_signals() {
+  for (int sig : platform::kEndingSignals) {
+    struct sigaction old {};
+    ::sigaction(sig, nullptr, &old);
+    // An ignored signal (nohup) stays ignored.
+    if (old.sa_handler != SIG_IGN) platform::set_handler(sig, on_ending_signal);
+  }
+}
 
 }  // namespace store

@@ -18,4 +18,9 @@ class FileWork {
 bool in_file_work();
 void hold_signal(int sig);
 
+// For a program with no handlers of its own (the command-line tools): the
+// ending signals it does not ignore wait while file work is under way, and
+// otherwise end it at once, by that signal, as they would have.
+void defer_ending_signals();
+
 }  // namespace store

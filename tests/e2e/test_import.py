@@ -191,6 +191,41 @@ class ImportTest(InterchangeTest):
                 f.write(self.read("listings.xml"))
             first.communicate(timeout=30)
 
+    def test_a_signal_in_the_middle_of_the_append_leaves_whole_lines(self):
+        # The shim sends the signal when half of the first long write to a
+        # file of the directory is done, as the system stops a long write
+        # between two pages: an ending signal waits until the append is
+        # whole.
+        channels = [("c%d.example" % n, "C%d" % n) for n in range(4)]
+        start = datetime.datetime(2026, 12, 25, 0, 0, tzinfo=datetime.timezone.utc)
+        programmes = []
+        for i in range(2000):
+            t = start + datetime.timedelta(minutes=i // 4 * 5)
+            programmes.append((t.strftime("%Y%m%d%H%M%S +0000"),
+                               (t + datetime.timedelta(minutes=90)).strftime("%Y%m%d%H%M%S +0000"),
+                               channels[i % 4][0], "Movie %d" % i, "Movie"))
+        self.put("listings.xml", listings(programmes, channels))
+        r = run(["import", "--dry-run", "listings.xml"], self.dir)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        everything = [l.encode() for l in r.stdout.decode().splitlines()]
+        self.assertEqual(len(everything), 2000)
+        before = crlf([b"1224 815pm145HBOTom & Jerry"])
+        shim = {"LD_PRELOAD": FAKETIME_LIB + ":" + bin_path("libreel_signal_in_write.so"),
+                "REEL_SIGNAL_DIR": self.dir, "REEL_SIGNAL_AT": "4096"}
+        for sig, after in [(signal.SIGTERM, before + crlf(everything)),
+                           (signal.SIGHUP, before + crlf(everything)),
+                           (signal.SIGINT, before + crlf(everything))]:
+            with self.subTest(signal=sig.name):
+                self.put("SCHEDULE.DAT", before)
+                shim["REEL_SIGNAL"] = str(int(sig))
+                r = run(["import", "listings.xml"], self.dir, env=shim)
+                self.assertEqual(r.returncode, -sig, r.stderr)
+                self.assertEqual(self.read("SCHEDULE.DAT"), after)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["SCHEDULE.DAT", "listings.xml"])
+                r = run(["import", "listings.xml"], self.dir)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(self.read("SCHEDULE.DAT"), before + crlf(everything))
+
     def test_a_killed_import_leaves_whole_lines_and_a_second_run_adds_the_rest(self):
         # 40,000 movies on 40 channels, one every three minutes on each.
         channels = [("c%02d.example" % n, "C%02d" % n) for n in range(40)]

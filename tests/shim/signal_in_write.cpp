@@ -1,0 +1,50 @@
+// A preloaded library for the tests of a signal in the middle of a long
+// write: the first write() of REEL_SIGNAL_AT or more bytes to a regular file
+// in the directory REEL_SIGNAL_DIR (an unnamed new file there included)
+// writes the first half of them, sends the process the signal REEL_SIGNAL (a
+// number) and returns the short count. That is what the system does when an
+// ending signal comes while a long write is copied into the file: the write
+// stops between two pages, and the process ends there unless a handler of
+// its own takes the signal. Everything else passes straight to the C library.
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool g_sent = false;
+
+bool should_cut(int fd, size_t count) {
+  if (g_sent) return false;
+  const char* dir = std::getenv("REEL_SIGNAL_DIR");
+  const char* at = std::getenv("REEL_SIGNAL_AT");
+  if (!dir || !at || count < std::strtoul(at, nullptr, 10) || count < 2) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  char link[64], path[PATH_MAX], want[PATH_MAX];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = ::readlink(link, path, sizeof path - 1);
+  if (n <= 0 || !::realpath(dir, want)) return false;
+  path[n] = '\0';
+  const char* slash = std::strrchr(path, '/');
+  if (!slash || std::string(path, static_cast<size_t>(slash - path)) != want) return false;
+  g_sent = true;
+  return true;
+}
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* buf, size_t count) {
+  static auto real = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(::dlsym(RTLD_NEXT, "write"));
+  if (!should_cut(fd, count)) return real(fd, buf, count);
+  const ssize_t n = real(fd, buf, count / 2);
+  const char* sig = std::getenv("REEL_SIGNAL");
+  ::kill(::getpid(), sig ? std::atoi(sig) : SIGTERM);
+  return n;
+}
