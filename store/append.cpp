@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +67,71 @@ EndMark find_end_mark(int fd, off_t size) {
     at += static_cast<off_t>(got);
   }
   return mark;
+}
+
+// The end of the file as this process last left it after an append, so that
+// the next append of the session need not read the whole file again to find
+// its end mark: it is then the end of the file, after an LF. Kept with what
+// tells that state of the file from any other: device, inode, size,
+// modification and change times, and the last bytes written. Any change
+// (an editor, another program, a purge or sort that put a new file in place)
+// and the file is read again.
+class LastSeen {
+ public:
+  // The mark of the open file `fd` (whose status is `st`), when it is as
+  // this process left it.
+  std::optional<EndMark> mark_of(int fd, const struct stat& st) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!seen_ || seen_->dev != st.st_dev || seen_->ino != st.st_ino ||
+        seen_->size != st.st_size || !same_time(seen_->modified, st.st_mtim) ||
+        !same_time(seen_->changed, st.st_ctim)) {
+      return std::nullopt;
+    }
+    const std::string& tail = seen_->tail;
+    std::string now(tail.size(), '\0');
+    size_t got = 0;
+    const off_t at = st.st_size - static_cast<off_t>(tail.size());
+    if (platform::pread_all(fd, std::span<char>(now.data(), now.size()), at, got) != 0 ||
+        got != tail.size() || now != tail) {
+      return std::nullopt;
+    }
+    return EndMark{.position = st.st_size, .before = '\n', .padding_only = true};
+  }
+  // The file `fd` now ends with `written`, the last bytes this process wrote.
+  void remember(int fd, std::string_view written) {
+    struct stat st {};
+    std::lock_guard<std::mutex> hold(mutex_);
+    seen_.reset();
+    if (written.empty() || written.back() != '\n' || ::fstat(fd, &st) != 0) return;
+    const size_t keep = std::min<size_t>(written.size(), kTail);
+    seen_ = Seen{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim,
+                 std::string(written.substr(written.size() - keep))};
+  }
+  void forget() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    seen_.reset();
+  }
+
+ private:
+  static constexpr size_t kTail = 64;
+  static bool same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  }
+  struct Seen {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    timespec modified;
+    timespec changed;
+    std::string tail;
+  };
+  std::mutex mutex_;
+  std::optional<Seen> seen_;
+};
+
+LastSeen& last_seen() {
+  static LastSeen seen;
+  return seen;
 }
 
 // The rare case of data behind the first mark: a new file with the head, the
@@ -131,7 +198,10 @@ void append_lines(const std::string& path, std::span<const std::string> lines) {
   }
 
   const off_t size = st.st_size;
-  const EndMark mark = find_end_mark(fd.get(), size);
+  // The mark as this process left it, else read from the file.
+  const std::optional<EndMark> known = last_seen().mark_of(fd.get(), st);
+  last_seen().forget();
+  const EndMark mark = known ? *known : find_end_mark(fd.get(), size);
   std::string data;
   // A last line without its line end gets one; a CR that ends the content
   // ends its line already (as the readers take it), and gets its LF.
@@ -183,6 +253,10 @@ void append_lines(const std::string& path, std::span<const std::string> lines) {
   if (created) {
     if (int err = platform::sync_fd(place.dir.get())) fail(err);
   }
+  // Where the next append of the session starts (another writer's lines
+  // after ours end the file in bytes this process did not write: it is then
+  // read again).
+  last_seen().remember(keep.get(), data);
 }
 
 void append_line(const std::string& path, std::string_view line) {

@@ -18,6 +18,10 @@ namespace store {
 // - When other bytes follow it, they are the user's all the same: the file is
 //   rewritten crash-safely with the records before the mark, and the mark and
 //   everything after it unchanged behind them.
+// Where the content ends is remembered for the file as this process left it
+// (device, inode, size, modification and change times, last bytes), so the
+// next append of the session starts there without reading the file again;
+// any change between (an editor, another program) and it is read again.
 // The records are on disk when the call returns (and the directory entry too
 // when the file was created). Any failure, the sync's and the close's
 // included, first puts the file back as it was (a file this call created is

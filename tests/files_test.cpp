@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -187,6 +188,46 @@ TEST_F(FilesTest, AppendStartsAtTheEndMarkAndNeverMergesLines) {
     append_line(path("S"), "REC");
     EXPECT_EQ(get("S"), c.after) << c.what;
   }
+}
+
+// An append remembers where the file ended, so that the next one need not
+// read it all again; whatever changed the file in between, the next append
+// starts where that file's content ends.
+TEST_F(FilesTest, AppendAfterAppendSeesEveryChangeBetween) {
+  const std::string s = path("S");
+  const auto overwrite = [&](off_t at, const std::string& bytes) {
+    const int fd = ::open(s.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+  };
+  const std::string first = "0101 9:05am130HBO" + std::string(100, 'L') + "\r\n";
+  put("S", first);
+  append_line(s, "ONE");
+  append_line(s, "TWO");
+  EXPECT_EQ(get("S"), first + "ONE\r\nTWO\r\n");
+  // An editor's padding added after it.
+  std::ofstream(s, std::ios::binary | std::ios::app) << "\x1a\x1a\x1a";
+  append_line(s, "THREE");
+  EXPECT_EQ(get("S"), first + "ONE\r\nTWO\r\nTHREE\r\n");
+  // The last line end made padding in place, at once: the same size.
+  overwrite(static_cast<off_t>(get("S").size()) - 2, "\x1a\x1a");
+  append_line(s, "FOUR");
+  EXPECT_EQ(get("S"), first + "ONE\r\nTWO\r\nTHREE\r\nFOUR\r\n");
+  // A mark early in the file, far from its end, the size the same and the
+  // times those of another file (a copy that keeps them).
+  overwrite(4, "\x1a");
+  const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, s.c_str(), times, 0), 0);
+  append_line(s, "FIVE");
+  std::string five = first + "ONE\r\nTWO\r\nTHREE\r\nFOUR\r\n";
+  five[4] = '\x1a';
+  EXPECT_EQ(get("S"), five.substr(0, 4) + "\r\nFIVE\r\n" + five.substr(4));
+  // Another file put in its place (a rename), ending without a line end.
+  put("T", "0101 9:05am130HBONew");
+  fs::rename(path("T"), s);
+  append_line(s, "SIX");
+  EXPECT_EQ(get("S"), "0101 9:05am130HBONew\r\nSIX\r\n");
 }
 
 TEST_F(FilesTest, SeveralRecordsInOneAppend) {
