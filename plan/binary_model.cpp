@@ -36,8 +36,10 @@ struct BinaryModel::Impl {
   int columns;
   std::vector<double> weights;
   std::vector<double> lower, upper;
-  // The rows until the first solve loads them all at once.
-  CoinPackedMatrix rows{false, 0, 0};
+  // The rows until the first solve loads them all at once (a packed matrix
+  // grown row by row copies itself over and over).
+  std::vector<CoinBigIndex> row_starts{0};
+  std::vector<int> row_columns;
   std::vector<double> row_lower, row_upper;
   bool loaded = false;
   Quiet quiet;
@@ -46,13 +48,17 @@ struct BinaryModel::Impl {
 
   explicit Impl(int n)
       : columns(n), weights(static_cast<size_t>(n), 0.0), lower(static_cast<size_t>(n), 0.0),
-        upper(static_cast<size_t>(n), 1.0) {
-    rows.setDimensions(0, n);
-  }
+        upper(static_cast<size_t>(n), 1.0) {}
 
   void load() {
     if (loaded) return;
     lp.passInMessageHandler(&quiet);
+    const std::vector<double> ones(row_columns.size(), 1.0);
+    const int n_rows = static_cast<int>(row_lower.size());
+    std::vector<int> lengths(row_lower.size());
+    for (int r = 0; r < n_rows; ++r) lengths[static_cast<size_t>(r)] = row_starts[static_cast<size_t>(r) + 1] - row_starts[static_cast<size_t>(r)];
+    const CoinPackedMatrix rows(false, columns, n_rows, static_cast<CoinBigIndex>(row_columns.size()),
+                                ones.data(), row_columns.data(), row_starts.data(), lengths.data());
     lp.loadProblem(rows, lower.data(), upper.data(), weights.data(), row_lower.data(),
                    row_upper.data());
     lp.setObjSense(-1.0);
@@ -65,14 +71,18 @@ struct BinaryModel::Impl {
     load();
     auto copy = std::make_unique<OsiClpSolverInterface>(lp);
     copy->passInMessageHandler(&quiet);
+    copy->setHintParam(OsiDoPresolveInInitial, true, OsiHintDo);
     for (int i = 0; i < columns; ++i) copy->setInteger(i);
     return copy;
   }
 
+  // The row weights . x >= at_least, added to `solver`.
+  void require_at_least(OsiClpSolverInterface& solver, long at_least) const;
+
   // Runs the library's own solver (the same as its command-line program,
   // with its presolve, cuts and heuristics) on `model`; one thread, so the
   // same model always gives the same answer.
-  void search(CbcModel& model, double seconds, bool first_only) {
+  void search(CbcModel& model, double seconds) {
     model.passInMessageHandler(&quiet);
     model.setLogLevel(0);
     CbcSolverUsefulData data;
@@ -83,10 +93,6 @@ struct BinaryModel::Impl {
     const std::string limit = std::to_string(std::max(seconds, 0.001));
     std::vector<const char*> args = {"reelregs", "-log", "0", "-threads", "0", "-sec", limit.c_str(),
                                      "-strong", "0", "-trust", "0", "-cuts", "off"};
-    if (first_only) {
-      args.push_back("-maxSolutions");
-      args.push_back("1");
-    }
     args.push_back("-solve");
     args.push_back("-quit");
     CbcMain1(static_cast<int>(args.size()), args.data(), model, nullptr, data);
@@ -127,7 +133,8 @@ void BinaryModel::add_row(std::span<const int> columns, int lower, int upper) {
     impl_->lp.addRow(static_cast<int>(columns.size()), columns.data(), ones.data(), lo, hi);
     return;
   }
-  impl_->rows.appendRow(static_cast<int>(columns.size()), columns.data(), ones.data());
+  impl_->row_columns.insert(impl_->row_columns.end(), columns.begin(), columns.end());
+  impl_->row_starts.push_back(static_cast<CoinBigIndex>(impl_->row_columns.size()));
   impl_->row_lower.push_back(lo);
   impl_->row_upper.push_back(hi);
 }
@@ -146,27 +153,32 @@ void BinaryModel::set_bounds(int column, int lower, int upper) {
   }
 }
 
+void BinaryModel::Impl::require_at_least(OsiClpSolverInterface& solver, long at_least) const {
+  std::vector<int> all;
+  std::vector<double> w;
+  for (int i = 0; i < columns; ++i) {
+    if (weights[static_cast<size_t>(i)] != 0.0) {
+      all.push_back(i);
+      w.push_back(weights[static_cast<size_t>(i)]);
+    }
+  }
+  solver.addRow(static_cast<int>(all.size()), all.data(), w.data(), static_cast<double>(at_least),
+                COIN_DBL_MAX);
+}
+
 BinaryModel::Solution BinaryModel::best(double seconds, const std::vector<char>* start) {
   std::unique_ptr<OsiClpSolverInterface> solver = impl_->integral_copy();
   long start_value = 0;
   if (start != nullptr) {
     // Only points better than the start are looked for: a row says so.
     // The search then finds one, or proves that the start is the best.
-    std::vector<int> all;
-    std::vector<double> weights;
     for (int i = 0; i < impl_->columns; ++i) {
-      const double w = impl_->weights[static_cast<size_t>(i)];
-      start_value += std::lround(w) * (*start)[static_cast<size_t>(i)];
-      if (w != 0.0) {
-        all.push_back(i);
-        weights.push_back(w);
-      }
+      start_value += std::lround(impl_->weights[static_cast<size_t>(i)]) * (*start)[static_cast<size_t>(i)];
     }
-    solver->addRow(static_cast<int>(all.size()), all.data(), weights.data(),
-                   static_cast<double>(start_value + 1), COIN_DBL_MAX);
+    impl_->require_at_least(*solver, start_value + 1);
   }
   CbcModel model(*solver);
-  impl_->search(model, seconds, false);
+  impl_->search(model, seconds);
   Solution s = impl_->result_of(model);
   if (start == nullptr || !s.x.empty()) return s;
   // Nothing better than the start was found: it is the answer, proven the
@@ -179,22 +191,35 @@ BinaryModel::Solution BinaryModel::best(double seconds, const std::vector<char>*
   return s;
 }
 
-BinaryModel::Solution BinaryModel::any(double seconds) {
+BinaryModel::Solution BinaryModel::any(double seconds, long at_least) {
   std::unique_ptr<OsiClpSolverInterface> solver = impl_->integral_copy();
+  impl_->require_at_least(*solver, at_least);
+  // The library's branch and bound alone, from the relaxation: cheaper to
+  // start than its whole solver, and a first point is all that is asked.
   CbcModel model(*solver);
-  impl_->search(model, seconds, true);
+  model.passInMessageHandler(&impl_->quiet);
+  model.setLogLevel(0);
+  model.setMaximumSolutions(1);
+  model.setNumberStrong(0);
+  model.setNumberBeforeTrust(0);
+  model.setNumberThreads(0);
+  model.setMaximumSeconds(std::max(seconds, 0.001));
+  model.branchAndBound();
   Solution s = impl_->result_of(model);
-  // A point was found: that is all that was asked.
   if (!s.x.empty()) s.proven = true;
   return s;
 }
 
-BinaryModel::Relaxed BinaryModel::relax() {
+BinaryModel::Relaxed BinaryModel::relax(double seconds) {
   impl_->load();
   OsiClpSolverInterface& lp = impl_->lp;
+  lp.getModelPtr()->setMaximumSeconds(std::max(seconds, 0.001));
   if (impl_->lp_solved) {
     lp.resolve();
   } else {
+    // From nothing, the LP solver's presolve first: at thousands of
+    // showings it makes the first solve ten times as fast.
+    lp.setHintParam(OsiDoPresolveInInitial, true, OsiHintDo);
     lp.initialSolve();
     impl_->lp_solved = true;
   }
@@ -210,6 +235,7 @@ BinaryModel::Relaxed BinaryModel::relax() {
     return r;
   }
   r.outcome = Relaxed::fractional;
+  r.value = lp.getObjValue();
   const double* x = lp.getColSolution();
   for (int i = 0; i < impl_->columns; ++i) {
     if (std::fabs(x[i] - std::round(x[i])) > kTolerance) return r;
@@ -217,6 +243,18 @@ BinaryModel::Relaxed BinaryModel::relax() {
   r.outcome = Relaxed::integral;
   r.x = rounded(x, impl_->columns);
   return r;
+}
+
+double BinaryModel::relaxed_value(int j) const { return impl_->lp.getColSolution()[j]; }
+
+double BinaryModel::bound_with(int j) const {
+  const OsiClpSolverInterface& lp = impl_->lp;
+  const double value = lp.getObjValue();
+  if (lp.getColSolution()[j] > 1e-9) return value;
+  // j rests at 0, its lower bound: raising it to 1 changes the score by at
+  // most its reduced cost, which at an optimum cannot favour the raise
+  // (whatever the sign convention for a maximisation, it costs |d|).
+  return value - std::fabs(lp.getReducedCost()[j]);
 }
 
 }  // namespace plan

@@ -44,21 +44,30 @@ class BinaryModel {
   // and the start is the answer when it finds none.
   Solution best(double seconds, const std::vector<char>* start = nullptr);
 
-  // Any 0-1 point that meets the rows, searched for at most `seconds`: x is
-  // empty and `infeasible` set when there is none, x empty and `proven`
-  // false when the time ran out first.
-  Solution any(double seconds);
+  // Any 0-1 point that meets the rows and scores at least `at_least`,
+  // searched for at most `seconds`: x is empty and `infeasible` set when
+  // there is none, x empty and `proven` false when the time ran out first.
+  Solution any(double seconds, long at_least);
 
   // The relaxation (each variable anywhere from its lower to its upper
-  // bound), solved from where the previous one ended, which makes a run of
-  // small changes cheap: no point meets the rows (a proof that no 0-1 point
+  // bound), solved in at most `seconds` from where the previous one ended,
+  // which makes a run of small changes cheap: no point meets the rows (a proof that no 0-1 point
   // does either), the best point found is a 0-1 point (x), or it is not, or
-  // the LP solver gave up (numerical trouble), which proves nothing.
+  // the LP solver gave up (time, numerical trouble), which proves nothing.
   struct Relaxed {
     enum Outcome { infeasible, integral, fractional, unknown } outcome = unknown;
+    double value = 0;     // what the best point scores, when there is one
     std::vector<char> x;  // the 0-1 point, when integral
   };
-  Relaxed relax();
+  Relaxed relax(double seconds);
+
+  // After a relax() that found a best point, until the model changes: the
+  // value of variable j there, and the most the best point's score could
+  // be with j at 1 instead, by the relaxation's duals (the score less what
+  // moving j costs; the score itself for a j above 0). A bound of
+  // LP duality: no point with j = 1, 0-1 or not, scores more.
+  double relaxed_value(int j) const;
+  double bound_with(int j) const;
 
  private:
   struct Impl;

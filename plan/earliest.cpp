@@ -6,52 +6,51 @@ namespace plan {
 
 namespace {
 
+// Scores within this of a whole number count as that number.
+constexpr double kTolerance = 1e-6;
+
 class Walk {
  public:
   Walk(const PartView& view, const Choice& best)
       : view_(view), model_(view.size()), plan_(best), most_(count(best)),
-        decided_(view.size(), 0), title_in_(view.titles(), 0), load_(view.moments.size(), 0) {
+        decided_(view.size(), 0), title_in_(view.titles(), 0), load_(view.moments.size(), 0),
+        plan_load_(view.moments.size(), 0) {
     add_plan_rows(model_, view);
-    std::vector<int> all(view.size());
-    for (int j = 0; j < view.size(); ++j) all[j] = j;
-    model_.add_row(all, most_, view.size());
-    // The relaxation leans towards the earlier showings, so that the points
-    // it finds are often the next plans wanted.
-    for (int j = 0; j < view.size(); ++j) model_.set_weight(j, view.size() - j);
+    for (int j = 0; j < view.size(); ++j) model_.set_weight(j, 1);
+    count_plan_load();
   }
 
   bool run(const Deadline& deadline) {
     for (int j = 0; j < view_.size(); ++j) {
       if (!room_for(j)) {
         pass_over(j);
-        continue;
-      }
-      if (plan_[j]) {
+      } else if (plan_[j] || swapped_in(j) || repaired(j)) {
         take(j);
-        continue;
-      }
-      // Is there a plan with the most titles that takes j besides the
-      // showings taken so far?
-      model_.set_bounds(j, 1, 1);
-      const BinaryModel::Relaxed relaxed = model_.relax();
-      if (relaxed.outcome == BinaryModel::Relaxed::infeasible) {
-        pass_over(j);
-        continue;
-      }
-      if (relaxed.outcome == BinaryModel::Relaxed::integral && agrees(relaxed.x)) {
-        plan_ = relaxed.x;
-        take(j);
-        continue;
-      }
-      if (deadline.passed()) return unsettled(j);
-      const BinaryModel::Solution found = model_.any(deadline.left());
-      if (!found.x.empty() && agrees(found.x)) {
-        plan_ = found.x;
-        take(j);
-      } else if (found.infeasible) {
-        pass_over(j);
-      } else {
-        return unsettled(j);
+      } else if (!refuted(j, deadline)) {
+        // Is there a plan with the most titles that takes j besides the
+        // showings taken so far? The relaxation may prove there is not, or
+        // find one; else the search decides.
+        model_.set_bounds(j, 1, 1);
+        const BinaryModel::Relaxed relaxed = model_.relax(deadline.left());
+        relaxed_ = relaxed.outcome != BinaryModel::Relaxed::unknown;
+        if (relaxed.outcome == BinaryModel::Relaxed::infeasible ||
+            (relaxed_ && relaxed.value < most_ - kTolerance)) {
+          pass_over(j);
+        } else if (relaxed.outcome == BinaryModel::Relaxed::integral && agrees(relaxed.x)) {
+          replace_plan(relaxed.x);
+          take(j);
+        } else {
+          if (deadline.passed()) return unsettled(j);
+          const BinaryModel::Solution found = model_.any(deadline.left(), most_);
+          if (!found.x.empty() && agrees(found.x)) {
+            replace_plan(found.x);
+            take(j);
+          } else if (found.infeasible) {
+            pass_over(j);
+          } else {
+            return unsettled(j);
+          }
+        }
       }
     }
     return true;
@@ -70,20 +69,117 @@ class Walk {
     return true;
   }
 
+  // The plan with j in place of its title's later showing, when that fits:
+  // j's moments hold one more, the other showing's one fewer.
+  bool swapped_in(int j) {
+    int other = -1;
+    for (const int k : view_.of_title[view_.title_of[j]]) {
+      if (plan_[k]) other = k;
+    }
+    if (other < 0) return false;
+    for (const int m : view_.moments_of[j]) {
+      const bool leaves = std::find(view_.moments_of[other].begin(), view_.moments_of[other].end(), m) !=
+                          view_.moments_of[other].end();
+      if (plan_load_[m] + 1 - (leaves ? 1 : 0) > view_.recorders) return false;
+    }
+    plan_[other] = 0;
+    for (const int m : view_.moments_of[other]) --plan_load_[m];
+    plan_[j] = 1;
+    for (const int m : view_.moments_of[j]) ++plan_load_[m];
+    return true;
+  }
+
+  // A plan with j taken, by one exchange: j in place of its title's other
+  // showing, one showing of the plan that then leaves no room out, and some
+  // showing not yet decided put in its place (its own title's, or a title
+  // left out).
+  bool repaired(int j) {
+    int other = -1;
+    for (const int k : view_.of_title[view_.title_of[j]]) {
+      if (plan_[k]) other = k;
+    }
+    const auto runs_at = [this](int k, int m) {
+      return k >= 0 && std::find(view_.moments_of[k].begin(), view_.moments_of[k].end(), m) !=
+                           view_.moments_of[k].end();
+    };
+    std::vector<int> full;  // j's moments that one too many would hold
+    for (const int m : view_.moments_of[j]) {
+      if (plan_load_[m] + 1 - (runs_at(other, m) ? 1 : 0) > view_.recorders) full.push_back(m);
+    }
+    if (full.empty()) return false;
+    for (const int u : view_.moments[full.front()]) {
+      if (!plan_[u] || decided_[u] || u == other) continue;
+      if (!std::all_of(full.begin(), full.end(), [&](int m) { return runs_at(u, m); })) continue;
+      Choice q = plan_;
+      if (other >= 0) q[other] = 0;
+      q[j] = 1;
+      q[u] = 0;
+      for (int v = j + 1; v < view_.size(); ++v) {
+        if (q[v] || decided_[v] || v == u) continue;
+        bool title_free = true;
+        for (const int k : view_.of_title[view_.title_of[v]]) title_free = title_free && !q[k];
+        if (!title_free) continue;
+        bool room = true;
+        for (const int m : view_.moments_of[v]) {
+          const int held = plan_load_[m] - runs_at(other, m) + runs_at(j, m) - runs_at(u, m);
+          if (held + 1 > view_.recorders) room = false;
+        }
+        if (!room) continue;
+        q[v] = 1;
+        if (agrees_but(q, j)) {
+          replace_plan(q);
+          return true;
+        }
+        q[v] = 0;
+      }
+    }
+    return false;
+  }
+
+  // agrees(), for a plan that also takes the undecided j.
+  bool agrees_but(const Choice& x, int j) const {
+    return fits(view_, x) && count(x) >= most_ && x[j] == 1;
+  }
+
+  // Whether the relaxation already proves that no plan with the most titles
+  // takes j: its last solution, brought up to the decisions made since,
+  // bounds what any plan with j can keep.
+  bool refuted(int j, const Deadline& deadline) {
+    if (!relaxed_ || stale_) {
+      if (deadline.passed()) return false;
+      const BinaryModel::Relaxed relaxed = model_.relax(deadline.left());
+      stale_ = false;
+      relaxed_ = relaxed.outcome != BinaryModel::Relaxed::unknown &&
+                 relaxed.outcome != BinaryModel::Relaxed::infeasible;
+      // A 0-1 point with the most titles that keeps the decisions is the
+      // plan to go on from: the showings it takes need no question.
+      if (relaxed.outcome == BinaryModel::Relaxed::integral && agrees(relaxed.x)) replace_plan(relaxed.x);
+    }
+    if (!relaxed_ || model_.bound_with(j) >= most_ - kTolerance) return false;
+    pass_over(j);
+    return true;
+  }
+
   void take(int j) {
     decided_[j] = 1;
     model_.set_bounds(j, 1, 1);
+    if (relaxed_ && model_.relaxed_value(j) < 1 - kTolerance) stale_ = true;
     title_in_[view_.title_of[j]] = 1;
     for (const int m : view_.moments_of[j]) ++load_[m];
     // The title's later showings are out from now on.
     for (const int k : view_.of_title[view_.title_of[j]]) {
-      if (k > j) model_.set_bounds(k, 0, 0);
+      if (k > j) fix_out(k);
     }
   }
 
   void pass_over(int j) {
     decided_[j] = 1;
-    model_.set_bounds(j, 0, 0);
+    fix_out(j);
+  }
+
+  void fix_out(int k) {
+    model_.set_bounds(k, 0, 0);
+    if (relaxed_ && model_.relaxed_value(k) > kTolerance) stale_ = true;
   }
 
   // Whether a point the library gave is a plan with the most titles that
@@ -97,6 +193,19 @@ class Walk {
     return true;
   }
 
+  void replace_plan(const Choice& x) {
+    plan_ = x;
+    count_plan_load();
+  }
+
+  void count_plan_load() {
+    std::fill(plan_load_.begin(), plan_load_.end(), 0);
+    for (int j = 0; j < view_.size(); ++j) {
+      if (!plan_[j]) continue;
+      for (const int m : view_.moments_of[j]) ++plan_load_[m];
+    }
+  }
+
   // The deadline came before j was decided: the plan stays the last one
   // found, which keeps every decision so far.
   bool unsettled(int j) {
@@ -105,12 +214,15 @@ class Walk {
   }
 
   const PartView& view_;
-  BinaryModel model_;
-  Choice plan_;
+  BinaryModel model_;  // the relaxation's objective: the titles kept
+  Choice plan_;        // a plan with the most titles that keeps every decision
   int most_;
   std::vector<char> decided_;
-  std::vector<char> title_in_;
-  std::vector<int> load_;
+  std::vector<char> title_in_;  // of the showings taken
+  std::vector<int> load_;       // showings taken at each moment
+  std::vector<int> plan_load_;  // the plan's showings at each moment
+  bool relaxed_ = false;  // the relaxation's last solve found a best point
+  bool stale_ = true;     // and a decision since does not agree with it
 };
 
 }  // namespace

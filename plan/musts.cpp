@@ -33,7 +33,7 @@ Fit all_fit(const Problem& problem, const std::vector<int>& titles, const Deadli
     const PartView view = view_of(sub, part, wanted);
     BinaryModel model(view.size());
     add_plan_rows(model, view);
-    const BinaryModel::Solution found = model.any(deadline.left());
+    const BinaryModel::Solution found = model.any(deadline.left(), 0);
     if (!found.x.empty() && fits(view, found.x)) {
       if (taken != nullptr) {
         for (int j = 0; j < view.size(); ++j) {

@@ -122,6 +122,30 @@ TEST(Plan, KeepsTheMostTitlesAndTheEarliestPlanOfThoseAsAFullSearchDoes) {
   }
 }
 
+// Titles of two showings each, one recorder, showings that overlap in
+// chains: the relaxation takes half of each, and the library's search has
+// to decide.
+TEST(Plan, TitlesShownTwiceInChainsOfClashesToo) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 300; ++round) {
+    Problem p;
+    p.titles = 7;
+    for (int i = 0; i < 14; ++i) {
+      Showing s;
+      s.start = std::uniform_int_distribution<int>(0, 20)(rng) * 15 * 60;
+      s.end = s.start + std::uniform_int_distribution<int>(2, 4)(rng) * 15 * 60;
+      s.title = i / 2;
+      p.showings.push_back(s);
+    }
+    std::stable_sort(p.showings.begin(), p.showings.end(),
+                     [](const Showing& a, const Showing& b) { return a.start < b.start; });
+    const Exhaustive e = search(p);
+    const Plan plan = make_plan(p);
+    ASSERT_TRUE(plan.proven && plan.earliest) << describe(p);
+    ASSERT_EQ(plan.chosen, e.earliest) << describe(p);
+  }
+}
+
 TEST(Plan, MustTitlesAreInOrTheirClashIsASmallestOne) {
   std::mt19937 rng(1231);
   int conflicts = 0;
