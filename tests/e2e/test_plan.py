@@ -269,5 +269,42 @@ class PlanApply(PlanCase):
             self.assertEqual(run([], self.dir)[0], 1)
 
 
+class PlanWorkflow(PlanCase):
+    def test_the_readmes_workflow_prints_what_the_readme_shows(self):
+        from harness import SOURCE_DIR
+        with open(os.path.join(SOURCE_DIR, "README.md")) as f:
+            part = f.read().split("### From the listings to the calendar", 1)[1].split("\n### ", 1)[0]
+        blocks = part.split("```")[1::2]
+        watch, listings, session = blocks[0], blocks[1], blocks[2]
+        self.put(watch.lstrip("\n").encode(), "watch.txt")
+        self.put(listings.split("\n", 1)[1].encode(), "listings.xml")
+        runs = [r.strip("\n").split("\n") for r in session.split("$ ")[1:]]
+        self.assertEqual([r[0] for r in runs], [
+            "reelregs import --titles watch.txt listings.xml", "reelregs plan",
+            "reelregs plan --apply > removed.dat", "cat removed.dat", "cat SCHEDULE.DAT",
+            "reelregs export --format ics -o movies.ics"])
+        for command, *shown in runs:
+            with self.subTest(command):
+                if command.startswith("cat "):
+                    self.assertEqual(self.read(command[4:]).decode().replace("\r\n", "\n"),
+                                     "".join(l + "\n" for l in shown))
+                    continue
+                words = command.split()[1:]
+                target = None
+                if ">" in words:
+                    target = words[words.index(">") + 1]
+                    words = words[:words.index(">")]
+                full = dict(os.environ, TZ="Europe/Berlin", LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                            LD_PRELOAD=FAKETIME_LIB, FAKETIME="@2026-12-20 10:00:00",
+                            FAKETIME_DONT_FAKE_MONOTONIC="1", FAKETIME_DONT_RESET="1")
+                out = open(os.path.join(self.dir, target), "wb") if target else subprocess.PIPE
+                p = subprocess.run([bin_path("reelregs"), *words], cwd=self.dir, env=full, stdout=out,
+                                   stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=60)
+                if target:
+                    out.close()
+                printed = ((p.stdout or b"") + p.stderr).decode().splitlines()
+                self.assertEqual(printed, shown)
+
+
 if __name__ == "__main__":
     unittest.main()
