@@ -18,6 +18,7 @@
 #include "cli/import_command.h"
 #include "cli/interchange_commands.h"
 #include "cli/output.h"
+#include "cli/schedule_lock.h"
 #include "interchange/byte_source.h"
 #include "interchange/import.h"
 #include "interchange/text.h"
@@ -137,14 +138,8 @@ int run(const Invocation& invocation, const Arguments& args) {
   // as at the full-screen start-up, so no entry is stranded there.
   std::optional<store::InstanceLock> lock;
   if (!dry_run_) {
-    store::InstanceLock::Refusal refusal;
-    lock = on_file(schedule, [&] {
-      return store::take_schedule(schedule, store::old_file_beside(schedule), &refusal);
-    });
-    if (!lock) {
-      message(schedule + ": " + store::refusal_text(refusal) + "; nothing imported");
-      return kFailed;
-    }
+    lock = lock_schedule(schedule, schedule, "nothing imported");
+    if (!lock) return kFailed;
   }
 
   // The listings' showings first; then one reading of the schedule drops

@@ -26,13 +26,13 @@
 #include "cli/plan_command.h"
 #include "cli/plan_commands.h"
 #include "cli/schedule_input.h"
+#include "cli/schedule_lock.h"
 #include "cli/showing_text.h"
 #include "model/calendar.h"
 #include "model/movie_title.h"
 #include "model/showing_time.h"
 #include "plan/plan.h"
 #include "store/kept_lines.h"
-#include "store/schedule_lock.h"
 
 namespace cli {
 
@@ -82,14 +82,8 @@ class Planner {
     // rewritten, so that nothing the plan did not see is lost.
     std::optional<store::InstanceLock> lock;
     if (apply_) {
-      store::InstanceLock::Refusal refusal;
-      lock = on_file(name_, [&] {
-        return store::take_schedule(path_, store::old_file_beside(path_), &refusal);
-      });
-      if (!lock) {
-        message(name_ + ": " + store::refusal_text(refusal) + "; nothing changed");
-        return kFailed;
-      }
+      lock = lock_schedule(path_, name_, "nothing changed");
+      if (!lock) return kFailed;
     }
     read_schedule();
     plan::Problem problem;
