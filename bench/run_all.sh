@@ -67,5 +67,7 @@ section "reelregs check and clashes against LC_ALL=C sort --parallel=1 (goals: c
 "$HERE/cli.sh" "$BUILD"
 section "export and import against cat, xmllint --stream and a bare expat parse (goals: import faster than xmllint, within 1.3x of the bare parse, memory flat)"
 "$HERE/interchange.sh" "$BUILD"
+section "the recording plan against a DVR's greedy choice (goals: proven the most titles in under 0.1 s at 1,000 showings, within the 10 s limit at 10,000; never fewer titles than greedy)"
+"$HERE/plan.sh" "$BUILD"
 echo
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
