@@ -8,7 +8,9 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/errors.h"
@@ -180,6 +182,42 @@ platform::Fd open_for_append(const std::string& path, bool* created) {
   return fd;
 }
 
+// The records written at the end of the file and synced; a failed write
+// takes them back off (the file back at `start` bytes). 0 or the errno.
+// Async-signal-safe, for the writer process.
+int write_and_sync(int fd, off_t start, std::string_view data) noexcept {
+  int err = platform::write_all(fd, data);
+  if (err == 0) err = platform::sync_fd(fd);
+  if (err != 0) (void)!::ftruncate(fd, start);
+  return err;
+}
+
+// write_and_sync in a process of its own, which the program waits for. The
+// system copies a long write into the file a page at a time, and a process
+// killed meanwhile keeps only the pages done: a kill of the program (SIGKILL
+// too) or of its process group would cut a record in two. The writer is in
+// a group of its own with every signal held that can be held, and it holds
+// the schedule's lock with the descriptors it shares: it finishes the
+// append, or takes it back, before the lock is free again. Without a
+// process to spare, the program writes itself. 0 or the errno.
+int write_whole(int fd, off_t start, std::string_view data) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return write_and_sync(fd, start, data);
+  if (pid == 0) {
+    sigset_t all;
+    sigfillset(&all);
+    ::sigprocmask(SIG_SETMASK, &all, nullptr);
+    (void)::setpgid(0, 0);
+    ::_exit(write_and_sync(fd, start, data));
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return errno;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return EIO;  // the writer was killed itself: what it wrote is unknown
+}
+
 }  // namespace
 
 void append_lines(const std::string& path, std::span<const std::string> lines) {
@@ -247,8 +285,7 @@ void append_lines(const std::string& path, std::span<const std::string> lines) {
   if (mark.position < size && ::ftruncate(fd.get(), mark.position) != 0) fail(errno);
   start = ::lseek(fd.get(), 0, SEEK_END);
   if (start < 0) fail(errno);
-  if (int err = platform::write_all(fd.get(), data)) fail(err);
-  if (int err = platform::sync_fd(fd.get())) fail(err);
+  if (int err = write_whole(fd.get(), start, data)) fail(err);
   if (int err = fd.close()) fail(err);
   if (created) {
     if (int err = platform::sync_fd(place.dir.get())) fail(err);

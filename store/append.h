@@ -22,6 +22,10 @@ namespace store {
 // (device, inode, size, modification and change times, last bytes), so the
 // next append of the session starts there without reading the file again;
 // any change between (an editor, another program) and it is read again.
+// The records are written by a process of their own, which a kill of the
+// program or of its process group does not reach: once started, the append
+// is finished (or taken back on a failure) even when the program is killed,
+// SIGKILL included, and the schedule's lock is held until it is.
 // The records are on disk when the call returns (and the directory entry too
 // when the file was created). Any failure, the sync's and the close's
 // included, first puts the file back as it was (a file this call created is

@@ -426,6 +426,16 @@ def snapshot(directory):
     return found
 
 
+def wait_for_the_lock(directory):
+    """Waits until nothing holds the schedule's lock on `directory`: an
+    append a killed program had started is finished by then."""
+    fd = os.open(directory, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX)
+    finally:
+        os.close(fd)
+
+
 def crlf(lines):
     """Schedule lines as a file holds them: each ended by CR LF."""
     return b"".join(line + b"\r\n" for line in lines)

@@ -15,7 +15,7 @@ import time
 import unittest
 
 import harness
-from harness import add_entry, children, crlf, proc_stat, start_at_main_menu, start_purge
+from harness import add_entry, children, crlf, proc_stat, start_at_main_menu, start_purge, wait_for_the_lock
 
 LINES = 100_000
 ROUNDS = 12
@@ -40,12 +40,15 @@ def make_schedule(rng, count):
 
 
 def kill_all(s):
-    """SIGKILL to the program and everything it started (its own group)."""
+    """SIGKILL to the program and everything it started (its own group); an
+    append it had begun is finished by its own process before the lock is
+    free."""
     try:
         os.killpg(s.proc.pid, signal.SIGKILL)
     except ProcessLookupError:
         pass
     s.proc.wait(10)
+    wait_for_the_lock(s.dir)
 
 
 def group_running(pgid):

@@ -9,7 +9,7 @@ import subprocess
 import time
 import unittest
 
-from harness import FAKETIME_LIB, Session, bin_path, crlf
+from harness import FAKETIME_LIB, Session, bin_path, crlf, wait_for_the_lock
 from interchange_support import NOW, ZONE, InterchangeTest, listings, run
 
 
@@ -195,7 +195,7 @@ class ImportTest(InterchangeTest):
         # The shim sends the signal when half of the first long write to a
         # file of the directory is done, as the system stops a long write
         # between two pages: an ending signal waits until the append is
-        # whole.
+        # whole, and SIGKILL does not reach the process that writes it.
         channels = [("c%d.example" % n, "C%d" % n) for n in range(4)]
         start = datetime.datetime(2026, 12, 25, 0, 0, tzinfo=datetime.timezone.utc)
         programmes = []
@@ -214,12 +214,14 @@ class ImportTest(InterchangeTest):
                 "REEL_SIGNAL_DIR": self.dir, "REEL_SIGNAL_AT": "4096"}
         for sig, after in [(signal.SIGTERM, before + crlf(everything)),
                            (signal.SIGHUP, before + crlf(everything)),
-                           (signal.SIGINT, before + crlf(everything))]:
+                           (signal.SIGINT, before + crlf(everything)),
+                           (signal.SIGKILL, before + crlf(everything))]:
             with self.subTest(signal=sig.name):
                 self.put("SCHEDULE.DAT", before)
                 shim["REEL_SIGNAL"] = str(int(sig))
                 r = run(["import", "listings.xml"], self.dir, env=shim)
                 self.assertEqual(r.returncode, -sig, r.stderr)
+                wait_for_the_lock(self.dir)
                 self.assertEqual(self.read("SCHEDULE.DAT"), after)
                 self.assertEqual(sorted(os.listdir(self.dir)), ["SCHEDULE.DAT", "listings.xml"])
                 r = run(["import", "listings.xml"], self.dir)
@@ -260,6 +262,8 @@ class ImportTest(InterchangeTest):
             time.sleep(delay)
             p.send_signal(sig)
             p.wait()
+            # An append under way is finished by its own process first.
+            wait_for_the_lock(self.dir)
             data = self.read("SCHEDULE.DAT") if os.path.exists(self.path("SCHEDULE.DAT")) else b""
             self.assertTrue(data == b"" or data.endswith(b"\r\n"), (delay, sig, data[-60:]))
             got = data.split(b"\r\n")[:-1]

@@ -1,11 +1,12 @@
 // A preloaded library for the tests of a signal in the middle of a long
 // write: the first write() of REEL_SIGNAL_AT or more bytes to a regular file
 // in the directory REEL_SIGNAL_DIR (an unnamed new file there included)
-// writes the first half of them, sends the process the signal REEL_SIGNAL (a
-// number) and returns the short count. That is what the system does when an
-// ending signal comes while a long write is copied into the file: the write
-// stops between two pages, and the process ends there unless a handler of
-// its own takes the signal. Everything else passes straight to the C library.
+// writes the first half of them, sends the program the signal REEL_SIGNAL (a
+// number) and returns the short count. The program is the process that
+// loaded the library (a process it starts afterwards is not). That is what
+// the system does when a signal comes while a long write is copied into the
+// file: the write stops between two pages, and a process that the signal
+// ends keeps only those. Everything else passes straight to the C library.
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +20,7 @@
 namespace {
 
 bool g_sent = false;
+const pid_t g_program = ::getpid();
 
 bool should_cut(int fd, size_t count) {
   if (g_sent) return false;
@@ -45,6 +47,6 @@ extern "C" ssize_t write(int fd, const void* buf, size_t count) {
   if (!should_cut(fd, count)) return real(fd, buf, count);
   const ssize_t n = real(fd, buf, count / 2);
   const char* sig = std::getenv("REEL_SIGNAL");
-  ::kill(::getpid(), sig ? std::atoi(sig) : SIGTERM);
+  ::kill(g_program, sig ? std::atoi(sig) : SIGTERM);
   return n;
 }
