@@ -1,12 +1,14 @@
 #!/bin/sh
 # Every benchmark in turn, each printing its own figures: idle CPU at the main
-# menu and in a field, bytes per screen, key-to-screen latency through a
-# pseudo-terminal, reading records, the purge, SORT and the report at 10,000,
-# 100,000 and 1,000,000 records, and the command-line tools check and
-# clashes on 1,000,000 records. Builds the program first (Release) when the
-# build directory is new; an existing one is brought up to date. Data is
-# generated into temporary directories that each script deletes afterwards.
-# Takes a minute or two. Usage: bench/run_all.sh [BUILD_DIR]   (default: build-bench)
+# menu and in a field, the start of the programs, bytes per screen,
+# key-to-screen latency through a pseudo-terminal, reading records and SORT at
+# 10,000, 100,000 and 1,000,000 records, the purge and the report at 1,000,000
+# and 10,000,000, TYPE | MORE, the command-line tools check and clashes on
+# 1,000,000 records, appends after the first, the memory of check and export,
+# export and import. Builds the programs first (Release) when the build
+# directory is new; an existing one is brought up to date. Data is generated
+# into temporary directories that each script deletes afterwards. Takes about
+# ten minutes. Usage: bench/run_all.sh [BUILD_DIR]   (default: build-bench)
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/.." && pwd)
@@ -65,6 +67,10 @@ section "TYPE SCHEDULE.DAT | MORE in a terminal against cat | more (goals: first
 "$HERE/type_more.sh" "$BUILD" 10000 1000000 10000000
 section "reelregs check and clashes against LC_ALL=C sort --parallel=1 (goals: check well under 1 s; clashes within 2x of sort, memory under 3x the file)"
 "$HERE/cli.sh" "$BUILD"
+section "appends after the first of a session: to 10,000,000 lines against an empty file (goal within 2x)"
+"$HERE/append.sh" "$BUILD"
+section "peak memory of check (1 to 10 million records) and of the ics export (1 and 10 million) (goals: check under 3x the file, export under 0.5x at 10 million)"
+"$HERE/memory.sh" "$BUILD"
 section "export and import against cat, xmllint --stream and a bare expat parse (goals: import faster than xmllint, within 1.3x of the bare parse, memory flat)"
 "$HERE/interchange.sh" "$BUILD"
 section "the recording plan against a DVR's greedy choice (goals: proven the most titles in under 0.1 s at 1,000 showings, within the 10 s limit at 10,000; never fewer titles than greedy)"
