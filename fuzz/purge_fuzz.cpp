@@ -5,14 +5,13 @@
 // everything from the first byte 26 on, unchanged; OLD.DAT is gone.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
+#include "fuzz/scratch_dir.h"
 #include "schedule/purge.h"
 
 namespace {
@@ -43,22 +42,6 @@ std::string expected_purge(std::string_view bytes, std::string_view key) {
   return out + tail;
 }
 
-char g_scratch[4096];
-
-bool enter_scratch() {
-  const std::string pattern =
-      (std::filesystem::temp_directory_path() / ("reel-purge-fuzz-" + std::string(6, 'X'))).string();
-  if (pattern.size() >= sizeof g_scratch) return false;
-  std::memcpy(g_scratch, pattern.c_str(), pattern.size() + 1);
-  if (!mkdtemp(g_scratch) || chdir(g_scratch) != 0) return false;
-  std::atexit([] {
-    unlink((std::string(g_scratch) + "/SCHEDULE.DAT").c_str());
-    unlink((std::string(g_scratch) + "/OLD.DAT").c_str());
-    rmdir(g_scratch);
-  });
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -66,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first four bytes are today's date key; the rest is the file.
   const std::string key(reinterpret_cast<const char*>(data), 4);
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 4, size - 4);
-  static const bool entered = enter_scratch();
+  static const bool entered = fuzz::enter_scratch_dir("reel-purge-fuzz-");
   check(entered);
   {
     std::ofstream f("SCHEDULE.DAT", std::ios::binary | std::ios::trunc);

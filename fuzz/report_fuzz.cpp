@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/memory_backend.h"
+#include "fuzz/scratch_dir.h"
 #include "platform/errors.h"
 #include "report/output_screen.h"
 #include "report/schedule_report.h"
@@ -58,23 +59,6 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-// A scratch directory of its own for the screen path's schedule file, taken
-// away when the run ends.
-char g_scratch[4096];
-
-bool enter_scratch() {
-  const std::string pattern =
-      (std::filesystem::temp_directory_path() / ("reel-report-fuzz-" + std::string(6, 'X'))).string();
-  if (pattern.size() >= sizeof g_scratch) return false;
-  std::memcpy(g_scratch, pattern.c_str(), pattern.size() + 1);
-  if (!mkdtemp(g_scratch) || chdir(g_scratch) != 0) return false;
-  std::atexit([] {
-    unlink((std::string(g_scratch) + "/SCHEDULE.DAT").c_str());
-    rmdir(g_scratch);
-  });
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -113,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < 6; ++i) check(out[i].size() <= 75);
 
   // The same bytes as a schedule file, reported to the in-memory screen.
-  static const bool entered = enter_scratch();
+  static const bool entered = fuzz::enter_scratch_dir("reel-report-fuzz-");
   check(entered);
   {
     std::ofstream f("SCHEDULE.DAT", std::ios::binary | std::ios::trunc);
