@@ -3,8 +3,8 @@ the time from starting `reelregs` with no arguments to its introduction
 screen drawn (the "Press <ANY KEY> to continue..." line on the terminal) and
 its peak memory (VmHWM) at that moment, against `cat` of the introduction
 text to the same kind of terminal (a process that only writes a file), in
-interleaved rounds: median and range of the time, the largest peak. Each
-run is type_more.py's: the same terminal, the same clock.
+interleaved rounds: median and range of the time, the largest peak. The runs
+and rounds are type_more.py's: the same terminal, the same clock.
 
     start.py REELREGS INTRO [ROUNDS] [OLD_REELREGS]
 
@@ -13,11 +13,10 @@ OLD_REELREGS, when given, is a reelregs of an earlier build to run alongside.
 
 import os
 import shutil
-import statistics
 import sys
 import tempfile
 
-from type_more import first_page
+from type_more import interleaved
 
 
 def main():
@@ -38,19 +37,7 @@ def main():
         if old:
             contenders.append(("reelregs (before)", [old], b"Press <ANY KEY> to continue...",
                                quit_keys))
-        times = {c[0]: [] for c in contenders}
-        peaks = {c[0]: 0 for c in contenders}
-        for r in range(rounds):
-            for k in range(len(contenders)):
-                label, argv, expect, key = contenders[(r + k) % len(contenders)]
-                took, peak = first_page(argv, work, expect, key)
-                times[label].append(took)
-                peaks[label] = max(peaks[label], peak)
-        print("  %-22s %14s %23s %12s" % ("", "to the screen", "range", "peak KB"))
-        for label, _, _, _ in contenders:
-            t = times[label]
-            print("  %-22s %11.2f ms %9.2f-%-9.2f ms %12d" % (
-                label, statistics.median(t) * 1000, min(t) * 1000, max(t) * 1000, peaks[label]))
+        interleaved(contenders, rounds, work, "to the screen", digits=2)
     finally:
         shutil.rmtree(work, True)
 

@@ -137,6 +137,26 @@ def view(argv, cwd, prompt, stop_key):
     return took, peak
 
 
+def interleaved(contenders, rounds, cwd, heading, runner=lambda label: first_page, digits=1):
+    """Runs every contender (label, argv, prompt, key) once a round, in an
+    order that moves on by one each round, through runner(label) (a function
+    like first_page); prints the median and range of the times and the
+    largest peak of each."""
+    times = {c[0]: [] for c in contenders}
+    peaks = {c[0]: 0 for c in contenders}
+    for r in range(rounds):
+        for k in range(len(contenders)):
+            label, argv, prompt, key = contenders[(r + k) % len(contenders)]
+            took, peak = runner(label)(argv, cwd, prompt, key)
+            times[label].append(took)
+            peaks[label] = max(peaks[label], peak)
+    print("  %-22s %14s %23s %12s" % ("", heading, "range", "peak KB"))
+    for label, _, _, _ in contenders:
+        t = [x * 1000 for x in times[label]]
+        print("  %-22s %11.*f ms %9.*f-%-9.*f ms %12d" % (
+            label, digits, statistics.median(t), digits, min(t), digits, max(t), peaks[label]))
+
+
 def main():
     reelcmd, path = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
@@ -152,19 +172,8 @@ def main():
     hosted = "raw-file view, hosted"
     if name == "SCHEDULE.DAT" and os.access(reelregs, os.X_OK):
         contenders.append((hosted, [reelregs], b"-- More --", b"\x03"))
-    times = {c[0]: [] for c in contenders}
-    peaks = {c[0]: 0 for c in contenders}
-    for r in range(rounds):
-        for k in range(len(contenders)):
-            label, argv, prompt, key = contenders[(r + k) % len(contenders)]
-            took, peak = (view if label == hosted else first_page)(argv, cwd, prompt, key)
-            times[label].append(took)
-            peaks[label] = max(peaks[label], peak)
-    print("  %-22s %12s %23s %12s" % ("", "first page", "range", "peak KB"))
-    for label, _, _, _ in contenders:
-        t = times[label]
-        print("  %-22s %10.1f ms %9.1f-%-9.1f ms %12d" % (
-            label, statistics.median(t) * 1000, min(t) * 1000, max(t) * 1000, peaks[label]))
+    interleaved(contenders, rounds, cwd, "first page",
+                lambda label: view if label == hosted else first_page)
 
 
 if __name__ == "__main__":
