@@ -131,12 +131,11 @@ ExportCounts export_ics(const store::ScheduleFile& schedule, const ExportOptions
 // line number.
 struct Programme {
   time_t start;
-  time_t end;
-  uint32_t channel;
-  int minutes;
   size_t title_at;
   uint32_t title_size;
-  long line;
+  uint32_t channel;
+  uint32_t order;    // its place among the programmes, in the file's order
+  uint16_t minutes;  // the playing time: the end is start + minutes
 };
 
 ExportCounts export_xmltv(const store::ScheduleFile& schedule, const ExportOptions& options, platform::Sink& out,
@@ -168,9 +167,10 @@ ExportCounts export_xmltv(const store::ScheduleFile& schedule, const ExportOptio
       while (!key.empty() && key.back() == ' ') key.pop_back();
       const auto [it, added] = channel_index.try_emplace(key, static_cast<uint32_t>(channels.size()));
       if (added) channels.push_back(std::move(channel));
-      programmes.push_back(Programme{s.showing->start, s.showing->end, it->second,
-                                     s.showing->playing_minutes, titles.size(),
-                                     static_cast<uint32_t>(s.showing->title.size()), number});
+      programmes.push_back(Programme{s.showing->start, titles.size(),
+                                     static_cast<uint32_t>(s.showing->title.size()), it->second,
+                                     static_cast<uint32_t>(programmes.size()),
+                                     static_cast<uint16_t>(s.showing->playing_minutes)});
       titles.append(s.showing->title);
     }
   }
@@ -187,16 +187,16 @@ ExportCounts export_xmltv(const store::ScheduleFile& schedule, const ExportOptio
   }
   std::sort(programmes.begin(), programmes.end(), [&](const Programme& a, const Programme& b) {
     if (a.start != b.start) return a.start < b.start;
-    if (a.end != b.end) return a.end < b.end;
+    if (a.minutes != b.minutes) return a.minutes < b.minutes;
     if (a.channel != b.channel) return id_rank[a.channel] < id_rank[b.channel];
-    return a.line < b.line;
+    return a.order < b.order;
   });
 
   XmltvWriter writer(out);
   for (const std::string& channel : channels) writer.channel(channel);
   for (const Programme& p : programmes) {
     writer.programme(channels[p.channel], std::string_view(titles).substr(p.title_at, p.title_size),
-                     p.start, p.end, p.minutes);
+                     p.start, p.start + p.minutes * 60, p.minutes);
   }
   writer.finish();
   return counts;
