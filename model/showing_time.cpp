@@ -28,11 +28,16 @@ CivilDate civil_date_of(std::string_view text) {
 
 namespace {
 
-// The zone's offset from UTC (seconds east) at an instant.
+// How far the local clock is ahead of the instant t (seconds): the zone's
+// offset from UTC, less the leap seconds for a zone that counts them (whose
+// clock is not the plain sum of the instant and the offset).
 std::optional<long> offset_at(std::time_t t) {
   std::tm tm{};
   if (localtime_r(&t, &tm) == nullptr) return std::nullopt;
-  return tm.tm_gmtoff;
+  const long long wall =
+      days_from_civil({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday}) * 86400LL +
+      tm.tm_hour * 3600LL + tm.tm_min * 60LL + tm.tm_sec;
+  return static_cast<long>(wall - static_cast<long long>(t));
 }
 
 }  // namespace
@@ -50,12 +55,14 @@ std::optional<std::time_t> local_instant(CivilDate date, int hour, int minute) {
   const std::optional<long> before = offset_at(as_utc - 86400);
   const std::optional<long> after = offset_at(as_utc + 86400);
   if (!before || !after) return std::nullopt;
+  // No change of the clocks near L: its offset is the one on both sides.
+  if (*before == *after) return as_utc - *before;
   auto holds = [as_utc](long offset) {
     const std::optional<long> at = offset_at(as_utc - offset);
     return at && *at == offset;
   };
   const bool with_before = holds(*before);
-  const bool with_after = *after != *before && holds(*after);
+  const bool with_after = holds(*after);
   if (with_before && with_after) return as_utc - std::max(*before, *after);
   if (with_after) return as_utc - *after;
   return as_utc - *before;

@@ -144,6 +144,21 @@ TEST(ShowingTime, RepeatedAndSkippedTimesFollowOneRuleWhateverCameBefore) {
   }
 }
 
+// In a zone that counts leap seconds the instant is the one the local clock
+// shows as the start, to the second.
+TEST(ShowingTime, AZoneWithLeapSecondsShowsTheStartToTheSecond) {
+  InZone zone("right/Europe/Berlin");
+  for (const char* line : {"0605 830pm100X", "12271130pm100X", "0101 100am100X"}) {
+    const ShowingOrReason r = showing_of(line, {2026, 3, 1});
+    ASSERT_TRUE(r) << line;
+    std::tm tm{};
+    localtime_r(&r.showing->start, &tm);
+    EXPECT_EQ(tm.tm_hour, hour_of_day(r.showing->start_hour, r.showing->half)) << line;
+    EXPECT_EQ(tm.tm_min, r.showing->start_minutes) << line;
+    EXPECT_EQ(tm.tm_sec, 0) << line;
+  }
+}
+
 TEST(ShowingTime, FieldsAreCutFromTheLine) {
   InZone zone("UTC");
   const std::string line = "0605 830pm159HB Sample Title";
