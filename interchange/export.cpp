@@ -147,6 +147,12 @@ ExportCounts export_xmltv(const store::ScheduleFile& schedule, const ExportOptio
   std::unordered_map<std::string, uint32_t> channel_index;  // by the channel without trailing blanks
   {
     store::LineReader reader(schedule);
+    // Room for as many programmes and title bytes as the file could hold, so
+    // that neither grows by copying itself: the pages never written take no
+    // memory.
+    const auto size = static_cast<size_t>(reader.size_at_open());
+    programmes.reserve(size / (kLeastShowing + 1) + 1);
+    titles.reserve(size);
     std::string_view line;
     long number = 0;
     while (reader.next_view(line)) {
