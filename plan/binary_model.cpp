@@ -5,6 +5,7 @@
 #include <CoinMessageHandler.hpp>
 #include <CoinPackedMatrix.hpp>
 #include <OsiClpSolverInterface.hpp>
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -111,10 +112,14 @@ struct BinaryModel::Impl {
     s.proven = model.isProvenOptimal() || s.infeasible;
     if (s.proven) {
       s.bound = s.value;
-    } else {
-      s.bound = static_cast<long>(std::floor(model.getBestPossibleObjValue() + kTolerance));
-      if (s.bound < s.value) s.bound = s.value;
+      return s;
     }
+    // No point scores more than all the positive weights; a search stopped
+    // before its first bound says "infinity".
+    double most = 0;
+    for (const double w : weights) most += std::max(w, 0.0);
+    const double bound = std::clamp(model.getBestPossibleObjValue(), 0.0, most);
+    s.bound = std::max(static_cast<long>(std::floor(bound + kTolerance)), s.value);
     return s;
   }
 };

@@ -68,13 +68,14 @@ bool fits(const PartView& view, const Choice& x) {
 
 int count(const Choice& x) { return static_cast<int>(std::count(x.begin(), x.end(), 1)); }
 
-Choice filled(const PartView& view, Choice x) {
+Choice filled(const PartView& view, Choice x, bool by_start) {
   const int n = view.size();
   std::vector<int> by_end(n);
   std::iota(by_end.begin(), by_end.end(), 0);
-  std::stable_sort(by_end.begin(), by_end.end(), [&view](int a, int b) {
-    return view.end[a] < view.end[b];
-  });
+  if (!by_start) {
+    std::stable_sort(by_end.begin(), by_end.end(),
+                     [&view](int a, int b) { return view.end[a] < view.end[b]; });
+  }
   std::vector<char> title_in(view.titles(), 0);
   std::vector<int> load(view.moments.size(), 0);
   for (int j = 0; j < n; ++j) {

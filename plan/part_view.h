@@ -42,7 +42,8 @@ int count(const Choice& x);
 
 // The choice with every showing added that still fits, taken in order of
 // their ends (the earliest end first, as a recorder that takes what ends
-// soonest is left the most room), then of their starts.
-Choice filled(const PartView& view, Choice x);
+// soonest is left the most room), then of their starts; or, `by_start`, in
+// time order (as a DVR scheduler takes them).
+Choice filled(const PartView& view, Choice x, bool by_start = false);
 
 }  // namespace plan

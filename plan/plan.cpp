@@ -38,8 +38,12 @@ PartPlan plan_part(const PartView& view, const Choice& must_taken, const Deadlin
     return p;
   }
   // A plan to start from: the showings that take the titles that must be
-  // in, and as many others as fit around them.
+  // in, and as many others as fit around them, the more of two greedy
+  // choices (a DVR's never keeps more).
   Choice start = filled(view, must_taken);
+  if (Choice in_time = filled(view, must_taken, true); count(in_time) > count(start)) {
+    start = std::move(in_time);
+  }
   const bool start_fits = fits(view, start);
 
   BinaryModel model(view.size());
