@@ -62,9 +62,16 @@ class HostedCommand {
 
   int run() {
     for (;;) {
-      // A stop took the command with it: it goes on once its screen is back.
-      if (t_.handle_signals()) ::kill(-pid_, SIGCONT);
-      reap();
+      if (signals_noted_) {
+        signals_noted_ = false;
+        // A stop took the command with it: it goes on once its screen is
+        // back.
+        if (t_.handle_signals()) ::kill(-pid_, SIGCONT);
+        if (signals::take_child() || !looked_for_end_) {
+          looked_for_end_ = true;
+          reap();
+        }
+      }
       if (ended_ && slave_) {
         take_back_unread_keys();
         // From now on the master reports the end of the output once every
@@ -84,12 +91,18 @@ class HostedCommand {
         out = static_cast<int>(n);
         fds[n++] = pollfd{master_.get(), static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT)), 0};
       }
-      if (signals::wake_fd() >= 0) fds[n++] = pollfd{signals::wake_fd(), POLLIN, 0};
+      int wake = -1;
+      if (signals::wake_fd() >= 0) {
+        wake = static_cast<int>(n);
+        fds[n++] = pollfd{signals::wake_fd(), POLLIN, 0};
+      }
       const int ready = ::poll(fds, n, ended_ ? kDrainMs : -1);
       if (ready < 0) {
+        signals_noted_ = true;
         if (errno == EINTR || errno == EAGAIN) continue;
         break;
       }
+      if (wake >= 0 && fds[wake].revents != 0) signals_noted_ = true;
       if (ready == 0) {
         if (ended_) break;
         continue;
@@ -115,6 +128,7 @@ class HostedCommand {
     if (WIFSTOPPED(status)) {
       if (t_.can_stop) {
         signals::suspend();
+        signals_noted_ = true;
       } else {
         ::kill(-pid_, SIGCONT);
       }
@@ -134,6 +148,8 @@ class HostedCommand {
         codeset_.convert(std::string_view(buf, static_cast<size_t>(n)), text_);
         vt_.write(text_);
         total += static_cast<size_t>(n);
+        // A read short of the buffer took all there was.
+        if (static_cast<size_t>(n) < sizeof buf) break;
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -197,6 +213,7 @@ class HostedCommand {
       // The handler stops the command's group, then the program; both go
       // on once the screen is back (run()).
       signals::suspend();
+      signals_noted_ = true;
       keys.remove_prefix(stop + 1);
     }
     send_keys();
@@ -242,6 +259,11 @@ class HostedCommand {
   platform::Fd slave_;  // held until the command has ended
   charset::CodesetStream codeset_;
   bool master_open_ = true;
+  // The signal pipe has woken the wait (or the wait was cut short): what the
+  // handlers noted is to be looked at. At first, whether the command has
+  // already ended.
+  bool signals_noted_ = true;
+  bool looked_for_end_ = false;
   bool ended_ = false;
   int status_ = 0;
   // Keys and answers not yet taken by the command's terminal, and the last
