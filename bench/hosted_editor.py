@@ -15,6 +15,9 @@ direct, vim writes to the terminal itself. The two run in interleaved rounds
 (one run of each per round, the order moving on each round), so that a slow
 moment of a shared machine falls on both alike.
 
+For scale, where tmux is installed, the same editor in tmux (no status line)
+in the same pty: another program between the terminal and the editor.
+
 Goals: the hosted median (and p99) within 1.5x of direct; never more bytes
 per key than direct.
 
@@ -22,12 +25,10 @@ Usage: bench/hosted_editor.py [BUILD_DIR] [ROUNDS] [SAMPLES]   (defaults: build,
 """
 
 import os
-import select
 import shutil
 import statistics
 import sys
 import tempfile
-import time
 
 from latency import Pty, percentile
 
@@ -40,26 +41,6 @@ SCHEDULE = b"".join(b"06%02d 830pm130HBOMOVIE NUMBER %03d\r\n" % (n % 28 + 1, n)
 KEYS = {"typing": (b"x", b"\x7f"), "scrolling": (b"\x05", b"\x19")}
 
 
-def answer(p, t0, limit=5.0):
-    """Reads one answer: (ns from t0 to its first byte, to its last, bytes)."""
-    first = last = None
-    got = 0
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        ready, _, _ = select.select([p.master], [], [], QUIET if first is not None else limit)
-        if not ready:
-            break
-        data = os.read(p.master, 65536)
-        now = time.perf_counter_ns()
-        if first is None:
-            first = now - t0
-        last = now - t0
-        got += len(data)
-    if first is None:
-        raise SystemExit("no answer within %.0f s" % limit)
-    return first, last, got
-
-
 def keystrokes(p, samples):
     """The samples of each kind, vim in normal mode before and after."""
     out = {}
@@ -67,45 +48,46 @@ def keystrokes(p, samples):
         if kind == "typing":
             os.write(p.master, b"i")
             p.drain(0.3)
-        out[kind] = []
-        for i in range(samples):
-            t0 = time.perf_counter_ns()
-            os.write(p.master, keys[i % 2])
-            out[kind].append(answer(p, t0))
+        out[kind] = [p.timed_key(keys[i % 2], quiet=QUIET) for i in range(samples)]
         if kind == "typing":
             os.write(p.master, b"\x1b")
             p.drain(0.3)
     return out
 
 
-def direct(work, env, samples):
-    p = Pty(EDITOR + ["SCHEDULE.DAT"], work, env)
+def samples_of(argv, work, env, samples, before=(), after=b""):
+    """Starts argv in the pty, types each of `before` (waiting for the screen
+    after it), checks that vim shows the file, takes the samples, then quits
+    vim and types `after`."""
+    p = Pty(argv, work, env)
     try:
-        p.drain(0.5)
-        return keystrokes(p, samples)
-    finally:
-        os.write(p.master, b"\x1b:q!\r")
-        p.close()
-
-
-def hosted(program, work, env, samples):
-    env = dict(env, VISUAL=" ".join(EDITOR))
-    p = Pty([program], work, env)
-    try:
-        if b"to continue" not in p.drain(0.5):
-            raise SystemExit("the introduction did not appear")
-        for key in (b" ", b"m"):
+        shown = p.drain(0.5)
+        for key in before:
             os.write(p.master, key)
-            p.drain(0.3)
-        os.write(p.master, b"e")
-        if b"MOVIE NUMBER" not in p.drain(0.5):
-            raise SystemExit("the editor did not appear")
+            shown = p.drain(0.5)
+        if b"MOVIE NUMBER" not in shown:
+            raise SystemExit("the editor did not appear (%s)" % argv[0])
         return keystrokes(p, samples)
     finally:
         os.write(p.master, b"\x1b:q!\r")
         p.drain(0.3)
-        os.write(p.master, b"qqy")
+        os.write(p.master, after)
         p.close()
+
+
+def direct(work, env, samples):
+    return samples_of(EDITOR + ["SCHEDULE.DAT"], work, env, samples)
+
+
+def in_tmux(work, env, samples):
+    tmux = ["tmux", "-f", "/dev/null", "-L", "reel-bench-%d" % os.getpid(), "new-session"]
+    return samples_of(tmux + EDITOR + ["SCHEDULE.DAT", ";", "set", "status", "off"], work, env, samples)
+
+
+def hosted(program, work, env, samples):
+    # From the introduction to the modify-schedule menu, and E.
+    return samples_of([program], work, dict(env, VISUAL=" ".join(EDITOR)), samples, before=(b" ", b"m", b"e"),
+                      after=b"qqy")
 
 
 def report(label, samples):
@@ -133,16 +115,22 @@ def main():
     env = dict(os.environ)
     env.update({"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "HOME": "/nonexistent"})
     env.pop("COMSPEC", None)
-    results = {(way, kind): [] for way in ("direct", "hosted") for kind in KEYS}
+    ways = ["direct", "hosted"] + (["tmux"] if shutil.which("tmux") else [])
+    results = {(way, kind): [] for way in ways for kind in KEYS}
     for r in range(rounds):
-        order = ["direct", "hosted"] if r % 2 == 0 else ["hosted", "direct"]
+        order = ways[r % len(ways):] + ways[:r % len(ways)]
         for label in order:
             work = tempfile.mkdtemp(prefix="reel-editor-")
             try:
                 shutil.copy(os.path.join(ROOT, "REELREGS.SCR"), work)
                 with open(os.path.join(work, "SCHEDULE.DAT"), "wb") as f:
                     f.write(SCHEDULE)
-                got = direct(work, env, samples) if label == "direct" else hosted(program, work, env, samples)
+                if label == "direct":
+                    got = direct(work, env, samples)
+                elif label == "tmux":
+                    got = in_tmux(work, env, samples)
+                else:
+                    got = hosted(program, work, env, samples)
                 for kind, values in got.items():
                     results[(label, kind)] += values
             finally:
@@ -154,6 +142,8 @@ def main():
         print(" %s:" % kind)
         d_median, d_p99, d_bytes = report("direct", results[("direct", kind)])
         h_median, h_p99, h_bytes = report("hosted", results[("hosted", kind)])
+        if "tmux" in ways:
+            report("tmux", results[("tmux", kind)])
         print("  hosted / direct: median %.2fx, p99 %.2fx, bytes %.2fx"
               % (h_median / d_median, h_p99 / d_p99, h_bytes / d_bytes))
         met = met and h_median <= 1.5 * d_median and h_bytes <= d_bytes

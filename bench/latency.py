@@ -74,15 +74,18 @@ class Pty:
             got += data
         return bytes(got)
 
-    def timed_key(self, key, expect_bytes, limit=5.0):
-        """Writes key; returns (ns to the first byte, ns to expect_bytes, bytes read)."""
+    def timed_key(self, key, expect_bytes=None, limit=5.0, quiet=None):
+        """Writes key; returns (ns to the first byte, ns to the last, bytes
+        read), reading until expect_bytes have come, or with quiet (seconds)
+        until nothing more has come for that long."""
         got = 0
         first = None
         t0 = time.perf_counter_ns()
         os.write(self.master, key)
         deadline = time.monotonic() + limit
-        while got < expect_bytes and time.monotonic() < deadline:
-            ready, _, _ = select.select([self.master], [], [], limit)
+        while (expect_bytes is None or got < expect_bytes) and time.monotonic() < deadline:
+            wait = quiet if quiet is not None and first is not None else limit
+            ready, _, _ = select.select([self.master], [], [], wait)
             if not ready:
                 break
             data = os.read(self.master, 65536)

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Every benchmark in turn, each printing its own figures: idle CPU at the main
-# menu and in a field, the start of the programs, bytes per screen,
-# key-to-screen latency through a pseudo-terminal, reading records and SORT at
-# 10,000, 100,000 and 1,000,000 records, the purge and the report at 1,000,000
+# menu, in a field and while a hosted command waits, the start of the
+# programs, bytes per screen, key-to-screen latency through a pseudo-terminal
+# and through the editor hosted on the program's console, reading records and
+# SORT at 10,000, 100,000 and 1,000,000 records, the purge and the report at 1,000,000
 # and 10,000,000, TYPE | MORE, the command-line tools check and clashes on
 # 1,000,000 records, appends after the first, the memory of check and export,
 # export and import. Builds the programs first (Release) when the build
@@ -41,7 +42,7 @@ echo "Reel Register benchmarks, $(date '+%Y-%m-%d %H:%M'), commit $(git -C "$ROO
 echo "machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GB", $2 / 1048576}' /proc/meminfo) memory, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "build: $BUILD ($kind)"
 
-section "idle CPU at the main menu (goal under 0.1% of one core)"
+section "idle CPU at the main menu and in a hosted MORE (goal under 0.1% of one core)"
 "$HERE/idle_cpu.sh" "$BUILD"
 section "idle CPU in the entry form's title field (goal well under 1% of one core)"
 "$HERE/idle_field.sh" "$BUILD"
@@ -51,6 +52,8 @@ section "bytes to the terminal (goals: main menu at most 1,100; a beep 1)"
 "$HERE/screen_bytes.sh" "$BUILD"
 section "key-to-screen latency (goal under 1 ms at the median)"
 /usr/bin/python3 "$HERE/latency.py" "$BUILD" 500
+section "key to screen through the editor hosted on the program's console against vim direct (goals: within 1.5x, no more bytes)"
+/usr/bin/python3 "$HERE/hosted_editor.py" "$BUILD" 5 200
 section "reading and cutting records against wc -l (memory flat)"
 # shellcheck disable=SC2086
 "$HERE/read_records.sh" "$BUILD" $SIZES

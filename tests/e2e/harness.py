@@ -357,6 +357,17 @@ def start_at_main_menu(**kwargs):
     return s
 
 
+def stop_and_fg(s, shown, row=None):
+    """Under a shell with job control: Ctrl-Z and the shell reports the stop
+    (its screen is then forgotten); fg, and `shown` is back (on its row)."""
+    s.send(b"\x1a")
+    s.wait_text("Stopped")
+    with s.lock:
+        s.screen.reset()
+    s.send("fg\r")
+    s.wait_text(shown, row=row)
+
+
 def run_interpreter(line, cwd, env=None, stdin=None, timeout=30):
     """Runs reelcmd /C line without a terminal; returns CompletedProcess."""
     full_env = dict(os.environ)
@@ -516,7 +527,8 @@ def expect_fatal(test, s, message):
     test.assertTrue(s.restored())
 
 
-__all__ = ["expect_fatal", "Session", "XtermCursorScreen", "start_at_main_menu", "run_interpreter", "bin_path", "signal",
+__all__ = ["expect_fatal", "Session", "XtermCursorScreen", "start_at_main_menu", "stop_and_fg", "run_interpreter",
+           "bin_path", "signal",
            "wait_until", "proc_stat", "process_state", "gone", "cpu_ticks", "children",
            "snapshot", "crlf", "add_entry", "send_and_confirm", "start_purge", "open_sort_screen", "failed_sort",
            "TITLE_PROMPT", "DATA_OK", "MORE_ON_CHANNEL",

@@ -14,7 +14,7 @@ import shutil
 import unittest
 
 from harness import (BIN_DIR, Session, children, crlf, process_state, start_at_main_menu,
-                     wait_until)
+                     stop_and_fg, wait_until)
 
 SELECT = "Press the Key of your Selection"
 ANY_KEY = "Press <ANY KEY> to continue..."
@@ -68,17 +68,6 @@ def shell_session(cols, rows, **kwargs):
     return s
 
 
-def stop_and_fg(test, s, shown):
-    """Ctrl-Z, the shell reports the stop; fg, the screen comes back."""
-    s.send(b"\x1a")
-    s.wait_text("Stopped")
-    with s.lock:
-        s.screen.reset()
-    s.send("fg\r")
-    s.wait_text(shown, row=24)
-    s.wait_quiet(0.2)
-
-
 class WhatACommandWroteStays(unittest.TestCase):
     def test_through_a_shrink_and_a_grow(self):
         for cols, rows in SIZES:
@@ -111,7 +100,8 @@ class WhatACommandWroteStays(unittest.TestCase):
                         reach(s, keys, prompt)
                         before = picture(s)
                         self.assertIn(written, s.screen_text())
-                        stop_and_fg(self, s, prompt)
+                        stop_and_fg(s, prompt, row=24)
+                        s.wait_quiet(0.2)
                         self.assertEqual(picture(s), before)
                         s.send("x")
                         s.wait_text(SELECT, row=24)
@@ -268,7 +258,7 @@ class TheTerminalAfterwards(unittest.TestCase):
             s.wait_quiet(0.2)
             s.send("reelregs\r")
             reach(s, " mt", "-- More --")
-            stop_and_fg(self, s, "-- More --")
+            stop_and_fg(s, "-- More --", row=24)
             for key in ("  ", "x", "e"):
                 s.send(key)
                 s.wait_quiet(0.3)

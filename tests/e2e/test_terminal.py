@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 from harness import (BANNER, BANNER_COLUMNS, BIN_DIR, TITLE_PROMPT, Session, XtermCursorScreen, children, crlf,
-                     start_at_main_menu, wait_until)
+                     start_at_main_menu, stop_and_fg, wait_until)
 
 TODAY = "2026-06-15"
 SELECT = "Press the Key of your Selection"
@@ -279,12 +279,7 @@ class CtrlZ(unittest.TestCase):
             s.send(" ")
             s.wait_text(SELECT)
             s.wait_quiet(0.1)
-            s.send(b"\x1a")
-            s.wait_text("Stopped")
-            with s.lock:
-                s.screen.reset()
-            s.send("fg\r")
-            s.wait_text(SELECT, row=24)
+            stop_and_fg(s, SELECT, row=24)
             s.wait_quiet(0.1)
             self.assertEqual(s.text(3)[BANNER_COLUMNS], BANNER)
             self.assertEqual(s.cell(13, 33), ("P", 14, 1))
@@ -293,12 +288,7 @@ class CtrlZ(unittest.TestCase):
             s.send("HALF")
             s.wait_text("HALF", row=10)
             s.wait_quiet(0.1)
-            s.send(b"\x1a")
-            s.wait_text("Stopped")
-            with s.lock:
-                s.screen.reset()
-            s.send("fg\r")
-            s.wait_text("TITLE ----> HALF", row=10)
+            stop_and_fg(s, "TITLE ----> HALF", row=10)
             s.wait_text(TITLE_PROMPT, row=24)
             s.send(" DONE\r")
             s.wait_text("Enter the Playing Time", row=24)
