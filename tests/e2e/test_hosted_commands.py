@@ -205,6 +205,32 @@ class TheEditor(unittest.TestCase):
             self.assertTrue(s.restored())
 
 
+    def test_what_it_writes_goes_through_the_terminals_codeset(self):
+        # In the C locale (ASCII) an editor writing UTF-8, a line of the
+        # line-drawing set and a title sequence: the terminal gets ASCII, the
+        # line through the line-drawing set, and no sequence of the editor's.
+        editor = editor_stand_in(self.tools, "printf 'caf\\303\\251 \\033(0q\\033(B "
+                                             "\\033]0;pwned\\007shown\\n'\n"
+                                             "while [ ! -e editor.go ]; do sleep 0.05; done\n")
+        with start_at_main_menu(files={"SCHEDULE.DAT": SCHEDULE}, env={"VISUAL": editor}, locale="C",
+                                utf8=False) as s:
+            s.send("m")
+            s.wait_text("MODIFY SCHEDULE")
+            since = s.bytes_written()
+            s.send("e")
+            s.wait_text("shown")
+            s.wait_quiet(0.2)
+            self.assertEqual(s.text(21).rstrip(), "caf?? \u2500 shown")
+            with s.lock:
+                out = bytes(s.raw[since:])
+            self.assertFalse([b for b in out if b >= 0x80], out)
+            self.assertNotIn(b"\x1b]", out)
+            self.assertIn(b"\x1b(0q", out)
+            with open(s.path("editor.go"), "w"):
+                pass
+            s.wait_text(SELECT, row=24)
+
+
 class CtrlZ(unittest.TestCase):
     def test_in_more_stops_the_program_with_the_command(self):
         with shell_session(80, 25, files={"SCHEDULE.DAT": LONG}) as s:
