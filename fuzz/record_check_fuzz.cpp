@@ -1,9 +1,8 @@
 // Arbitrary record lines through the checks of `reelregs check` and the
 // showing times of `reelregs clashes`: the checks name a field and a text for
-// every problem; a line whose date and time pass has a showing (save a
-// 29 February no near year has) that lasts exactly its playing time and
-// starts on its own month and day; a line that fails has none, and the
-// reason is the first problem the checks name.
+// every problem; a line whose date and time pass has a showing that lasts
+// exactly its playing time and starts on its own month and day; a line that
+// fails has none, and the reason is the first problem the checks name.
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -30,10 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (p.field.empty() || p.text.empty()) std::abort();
   }
 
-  std::vector<model::LineProblem> time_problems;
-  const bool times_ok = model::check_date_time(line, time_problems);
   for (const model::CivilDate today : {model::CivilDate{2026, 12, 24}, model::CivilDate{2027, 1, 2},
                                        model::CivilDate{2028, 2, 29}}) {
+    // The date checks know the year next to today, so a 29 February with no
+    // leap year near it fails them with its reason.
+    std::vector<model::LineProblem> time_problems;
+    const bool times_ok = model::check_date_time(line, time_problems, today);
     const model::ShowingOrReason r = model::showing_of(line, today);
     if (!times_ok || line.empty()) {
       if (r) std::abort();
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     if (!r) {
-      if (line.substr(0, 4) != "0229") std::abort();
+      if (r.reason != "date: not a time of the local time zone") std::abort();
       continue;
     }
     const model::Showing& s = *r.showing;
