@@ -15,7 +15,7 @@ import time
 import unittest
 
 import harness
-from harness import add_entry, children, crlf, proc_stat, start_at_main_menu, start_purge, wait_for_the_lock
+from harness import add_entry, children, crlf, start_at_main_menu, start_purge, wait_for_the_lock
 
 LINES = 100_000
 ROUNDS = 12
@@ -49,20 +49,6 @@ def kill_all(s):
         pass
     s.proc.wait(10)
     wait_for_the_lock(s.dir)
-
-
-def group_running(pgid):
-    """Some process of the group is still running (zombies aside)."""
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            fields = proc_stat(int(entry))
-        except OSError:
-            continue
-        if int(fields[2]) == pgid and fields[0] != "Z":
-            return True
-    return False
 
 
 def wait_until(check, what):
@@ -161,7 +147,10 @@ class CrashTest(unittest.TestCase):
                         s.signal(signal.SIGTERM)
                         self.assertEqual(s.wait_exit(), -signal.SIGTERM)
                         self.assertTrue(s.restored())
-                        wait_until(lambda: not group_running(s.proc.pid), "the interpreter's end")
+                        # The interpreter runs in a session of its own and may
+                        # outlive the program (held up, it gets a second); it
+                        # holds the schedule's lock until it ends.
+                        wait_for_the_lock(s.dir)
                         self.assertEqual(stray_files(s.dir, ["SCHEDULE.DAT"]), [])
                     else:
                         time.sleep(self.rng.uniform(0, took * 1.3))
