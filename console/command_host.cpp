@@ -198,16 +198,16 @@ class HostedCommand {
       ::kill(-pid_, SIGHUP);
       return;
     }
-    if (t_.presenter.too_small()) {
-      // The screen is not shown: no key may act on it unseen.
-      t_.presenter.queue_bell();
-      t_.present(screen_);
-      return;
-    }
     std::string_view keys(buf, static_cast<size_t>(n));
     while (!keys.empty()) {
       const size_t stop = t_.suspend_key >= 0 ? keys.find(static_cast<char>(t_.suspend_key)) : keys.npos;
-      queue(keys.substr(0, stop), true);
+      if (!t_.presenter.too_small()) {
+        queue(keys.substr(0, stop), true);
+      } else if (stop != 0) {
+        // The screen is not shown: no key may act on it unseen.
+        t_.presenter.queue_bell();
+        t_.present(screen_);
+      }
       if (stop == keys.npos) break;
       send_keys();
       // The handler stops the command's group, then the program; both go
