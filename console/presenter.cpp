@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "charset/utf8.h"
+#include "console/colour_depth.h"
 #include "console/escapes.h"
 
 namespace console {
@@ -27,7 +28,7 @@ Presenter::Presenter() : glyphs_(utf8_charset()) { forget_front(); }
 
 void Presenter::set_charset(const charset::TerminalCharset& charset) { glyphs_ = charset::GlyphWriter(charset); }
 
-Presenter::Look Presenter::look_at(const Screen& screen, int row, int col) {
+Presenter::Look Presenter::look_at(const Screen& screen, int row, int col) const {
   Look look;
   const Cell& cell = screen.cell(row, col);
   const HostedCell* hosted = screen.hosted(row, col);
@@ -36,7 +37,7 @@ Presenter::Look Presenter::look_at(const Screen& screen, int row, int col) {
     look.pen = Pen{TermColour::indexed(ansi_index(cell.fg)), TermColour::indexed(ansi_index(cell.bg)), 0};
     return look;
   }
-  look.pen = Pen{hosted->fg, hosted->bg, hosted->attrs};
+  look.pen = Pen{within_depth(hosted->fg, colour_depth_), within_depth(hosted->bg, colour_depth_), hosted->attrs};
   look.width = hosted->width;
   if (hosted->width == 0) {
     look.code = Look::kRightHalf;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "charset/terminal_charset.h"
+#include "console/colour_depth.h"
 #include "console/input_modes.h"
 #include "console/pen.h"
 #include "console/screen.h"
@@ -52,6 +53,10 @@ class Presenter {
   int command_rows() const { return term_rows_ >= kRows ? kRows : kScrollRows; }
   int command_cols() const { return kCols; }
 
+  // How many colours the terminal shows (all, until set): a command's
+  // colours beyond them go as the nearest it has.
+  void set_colour_depth(int depth) { colour_depth_ = depth; }
+
   // The key modes the terminal should be in (a hosted command's; off for
   // the program's own screens); the next present sends what changed.
   void set_input_modes(const InputModes& modes) { input_modes_ = modes; }
@@ -80,7 +85,7 @@ class Presenter {
   };
 
   static int index(int row, int col) { return (row - 1) * kCols + (col - 1); }
-  static Look look_at(const Screen& screen, int row, int col);
+  Look look_at(const Screen& screen, int row, int col) const;
   static bool blank(const Look& look) { return look.code == ' ' || look.code == 0; }
   static bool fg_matters(const Look& look);
   static bool looks_same(const Look& a, const Look& b);
@@ -115,6 +120,7 @@ class Presenter {
   bool reassert_ = false;
   bool reenter_ = false;  // the alternate screen was left by the restore
   bool repaint_all_ = false;
+  int colour_depth_ = kTrueColour;
   InputModes input_modes_;
   InputModes sent_modes_;  // the terminal's
   int bells_ = 0;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "charset/terminal_charset.h"
+#include "console/colour_depth.h"
 #include "console/cursor_capability.h"
 #include "console/signals.h"
 #include "console/terminal_state.h"
@@ -119,6 +120,7 @@ bool TerminalBackend::start() {
   }
   t.presenter.set_size(rows, cols);
   t.presenter.set_charset(charset::TerminalCharset::from_locale());
+  t.presenter.set_colour_depth(colour_depth(std::getenv("TERM"), std::getenv("COLORTERM")));
   if (t.in_tty && t.modes.save(t.in_fd)) t.raw = raw_modes(t.modes.original());
   signals::install(t.out_fd, t.modes.saved() ? t.in_fd : -1, t.modes.original());
   // Raw mode turns the terminal's signals off, so its suspend character

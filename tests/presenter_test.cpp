@@ -502,6 +502,19 @@ TEST(Presenter, ACommandsCellsInACodesetWithoutThem) {
   EXPECT_NE(out.find(" k"), std::string::npos) << out;
 }
 
+TEST(Presenter, ACommandsColoursBeyondTheTerminalsAreTheNearestItHas) {
+  Presenter p;
+  p.set_colour_depth(kSixteenColours);
+  p.started();
+  Screen s;
+  s.clear();
+  s.put_hosted(1, 1, hosted(U'o', TermColour::rgb(255, 135, 0), TermColour::indexed(208)));
+  const std::string out = present(p, s);
+  EXPECT_NE(out.find("\x1b[33;43mo"), std::string::npos) << out;
+  EXPECT_EQ(out.find("38;"), std::string::npos) << out;
+  EXPECT_EQ(out.find("48;"), std::string::npos) << out;
+}
+
 TEST(Presenter, TheKeyModesACommandAsksForAreSentAndTakenBack) {
   Presenter p;
   p.started();
