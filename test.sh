@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 scripts/need-packages.sh g++ clang clang-tidy cmake ninja-build libgtest-dev python3 python3-pyte faketime \
   libcli11-dev libical-dev libexpat1-dev coinor-libcbc-dev xmltv-util python3-icalendar calcurse khal libxml2-utils locales tmux \
   bash-completion zsh fish mandoc man-db ncurses-bin libncurses-dev \
-  libvterm-dev dpkg-dev lintian
+  pkg-config libvterm-dev dpkg-dev lintian
 jobs=$(nproc)
 
 echo "== build and test =="
