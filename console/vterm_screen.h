@@ -39,9 +39,6 @@ class VtermScreen {
   // The key modes the command has asked for.
   InputModes input_modes();
 
-  int rows() const { return rows_; }
-  int cols() const { return cols_; }
-
  private:
   struct State;
   std::unique_ptr<State> state_;
