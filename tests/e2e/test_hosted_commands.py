@@ -256,6 +256,15 @@ class CtrlZ(unittest.TestCase):
             s.send(" ")
             s.wait_text(VIEW_PROMPT, row=24)
 
+    def test_is_the_commands_key_where_nothing_could_bring_the_program_back(self):
+        # As the leader of its own session (xterm -e reelregs), the program
+        # never stops: MORE gets Ctrl-Z as a key and pages on.
+        with Session(files={"SCHEDULE.DAT": LONG}) as s:
+            reach(s, " mt", "-- More --", row=25)
+            s.send(b"\x1a")
+            s.wait_text("MOVIE NUMBER 47")
+            self.assertNotEqual(process_state(s.proc.pid), "T")
+
     def test_a_command_that_stops_itself_stops_the_program(self):
         stopper = os.path.join(tempfile.mkdtemp(prefix="reel-stopper-"), "interpreter")
         self.addCleanup(shutil.rmtree, os.path.dirname(stopper), True)
