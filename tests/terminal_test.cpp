@@ -20,6 +20,7 @@
 
 #include "console/presenter.h"
 #include "platform/run_command.h"
+#include "support/picture.h"
 
 namespace console {
 namespace {
@@ -165,11 +166,7 @@ int host(TerminalBackend& term, Screen& s, const std::string& line) {
   });
 }
 
-std::string row_text(const Screen& s, int row) {
-  std::string text;
-  for (int c = 1; c <= kCols; ++c) text += static_cast<char>(s.cell(row, c).ch);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
+using support::row_text;
 
 TEST(Terminal, AHostedCommandWritesIntoTheScreenAndTakesTheKeys) {
   ShellInterpreter shell;

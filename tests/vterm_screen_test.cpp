@@ -4,14 +4,12 @@
 
 #include <string>
 
+#include "support/picture.h"
+
 namespace console {
 namespace {
 
-std::string row_text(const Screen& s, int row) {
-  std::string text;
-  for (int c = 1; c <= kCols; ++c) text += static_cast<char>(s.cell(row, c).ch);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
+using support::row_text;
 
 TEST(VtermScreen, ACommandsOutputBecomesCellsOfTheScreen) {
   Screen s;

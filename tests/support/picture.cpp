@@ -71,4 +71,10 @@ void expect_golden(const console::Screen& screen, const std::string& name) {
   EXPECT_EQ(got, want.str()) << "the screen differs from the golden picture " << name << ".txt";
 }
 
+std::string row_text(const console::Screen& screen, int row) {
+  std::string text;
+  for (int c = 1; c <= console::kCols; ++c) text += static_cast<char>(screen.cell(row, c).ch);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 }  // namespace support

@@ -23,4 +23,8 @@ std::string picture(const console::Screen& screen);
 // instead (to capture a screen before a change that must not alter it).
 void expect_golden(const console::Screen& screen, const std::string& name);
 
+// The characters of one row (code page bytes, as cell() has them), the
+// blanks at its end left out.
+std::string row_text(const console::Screen& screen, int row);
+
 }  // namespace support
