@@ -47,11 +47,12 @@ int main(int argc, char** argv) {
   // An ending signal waits while the schedule files are being rewritten, and
   // a running command gets it first.
   console::signals::set_hooks({
-      .defer_ending = [](int sig) {
-        if (!store::in_file_work()) return false;
-        store::hold_signal(sig);
-        return true;
-      },
+      .defer_ending =
+          [](int sig) {
+            if (!store::in_file_work()) return false;
+            store::hold_signal(sig);
+            return true;
+          },
       .running_command = [] { return platform::running_child(); },
   });
   console::TerminalBackend terminal(STDIN_FILENO, STDOUT_FILENO);

@@ -40,7 +40,8 @@ ScreenId main_menu(Program& p) {
   static const std::string banner = std::string("Reel Register v") + reel::kVersion;
   title_box(con, frame, banner);
   menu_box(con, frame, 9, {"MAIN MENU"});
-  menu_box(con, frame, 1, {"Purge Schedule ", "Modify Schedule", "Output Schedule", "Quit to MS-DOS "});
+  menu_box(con, frame, 1,
+           {"Purge Schedule ", "Modify Schedule", "Output Schedule", "Quit to MS-DOS "});
   status_line(con, frame, "Press the Key of your Selection");
   static constexpr ScreenId kNext[] = {ScreenId::PurgeConfirmation, ScreenId::ModifyMenu,
                                        ScreenId::OutputScreen, ScreenId::QuitConfirmation};

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
       const double cpu = cpu_seconds();
       store::append_line(file, "0605 830pm159HBOAppended " + std::to_string(i));
       cpus.push_back(cpu_seconds() - cpu);
-      walls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      walls.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
   } catch (const platform::Error& e) {
     std::fprintf(stderr, "append: %s\n", e.what());

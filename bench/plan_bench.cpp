@@ -44,8 +44,9 @@ plan::Problem generate(int showings, int recorders, unsigned seed) {
     for (int k = 0; k < count && i < slots.size(); ++k) slots[i++].title = p.titles;
     ++p.titles;
   }
-  std::stable_sort(slots.begin(), slots.end(),
-                   [](const plan::Showing& a, const plan::Showing& b) { return a.start < b.start; });
+  std::stable_sort(slots.begin(), slots.end(), [](const plan::Showing& a, const plan::Showing& b) {
+    return a.start < b.start;
+  });
   p.showings = std::move(slots);
   return p;
 }
@@ -76,8 +77,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: plan_bench SHOWINGS RECORDERS SEED plan|greedy [TIME_LIMIT]\n");
     return 2;
   }
-  plan::Problem p = generate(std::atoi(argv[1]), std::atoi(argv[2]),
-                             static_cast<unsigned>(std::atoi(argv[3])));
+  plan::Problem p =
+      generate(std::atoi(argv[1]), std::atoi(argv[2]), static_cast<unsigned>(std::atoi(argv[3])));
   const std::string what = argv[4];
   p.time_limit = argc > 5 ? std::atof(argv[5]) : 10.0;
   const auto start = std::chrono::steady_clock::now();
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
     kept = greedy(p);
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  std::printf("showings=%zu titles=%d recorders=%d kept=%d proven=%d earliest=%d most=%d seconds=%.4f\n",
-              p.showings.size(), p.titles, p.recorders, kept, proven, earliest, most, took.count());
+  std::printf(
+      "showings=%zu titles=%d recorders=%d kept=%d proven=%d earliest=%d most=%d seconds=%.4f\n",
+      p.showings.size(), p.titles, p.recorders, kept, proven, earliest, most, took.count());
   return 0;
 }

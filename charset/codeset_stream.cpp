@@ -43,7 +43,8 @@ void CodesetStream::convert(std::string_view piece, std::string& out) {
     // C1 control characters (U+0080-U+009F, C2 80-C2 9F in UTF-8) would act
     // on a terminal that takes them: they become U+FFFD.
     for (const char* p = buf; p < to; ++p) {
-      if (static_cast<unsigned char>(*p) == 0xC2 && p + 1 < to && static_cast<unsigned char>(p[1]) < 0xA0) {
+      if (static_cast<unsigned char>(*p) == 0xC2 && p + 1 < to &&
+          static_cast<unsigned char>(p[1]) < 0xA0) {
         utf8::append(out, kReplacement);
         ++p;
       } else {

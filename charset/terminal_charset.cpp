@@ -67,7 +67,8 @@ std::string in_codeset(iconv_t cd, char32_t cp) {
   char* outp = outbuf;
   size_t outleft = sizeof outbuf;
   ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  if (::iconv(cd, &inp, &inleft, &outp, &outleft) == static_cast<size_t>(-1) || inleft != 0) return {};
+  if (::iconv(cd, &inp, &inleft, &outp, &outleft) == static_cast<size_t>(-1) || inleft != 0)
+    return {};
   // A shift state (stateful codesets) is closed; its bytes are part of it.
   if (::iconv(cd, nullptr, nullptr, &outp, &outleft) == static_cast<size_t>(-1)) return {};
   std::string bytes(outbuf, static_cast<size_t>(outp - outbuf));
@@ -89,12 +90,14 @@ bool whole_character(iconv_t cd, uint8_t byte) {
   char* outp = outbuf;
   size_t outleft = sizeof outbuf;
   ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  return ::iconv(cd, &inp, &inleft, &outp, &outleft) != static_cast<size_t>(-1) && inleft == 0 && outp != outbuf;
+  return ::iconv(cd, &inp, &inleft, &outp, &outleft) != static_cast<size_t>(-1) && inleft == 0 &&
+         outp != outbuf;
 }
 
 TerminalCharset::TerminalCharset() {
   for (int b = 32; b < 127; ++b) alone_[b] = true;
-  for (int c = 0; c < 256; ++c) glyphs_[c].bytes = std::string(cp437::to_utf8(static_cast<uint8_t>(c)));
+  for (int c = 0; c < 256; ++c)
+    glyphs_[c].bytes = std::string(cp437::to_utf8(static_cast<uint8_t>(c)));
 }
 
 TerminalCharset::TerminalCharset(std::string_view codeset) : TerminalCharset() {
@@ -111,7 +114,8 @@ TerminalCharset::TerminalCharset(std::string_view codeset) : TerminalCharset() {
       g = Glyph{std::string(1, kBoxLetters[c - 176]), Form::kLineDrawing};
     } else if (c == 219) {
       g = Glyph{" ", Form::kReverseBlank};
-    } else if (std::string bytes = cd == reinterpret_cast<iconv_t>(-1) ? std::string() : in_codeset(cd, cp);
+    } else if (std::string bytes =
+                   cd == reinterpret_cast<iconv_t>(-1) ? std::string() : in_codeset(cd, cp);
                !bytes.empty()) {
       g = Glyph{std::move(bytes), Form::kText};
     } else if (char letter = line_drawing_extra(cp)) {

@@ -13,9 +13,9 @@ namespace charset {
 
 // How a glyph reaches the terminal.
 enum class Form : uint8_t {
-  kText,         // bytes of the terminal's codeset, in its ASCII set (G0 = B)
-  kLineDrawing,  // one letter of the VT100 line-drawing set (G0 = 0)
-  kReverseBlank, // a blank in reverse video (the full block)
+  kText,          // bytes of the terminal's codeset, in its ASCII set (G0 = B)
+  kLineDrawing,   // one letter of the VT100 line-drawing set (G0 = 0)
+  kReverseBlank,  // a blank in reverse video (the full block)
 };
 
 struct Glyph {

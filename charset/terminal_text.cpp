@@ -7,7 +7,9 @@
 
 namespace charset {
 
-std::string for_terminal(std::string_view text) { return for_terminal(text, TerminalCharset::from_locale()); }
+std::string for_terminal(std::string_view text) {
+  return for_terminal(text, TerminalCharset::from_locale());
+}
 
 std::string for_terminal(std::string_view text, const TerminalCharset& terminal) {
   GlyphWriter glyphs(terminal);

@@ -42,14 +42,10 @@ size_t sequence_at(std::string_view text, size_t i, char32_t& cp) {
   Decoder decoder;
   for (size_t k = i; k < text.size(); ++k) {
     switch (decoder.feed(static_cast<unsigned char>(text[k]))) {
-      case Decoder::Step::kMore:
-        continue;
-      case Decoder::Step::kCharacter:
-        cp = decoder.character();
-        return k - i + 1;
+      case Decoder::Step::kMore: continue;
+      case Decoder::Step::kCharacter: cp = decoder.character(); return k - i + 1;
       case Decoder::Step::kBadStart:
-      case Decoder::Step::kBrokenOff:
-        return 0;
+      case Decoder::Step::kBrokenOff: return 0;
     }
   }
   return 0;  // cut short by the end of the text

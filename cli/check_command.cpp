@@ -59,8 +59,8 @@ int run(const Invocation& invocation, const Arguments&) {
     model::check_line(line, found, invocation.today);
     if (!line.empty()) {
       if (const size_t first = seen.insert(line, number)) {
-        found.push_back({"line", "repeats line " + std::to_string(first) +
-                                     " exactly (a duplicate showing)"});
+        found.push_back(
+            {"line", "repeats line " + std::to_string(first) + " exactly (a duplicate showing)"});
       }
     }
     for (const model::LineProblem& p : found) report(number, p.field, p.text);
@@ -97,7 +97,9 @@ int run(const Invocation& invocation, const Arguments&) {
 }  // namespace
 
 const CommandInfo check_command{
-    "check", "every line the entry form could not have written, as FILE:LINE: field: problem",
-    {}, run};
+    "check",
+    "every line the entry form could not have written, as FILE:LINE: field: problem",
+    {},
+    run};
 
 }  // namespace cli

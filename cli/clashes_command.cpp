@@ -71,8 +71,12 @@ bool same_day(const std::tm& a, const std::tm& b) {
   return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday;
 }
 
-constexpr Option kTuners{.long_name = "--tuners", .value_name = "N", .kind = Kind::value,
-                         .value = Value::number, .min = 1, .max = 1000000,
+constexpr Option kTuners{.long_name = "--tuners",
+                         .value_name = "N",
+                         .kind = Kind::value,
+                         .value = Value::number,
+                         .min = 1,
+                         .max = 1000000,
                          .help = "a clash is more than N showings at once (default 1)"};
 constexpr const Option* kOptions[] = {&kTuners};
 
@@ -97,7 +101,8 @@ class Clashes {
         ++skipped;
         continue;
       }
-      items.push_back(Item{r.showing->start, r.showing->end, arena.keep(line), input.line_number()});
+      items.push_back(
+          Item{r.showing->start, r.showing->end, arena.keep(line), input.line_number()});
     }
     warnings.flush();
 
@@ -138,8 +143,8 @@ class Clashes {
     size_t next = 0;
     const size_t limit = static_cast<size_t>(tuners_);
     while (next < items.size() || !running.empty()) {
-      const bool end_first =
-          !running.empty() && (next == items.size() || items[running.front()].end <= items[next].start);
+      const bool end_first = !running.empty() && (next == items.size() ||
+                                                  items[running.front()].end <= items[next].start);
       if (end_first) {
         const std::time_t when = items[running.front()].end;
         std::pop_heap(running.begin(), running.end(), later_end);
@@ -166,8 +171,8 @@ class Clashes {
     return clashes;
   }
 
-  void print_group(const std::vector<Item>& items, std::vector<uint32_t>& group,
-                   std::time_t from, std::time_t to, Output& out) {
+  void print_group(const std::vector<Item>& items, std::vector<uint32_t>& group, std::time_t from,
+                   std::time_t to, Output& out) {
     std::sort(group.begin(), group.end());  // items are in start order already
     const std::tm a = ShowingText::local(from);
     const std::tm b = ShowingText::local(to);
@@ -212,7 +217,7 @@ int run(const Invocation& invocation, const Arguments& args) {
 
 }  // namespace
 
-const CommandInfo clashes_command{"clashes", "showings that overlap in time, whatever their channels",
-                                  kOptions, run};
+const CommandInfo clashes_command{
+    "clashes", "showings that overlap in time, whatever their channels", kOptions, run};
 
 }  // namespace cli

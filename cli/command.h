@@ -13,16 +13,16 @@ namespace cli {
 
 // Exit statuses of every subcommand.
 inline constexpr int kDone = 0;
-inline constexpr int kFound = 1;     // check found problems, clashes found clashes
-inline constexpr int kFailed = 2;    // a usage error or a file error
+inline constexpr int kFound = 1;   // check found problems, clashes found clashes
+inline constexpr int kFailed = 2;  // a usage error or a file error
 
 // What every subcommand is given besides its own options.
 struct Invocation {
-  std::string file = "SCHEDULE.DAT";  // -f, --file: the schedule to open
+  std::string file = "SCHEDULE.DAT";       // -f, --file: the schedule to open
   std::string file_name = "SCHEDULE.DAT";  // the schedule as messages name it
                                            // ("standard input" for -f -)
-  std::string date_text;              // today, "MM-DD-YYYY", read once at the start
-  model::CivilDate today;             // the same date
+  std::string date_text;                   // today, "MM-DD-YYYY", read once at the start
+  model::CivilDate today;                  // the same date
 };
 
 // A usage error a subcommand finds in its values beyond what its Options

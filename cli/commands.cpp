@@ -29,8 +29,8 @@ namespace cli {
 // libical and expat load only when they run.
 const CommandInfo export_command{"export", exporting::kSummary, exporting::kOptions, nullptr,
                                  kInterchangeProgram};
-const CommandInfo import_command{"import", importing::kSummary, importing::kOptions, nullptr,
-                                 kInterchangeProgram, /*changes_schedule=*/true};
+const CommandInfo import_command{"import", importing::kSummary, importing::kOptions,
+                                 nullptr,  kInterchangeProgram, /*changes_schedule=*/true};
 // Its work is done by reelregs-plan (cli/plan_commands.h): the MIP solver
 // loads only when it runs. Without --apply it only reads the schedule, from
 // standard input too; --apply refuses that itself.
@@ -40,16 +40,17 @@ const CommandInfo plan_command{"plan", planning::kSummary, planning::kOptions, n
 namespace {
 
 constexpr const CommandInfo* kCommands[] = {
-    &report_command, &check_command, &clashes_command, &next_command, &export_command,
-    &import_command, &plan_command,
+    &report_command, &check_command,  &clashes_command, &next_command,
+    &export_command, &import_command, &plan_command,
 };
 
 constexpr Program kReelregs{
     .name = "reelregs",
     .commands = kCommands,
     .bare_form = true,
-    .about = "With no arguments, the full-screen program. With a subcommand, a tool on the "
-             "schedule file; only import and plan --apply change it:",
+    .about =
+        "With no arguments, the full-screen program. With a subcommand, a tool on the "
+        "schedule file; only import and plan --apply change it:",
 };
 
 }  // namespace

@@ -12,12 +12,14 @@ namespace cli {
 
 // Before or after the subcommand.
 inline constexpr Option kFileOption{
-    .short_name = "-f", .long_name = "--file", .value_name = "FILE", .kind = Kind::value,
+    .short_name = "-f",
+    .long_name = "--file",
+    .value_name = "FILE",
+    .kind = Kind::value,
     .value = Value::file,
     .help = "the schedule file (default SCHEDULE.DAT in the current directory)"};
 
-inline constexpr Option kHelpOption{.short_name = "-h", .long_name = "--help",
-                                    .help = "this text"};
+inline constexpr Option kHelpOption{.short_name = "-h", .long_name = "--help", .help = "this text"};
 
 // Only before a subcommand.
 inline constexpr Option kVersionOption{.long_name = "--version",
@@ -28,8 +30,11 @@ inline constexpr Option kVersionOption{.long_name = "--version",
 inline constexpr std::array<const Option*, 1> kCommonOptions{&kFileOption};
 
 // report and export.
-inline constexpr Option kOutputOption{
-    .short_name = "-o", .long_name = "--output", .value_name = "FILE", .kind = Kind::value,
-    .value = Value::file, .help = "write it to FILE (a new file renamed into place)"};
+inline constexpr Option kOutputOption{.short_name = "-o",
+                                      .long_name = "--output",
+                                      .value_name = "FILE",
+                                      .kind = Kind::value,
+                                      .value = Value::file,
+                                      .help = "write it to FILE (a new file renamed into place)"};
 
 }  // namespace cli

@@ -55,7 +55,8 @@ std::string bash_arms(const std::vector<const Option*>& options) {
       others += (others.empty() ? "" : "|") + spelled(*option, "|");
     }
   }
-  if (!files.empty()) text += "        " + files + ")\n          _reel_files\n          return ;;\n";
+  if (!files.empty())
+    text += "        " + files + ")\n          _reel_files\n          return ;;\n";
   if (!others.empty()) text += "        " + others + ")\n          return ;;\n";
   return text;
 }
@@ -112,7 +113,8 @@ std::string zsh_spec(const Option& option) {
          quoted("[" + help + "]" + action);
 }
 
-std::string fish_option(const std::string& program, const std::string& condition, const Option& option) {
+std::string fish_option(const std::string& program, const std::string& condition,
+                        const Option& option) {
   std::string line = "complete -c " + program + " -n " + quoted(condition);
   if (!option.short_name.empty()) line += " -s " + std::string(option.short_name.substr(1));
   line += " -l " + std::string(option.long_name.substr(2));
@@ -134,39 +136,43 @@ std::string bash_completion(const Program& program) {
   const std::string name(program.name);
   std::string text = "# bash completion for " + name +
                      ", made from its option tables by the build; edit those, not this.\n";
-  text += "_reel_files() {\n"
-          "  compopt -o filenames 2>/dev/null\n"
-          "  COMPREPLY=($(compgen -f -- \"$cur\"))\n"
-          "}\n\n";
+  text +=
+      "_reel_files() {\n"
+      "  compopt -o filenames 2>/dev/null\n"
+      "  COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+      "}\n\n";
   text += "_" + name + "() {\n";
   text += "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n";
-  text += "  # --opt=value: the parts around '=' are words of their own.\n"
-          "  if [[ $cur == = ]]; then\n"
-          "    cur=\n"
-          "  elif [[ $prev == = && $COMP_CWORD -gt 1 ]]; then\n"
-          "    prev=${COMP_WORDS[COMP_CWORD-2]}\n"
-          "  fi\n";
-  text += "  local sub= i\n"
-          "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
-          "    case ${COMP_WORDS[i]} in\n"
-          "      -f|--file) ((i++)) ;;\n"
-          "      -*|=) ;;\n"
-          "      *) sub=${COMP_WORDS[i]}; break ;;\n"
-          "    esac\n"
-          "  done\n";
+  text +=
+      "  # --opt=value: the parts around '=' are words of their own.\n"
+      "  if [[ $cur == = ]]; then\n"
+      "    cur=\n"
+      "  elif [[ $prev == = && $COMP_CWORD -gt 1 ]]; then\n"
+      "    prev=${COMP_WORDS[COMP_CWORD-2]}\n"
+      "  fi\n";
+  text +=
+      "  local sub= i\n"
+      "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
+      "    case ${COMP_WORDS[i]} in\n"
+      "      -f|--file) ((i++)) ;;\n"
+      "      -*|=) ;;\n"
+      "      *) sub=${COMP_WORDS[i]}; break ;;\n"
+      "    esac\n"
+      "  done\n";
   text += "  COMPREPLY=()\n  case $sub in\n";
   const std::vector<const Option*> top = top_options();
   text += "    '')\n      case $prev in\n" + bash_arms(top) + "      esac\n";
-  text += "      if [[ $cur == -* ]]; then\n        COMPREPLY=($(compgen -W " + quoted(bash_words(top)) +
-          " -- \"$cur\"))\n      else\n        COMPREPLY=($(compgen -W " + quoted(subcommand_names(program)) +
-          " -- \"$cur\"))\n      fi ;;\n";
+  text += "      if [[ $cur == -* ]]; then\n        COMPREPLY=($(compgen -W " +
+          quoted(bash_words(top)) + " -- \"$cur\"))\n      else\n        COMPREPLY=($(compgen -W " +
+          quoted(subcommand_names(program)) + " -- \"$cur\"))\n      fi ;;\n";
   for (const CommandInfo* command : program.commands) {
     const std::vector<const Option*> options = all_options(*command);
     text += "    " + std::string(command->name) + ")\n      case $prev in\n" + bash_arms(options) +
             "      esac\n";
-    text += "      if [[ $cur == -* ]]; then\n        COMPREPLY=($(compgen -W " + quoted(bash_words(options)) +
-            " -- \"$cur\"))\n";
-    if (const Option* operand = operand_of(options); operand != nullptr && operand->value == Value::file) {
+    text += "      if [[ $cur == -* ]]; then\n        COMPREPLY=($(compgen -W " +
+            quoted(bash_words(options)) + " -- \"$cur\"))\n";
+    if (const Option* operand = operand_of(options);
+        operand != nullptr && operand->value == Value::file) {
       text += "      else\n        _reel_files\n";
     }
     text += "      fi ;;\n";
@@ -184,7 +190,9 @@ std::string zsh_completion(const Program& program) {
                      ", made from its option tables by the build; edit those, not this.\n\n";
   std::string described;
   for (const CommandInfo* command : program.commands) {
-    described += "    " + quoted(std::string(command->name) + ":" + zsh_escaped(command->summary, false)) + "\n";
+    described += "    " +
+                 quoted(std::string(command->name) + ":" + zsh_escaped(command->summary, false)) +
+                 "\n";
   }
   described += "    " + quoted("help:the usage and options of a subcommand") + "\n";
   text += "_" + name + "() {\n";
@@ -193,7 +201,9 @@ std::string zsh_completion(const Program& program) {
   text += "  _arguments -C \\\n";
   for (const Option* option : top_options()) text += "    " + zsh_spec(*option) + " \\\n";
   text += "    '1:subcommand:->subcommand' \\\n    '*::argument:->argument'\n";
-  text += "  case $state in\n    subcommand)\n      _describe -t subcommands subcommand subcommands ;;\n";
+  text +=
+      "  case $state in\n    subcommand)\n      _describe -t subcommands subcommand subcommands "
+      ";;\n";
   text += "    argument)\n      case $words[1] in\n";
   for (const CommandInfo* command : program.commands) {
     text += "        " + std::string(command->name) + ")\n          _arguments \\\n";
@@ -217,8 +227,8 @@ std::string fish_completion(const Program& program) {
   text += "complete -c " + name + " -f\n";
   const std::string before = "not __fish_seen_subcommand_from " + names;
   for (const CommandInfo* command : program.commands) {
-    text += "complete -c " + name + " -n " + quoted(before) + " -a " + quoted(command->name) + " -d " +
-            quoted(command->summary) + "\n";
+    text += "complete -c " + name + " -n " + quoted(before) + " -a " + quoted(command->name) +
+            " -d " + quoted(command->summary) + "\n";
   }
   text += "complete -c " + name + " -n " + quoted(before) +
           " -a help -d 'the usage and options of a subcommand'\n";
@@ -228,7 +238,8 @@ std::string fish_completion(const Program& program) {
     const std::vector<const Option*> options = all_options(*command);
     for (const Option* option : options) {
       if (option->is_operand()) {
-        if (option->value == Value::file) text += "complete -c " + name + " -n " + quoted(in) + " -F\n";
+        if (option->value == Value::file)
+          text += "complete -c " + name + " -n " + quoted(in) + " -F\n";
         continue;
       }
       text += fish_option(name, in, *option);

@@ -53,15 +53,15 @@ std::string problem(const Option& option, const std::string& value, long today) 
   switch (option.value) {
     case Value::none:
     case Value::text:
-    case Value::file:
-      return "";
+    case Value::file: return "";
     case Value::number: {
       if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) {
         return "not a number; it takes " + what_it_takes(option);
       }
       const std::string digits = value.substr(std::min(value.find_first_not_of('0'), value.size()));
       const long n = digits.size() > 18 ? option.max + 1 : std::atol(value.c_str());
-      if (n < option.min || n > option.max) return "out of range; it takes " + what_it_takes(option);
+      if (n < option.min || n > option.max)
+        return "out of range; it takes " + what_it_takes(option);
       return "";
     }
     case Value::choice:
@@ -103,8 +103,8 @@ std::vector<Registered> register_options(CLI::App& app, std::span<const Option* 
 }
 
 // The values of the options given, checked; the first problem is thrown.
-void take_values(const std::vector<Registered>& registered, const CommandInfo* command,
-                 long today, Arguments& args) {
+void take_values(const std::vector<Registered>& registered, const CommandInfo* command, long today,
+                 Arguments& args) {
   for (const auto& [option, parsed] : registered) {
     const std::vector<std::string>& values = parsed->results();
     if (parsed->count() == 0 && values.empty()) continue;
@@ -114,17 +114,17 @@ void take_values(const std::vector<Registered>& registered, const CommandInfo* c
     if (option->takes_value() && missing) {
       throw Refusal{shown(*option) + " needs a value: " + what_it_takes(*option), command};
     }
-    if (!option->takes_value() && std::find_if(values.begin(), values.end(), [](const std::string& v) {
-                                    return v != "true";
-                                  }) != values.end()) {
+    if (!option->takes_value() &&
+        std::find_if(values.begin(), values.end(),
+                     [](const std::string& v) { return v != "true"; }) != values.end()) {
       throw Refusal{shown(*option) + " takes no value", command};
     }
     for (const std::string& value : values) {
       const std::string wrong = problem(*option, value, today);
       if (wrong.empty()) continue;
-      throw Refusal{shown(*option) + (option->takes_value() ? " " + value : std::string()) +
-                        ": " + wrong,
-                    command};
+      throw Refusal{
+          shown(*option) + (option->takes_value() ? " " + value : std::string()) + ": " + wrong,
+          command};
     }
     args.add(*option, values);
   }
@@ -143,7 +143,8 @@ void refuse_leftovers(const std::vector<std::string>& left, const CommandInfo* c
   for (const std::string& word : left) {
     if (word == "--") continue;
     const std::string where = command != nullptr ? std::string(command->name) + ": " : "";
-    if (word.size() > 1 && word[0] == '-') throw Refusal{where + "unknown option '" + word + "'", command};
+    if (word.size() > 1 && word[0] == '-')
+      throw Refusal{where + "unknown option '" + word + "'", command};
     throw Refusal{where + "unexpected argument '" + word + "'", command};
   }
 }
@@ -155,8 +156,10 @@ const CommandInfo* find_command(const Program& program, std::string_view name) {
   return nullptr;
 }
 
-constexpr Option kHelpOperand{.value_name = "SUBCOMMAND", .kind = Kind::value,
-                              .value = Value::text, .help = "the subcommand"};
+constexpr Option kHelpOperand{.value_name = "SUBCOMMAND",
+                              .kind = Kind::value,
+                              .value = Value::text,
+                              .help = "the subcommand"};
 
 int dispatch(const Program& program, int argc, char** argv) {
   CLI::App app("", std::string(program.name));
@@ -285,9 +288,10 @@ int run_program(const Program& program, int argc, char** argv) {
     return dispatch(program, argc, argv);
   } catch (const Refusal& e) {
     message(e.text);
-    message("try '" + name +
-            (e.command != nullptr ? " help " + std::string(e.command->name) : std::string(" --help")) +
-            "' for more information");
+    message(
+        "try '" + name +
+        (e.command != nullptr ? " help " + std::string(e.command->name) : std::string(" --help")) +
+        "' for more information");
   } catch (const FileError& e) {
     message(e.name + ": " + e.text);
   } catch (const std::bad_alloc&) {

@@ -49,7 +49,8 @@ class FileSink final : public platform::Sink {
 
 int run(const Invocation& invocation, const Arguments& args) {
   interchange::ExportOptions options;
-  options.format = args.text(kFormat) == "ics" ? interchange::Format::ics : interchange::Format::xmltv;
+  options.format =
+      args.text(kFormat) == "ics" ? interchange::Format::ics : interchange::Format::xmltv;
   options.today = invocation.today;
   options.stamp = std::time(nullptr);
   options.from_day = args.day(kFrom).value_or(options.from_day);
@@ -77,8 +78,9 @@ int run(const Invocation& invocation, const Arguments& args) {
   const store::ScheduleFile file = on_file(name, [&] { return store::ScheduleFile(schedule); });
   std::optional<Output> to_stdout;
   std::optional<FileSink> to_file;
-  platform::Sink& sink = output_.empty() ? static_cast<platform::Sink&>(to_stdout.emplace(STDOUT_FILENO))
-                                         : to_file.emplace(output_);
+  platform::Sink& sink = output_.empty()
+                             ? static_cast<platform::Sink&>(to_stdout.emplace(STDOUT_FILENO))
+                             : to_file.emplace(output_);
   interchange::ExportCounts counts;
   on_file(name, [&] { counts = interchange::export_schedule(file, options, sink, skipped); });
   sink.finish();

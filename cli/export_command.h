@@ -12,15 +12,28 @@ namespace cli::exporting {
 inline constexpr std::string_view kSummary = "the schedule as an iCalendar or XMLTV file";
 
 inline constexpr std::string_view kFormats[] = {"ics", "xmltv"};
-inline constexpr Option kFormat{.long_name = "--format", .kind = Kind::value,
-                                .value = Value::choice, .choices = kFormats, .required = true,
+inline constexpr Option kFormat{.long_name = "--format",
+                                .kind = Kind::value,
+                                .value = Value::choice,
+                                .choices = kFormats,
+                                .required = true,
                                 .help = "iCalendar (RFC 5545) or XMLTV listings"};
-inline constexpr Option kFrom{.long_name = "--from", .value_name = "DATE", .kind = Kind::value,
-                              .value = Value::date, .help = "only the showings from DATE on"};
-inline constexpr Option kTo{.long_name = "--to", .value_name = "DATE", .kind = Kind::value,
-                            .value = Value::date, .help = "only the showings up to DATE"};
-inline constexpr Option kAlarm{.long_name = "--alarm", .value_name = "MINUTES", .kind = Kind::value,
-                               .value = Value::number, .min = 0, .max = 10080,
+inline constexpr Option kFrom{.long_name = "--from",
+                              .value_name = "DATE",
+                              .kind = Kind::value,
+                              .value = Value::date,
+                              .help = "only the showings from DATE on"};
+inline constexpr Option kTo{.long_name = "--to",
+                            .value_name = "DATE",
+                            .kind = Kind::value,
+                            .value = Value::date,
+                            .help = "only the showings up to DATE"};
+inline constexpr Option kAlarm{.long_name = "--alarm",
+                               .value_name = "MINUTES",
+                               .kind = Kind::value,
+                               .value = Value::number,
+                               .min = 0,
+                               .max = 10080,
                                .help = "ics: a reminder MINUTES before each showing"};
 inline constexpr const Option* kOptions[] = {&kFormat, &kOutputOption, &kFrom, &kTo, &kAlarm};
 

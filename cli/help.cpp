@@ -123,12 +123,9 @@ std::string choices_text(const Option& option, std::string_view separator) {
 
 std::string what_it_takes(const Option& option) {
   switch (option.value) {
-    case Value::none:
-      return "no value";
-    case Value::text:
-      return std::string(option.value_name);
-    case Value::file:
-      return "a file name";
+    case Value::none: return "no value";
+    case Value::text: return std::string(option.value_name);
+    case Value::file: return "a file name";
     case Value::number:
       return "a number from " + std::to_string(option.min) + " to " + std::to_string(option.max);
     case Value::choice: {
@@ -139,8 +136,7 @@ std::string what_it_takes(const Option& option) {
       }
       return text;
     }
-    case Value::date:
-      return "a date (YYYY-MM-DD, today or tomorrow)";
+    case Value::date: return "a date (YYYY-MM-DD, today or tomorrow)";
   }
   return {};
 }
@@ -187,15 +183,14 @@ std::string program_help(const Program& program) {
   help.help = help_help;
   text += option_row(help);
   text += option_row(kVersionOption);
-  text += "\n" +
-          fill(words_of("'" + name + " help SUBCOMMAND' or '" + name +
-                        " SUBCOMMAND --help' shows the options of a subcommand."),
-               "", 0);
-  text += "\n" +
-          fill(words_of("Exit status: 0 done (check: no problem, clashes: no clash); 1 check "
-                        "found problems or clashes found clashes; 2 a usage error or a file "
-                        "error."),
-               "", 0);
+  text += "\n" + fill(words_of("'" + name + " help SUBCOMMAND' or '" + name +
+                               " SUBCOMMAND --help' shows the options of a subcommand."),
+                      "", 0);
+  text +=
+      "\n" + fill(words_of("Exit status: 0 done (check: no problem, clashes: no clash); 1 check "
+                           "found problems or clashes found clashes; 2 a usage error or a file "
+                           "error."),
+                  "", 0);
   return text;
 }
 

@@ -62,7 +62,8 @@ std::vector<std::string> watch_list(const std::string& file) {
 // word): 1 to 3 printable ASCII characters, not all blanks, upper-cased;
 // else a usage error "WHAT is 1 to 3 printable ASCII characters".
 std::string record_channel(std::string text, const std::string& what) {
-  bool printable = !text.empty() && text.size() <= 3 && text.find_first_not_of(' ') != std::string::npos;
+  bool printable =
+      !text.empty() && text.size() <= 3 && text.find_first_not_of(' ') != std::string::npos;
   for (char& ch : text) {
     if (!ascii::is_printable(ch)) printable = false;
     ch = ascii::to_upper(ch);
@@ -73,7 +74,8 @@ std::string record_channel(std::string text, const std::string& what) {
 
 // The renames of a --channels FILE: a line "ID ABC" (the id, blanks, the
 // record's channel); empty lines and lines beginning with '#' say nothing.
-void read_channels_file(const std::string& path, std::vector<interchange::ChannelChoice>& channels) {
+void read_channels_file(const std::string& path,
+                        std::vector<interchange::ChannelChoice>& channels) {
   on_file(path, [&] {
     store::LineReader reader(path);
     std::string_view line;
@@ -85,10 +87,14 @@ void read_channels_file(const std::string& path, std::vector<interchange::Channe
       if (text.empty() || text.front() == '#') continue;
       const size_t blank = text.find_first_of(" \t");
       if (blank == std::string_view::npos) {
-        throw UsageError{where + " '" + std::string(text) + "' names no channel: a line is 'ID ABC'"};
+        throw UsageError{where + " '" + std::string(text) +
+                         "' names no channel: a line is 'ID ABC'"};
       }
       const std::string_view name = interchange::trim(text.substr(blank));
-      channels.push_back({std::string(text.substr(0, blank)), record_channel(std::string(name), where + " the channel '" + std::string(name) + "'"), false});
+      channels.push_back(
+          {std::string(text.substr(0, blank)),
+           record_channel(std::string(name), where + " the channel '" + std::string(name) + "'"),
+           false});
     }
   });
 }
@@ -103,14 +109,17 @@ int run(const Invocation& invocation, const Arguments& args) {
   options.all = args.given(kAll);
   if (const auto title = args.text(kTitle)) options.titles.push_back(matched_form(*title));
   if (const auto file = args.text(kTitles)) {
-    for (const std::string& title : watch_list(*file)) options.titles.push_back(matched_form(title));
+    for (const std::string& title : watch_list(*file))
+      options.titles.push_back(matched_form(title));
   }
   options.now = std::time(nullptr);
   options.language = interchange::language_of(std::getenv("LANG"));
   for (const std::string& choice : args.all(kChannel)) {
     const size_t eq = choice.find('=');
     interchange::ChannelChoice c{choice.substr(0, eq), std::nullopt, true};
-    if (eq != std::string::npos) c.name = record_channel(choice.substr(eq + 1), "--channel " + choice + ": the channel after '='");
+    if (eq != std::string::npos)
+      c.name =
+          record_channel(choice.substr(eq + 1), "--channel " + choice + ": the channel after '='");
     if (c.id.empty()) throw UsageError{"--channel " + choice + ": no channel id before '='"};
     options.channels.push_back(std::move(c));
   }
@@ -119,7 +128,9 @@ int run(const Invocation& invocation, const Arguments& args) {
     if (eq == std::string::npos) throw UsageError{"--rename " + rename + ": ID=ABC, with the '='"};
     if (eq == 0) throw UsageError{"--rename " + rename + ": no channel id before '='"};
     options.channels.push_back(
-        {rename.substr(0, eq), record_channel(rename.substr(eq + 1), "--rename " + rename + ": the channel after '='"), false});
+        {rename.substr(0, eq),
+         record_channel(rename.substr(eq + 1), "--rename " + rename + ": the channel after '='"),
+         false});
   }
   if (const auto file = args.text(kChannels)) read_channels_file(*file, options.channels);
   options.movie_words = args.all(kCategory);
@@ -151,12 +162,11 @@ int run(const Invocation& invocation, const Arguments& args) {
     std::optional<interchange::FileSource> file;
     interchange::DescriptorSource standard_input(STDIN_FILENO);
     if (!from_standard_input) file.emplace(listings_);
-    result = interchange::plan_import(file ? static_cast<interchange::ByteSource&>(*file)
-                                           : standard_input,
-                                      options, taken);
+    result = interchange::plan_import(
+        file ? static_cast<interchange::ByteSource&>(*file) : standard_input, options, taken);
   } catch (const interchange::XmltvError& e) {
-    message(listings_name + ":" + std::to_string(e.line()) + ":" + std::to_string(e.column()) + ": " +
-            e.what() + "; nothing imported");
+    message(listings_name + ":" + std::to_string(e.line()) + ":" + std::to_string(e.column()) +
+            ": " + e.what() + "; nothing imported");
     return kFailed;
   } catch (const interchange::ChannelClash& e) {
     message(listings_name + ": " + e.what() + "; nothing imported");
@@ -167,7 +177,8 @@ int run(const Invocation& invocation, const Arguments& args) {
   if (!result.lines.empty() && platform::file_exists(schedule)) {
     on_file(schedule, [&] {
       store::LineReader reader(schedule);
-      interchange::drop_scheduled(result, taken, [&](std::string_view& line) { return reader.next_view(line); });
+      interchange::drop_scheduled(result, taken,
+                                  [&](std::string_view& line) { return reader.next_view(line); });
     });
   }
 
@@ -183,7 +194,8 @@ int run(const Invocation& invocation, const Arguments& args) {
   }
 
   const size_t n = result.lines.size();
-  std::string summary = listings_name + ": " + std::to_string(n) + (n == 1 ? " record" : " records") +
+  std::string summary = listings_name + ": " + std::to_string(n) +
+                        (n == 1 ? " record" : " records") +
                         (dry_run_ ? " to add (dry run)" : " added");
   if (!result.skipped.empty()) {
     summary += "; skipped:";
@@ -199,7 +211,11 @@ int run(const Invocation& invocation, const Arguments& args) {
 
 }  // namespace
 
-const CommandInfo import_work{"import", importing::kSummary, importing::kOptions, run, {},
+const CommandInfo import_work{"import",
+                              importing::kSummary,
+                              importing::kOptions,
+                              run,
+                              {},
                               /*changes_schedule=*/true};
 
 }  // namespace cli

@@ -20,8 +20,12 @@ namespace cli {
 
 namespace {
 
-constexpr Option kCount{.long_name = "--count", .value_name = "N", .kind = Kind::value,
-                        .value = Value::number, .min = 1, .max = 1000000,
+constexpr Option kCount{.long_name = "--count",
+                        .value_name = "N",
+                        .kind = Kind::value,
+                        .value = Value::number,
+                        .min = 1,
+                        .max = 1000000,
                         .help = "the next N showings (default 5)"};
 constexpr const Option* kOptions[] = {&kCount};
 
@@ -101,7 +105,7 @@ int run(const Invocation& invocation, const Arguments& args) {
 
 }  // namespace
 
-const CommandInfo next_command{"next", "the next showings from now, each with the time until it starts",
-                               kOptions, run};
+const CommandInfo next_command{
+    "next", "the next showings from now, each with the time until it starts", kOptions, run};
 
 }  // namespace cli

@@ -56,7 +56,7 @@ struct Option {
   std::span<const std::string_view> choices = {};  // Value::choice
   long min = 0;                                    // Value::number
   long max = 0;
-  bool required = false;  // the usage line shows it without brackets
+  bool required = false;       // the usage line shows it without brackets
   std::string_view help = {};  // one line, without the option itself
 
   bool is_operand() const { return long_name.empty(); }
@@ -86,10 +86,10 @@ struct CommandInfo {
 // A program made of subcommands: `reelregs` (commands.cpp), or any other
 // program that shares the parser, the help and the completions.
 struct Program {
-  std::string_view name;                      // "reelregs"
+  std::string_view name;  // "reelregs"
   std::span<const CommandInfo* const> commands;
-  bool bare_form = false;                     // the name alone is a form of its own
-  std::string_view about;                     // the paragraph of --help before the list
+  bool bare_form = false;  // the name alone is a form of its own
+  std::string_view about;  // the paragraph of --help before the list
 };
 
 }  // namespace cli

@@ -25,7 +25,8 @@ void throw_file_error(const std::string& name, int err) {
   throw FileError{name, platform::system_words(std::error_code(err, std::generic_category()))};
 }
 
-Output::Output(int fd, std::string name) : fd_(fd), name_(std::move(name)), terminal_(::isatty(fd) == 1) {
+Output::Output(int fd, std::string name)
+    : fd_(fd), name_(std::move(name)), terminal_(::isatty(fd) == 1) {
   buffer_.reserve(kFlushAt * 2);
 }
 
@@ -71,7 +72,8 @@ void message(std::string_view text) {
   std::string line = "reelregs: ";
   line.append(text);
   line += '\n';
-  (void)platform::write_all(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1 ? charset::for_terminal(line) : line);
+  (void)platform::write_all(STDERR_FILENO,
+                            ::isatty(STDERR_FILENO) == 1 ? charset::for_terminal(line) : line);
 }
 
 void skip_warning(Output& warnings, const std::string& file, long line, std::string_view reason) {
@@ -81,7 +83,8 @@ void skip_warning(Output& warnings, const std::string& file, long line, std::str
 }
 
 FileOutput::FileOutput(const std::string& name)
-    : name_(name), writer_(on_file(name, [&] { return std::make_unique<platform::ReplaceWriter>(name); })) {}
+    : name_(name),
+      writer_(on_file(name, [&] { return std::make_unique<platform::ReplaceWriter>(name); })) {}
 
 FileOutput::~FileOutput() = default;
 

@@ -44,9 +44,9 @@ using namespace planning;
 struct Entry {
   std::time_t start;
   std::time_t end;
-  size_t line;   // its line number
-  int title;     // its movie
-  size_t text;   // where its line lies in the kept text
+  size_t line;  // its line number
+  int title;    // its movie
+  size_t text;  // where its line lies in the kept text
   size_t length;
 };
 
@@ -61,13 +61,17 @@ std::string count(long n, const std::string& word) {
 class Planner {
  public:
   Planner(const Invocation& invocation, const Arguments& args)
-      : invocation_(invocation), path_(invocation.file), name_(invocation.file_name),
+      : invocation_(invocation),
+        path_(invocation.file),
+        name_(invocation.file_name),
         recorders_(static_cast<int>(args.number(kTuners).value_or(1))),
         time_limit_(static_cast<double>(args.number(kTimeLimit).value_or(10))),
-        apply_(args.given(kApply)), musts_(args.all(kMust)) {
+        apply_(args.given(kApply)),
+        musts_(args.all(kMust)) {
     if (apply_ && path_ != name_) {
-      throw UsageError{"-f -: plan --apply rewrites the schedule file; standard input is for "
-                       "the plan alone"};
+      throw UsageError{
+          "-f -: plan --apply rewrites the schedule file; standard input is for "
+          "the plan alone"};
     }
     from_ = std::time(nullptr);
     if (const auto day = args.day(kFrom)) from_ = day_start(*day);
@@ -113,10 +117,11 @@ class Planner {
     std::string summary = "plan: " + std::to_string(kept) + " of " + count(titles, "title") +
                           " with " + count(recorders_, "recorder");
     if (!plan.proven) {
-      summary += " (best found; at most " + count(plan.most_possible - kept, "more title") +
-                 " possible)";
+      summary +=
+          " (best found; at most " + count(plan.most_possible - kept, "more title") + " possible)";
     } else if (!plan.earliest) {
-      summary += " (optimal, but the time limit came before the earliest of the equal plans was found)";
+      summary +=
+          " (optimal, but the time limit came before the earliest of the equal plans was found)";
     } else {
       summary += " (optimal)";
     }
@@ -175,9 +180,11 @@ class Planner {
                      "title: empty (a movie needs a name)");
         continue;
       }
-      const auto [at, added] = title_ids_.emplace(model::movie_key(title), static_cast<int>(movies_.size()));
+      const auto [at, added] =
+          title_ids_.emplace(model::movie_key(title), static_cast<int>(movies_.size()));
       if (added) movies_.push_back(Movie{std::string(title)});
-      entries_.push_back(Entry{s.start, s.end, input.line_number(), at->second, text_kept_.size(), line.size()});
+      entries_.push_back(
+          Entry{s.start, s.end, input.line_number(), at->second, text_kept_.size(), line.size()});
       text_kept_.append(line);
     }
     warnings.flush();
@@ -305,7 +312,8 @@ class Planner {
     }
     message("plan: " + names + ": " + (plan.conflict.size() == 2 ? "cannot both" : "cannot all") +
             " be in a plan with " + count(recorders_, "recorder") +
-            (plan.conflict_cut_short ? " (the time limit ended the search for the smallest clash)" : ""));
+            (plan.conflict_cut_short ? " (the time limit ended the search for the smallest clash)"
+                                     : ""));
     for (const int t : plan.conflict) {
       message("  " + movies_[t].name);
       for (const Entry& e : entries_) {
@@ -391,7 +399,9 @@ class Planner {
   ShowingText text_;
 };
 
-int run(const Invocation& invocation, const Arguments& args) { return Planner(invocation, args).run(); }
+int run(const Invocation& invocation, const Arguments& args) {
+  return Planner(invocation, args).run();
+}
 
 }  // namespace
 

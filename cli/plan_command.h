@@ -9,24 +9,38 @@
 
 namespace cli::planning {
 
-inline constexpr std::string_view kSummary = "which showing of each movie to record with N recorders";
+inline constexpr std::string_view kSummary =
+    "which showing of each movie to record with N recorders";
 
-inline constexpr Option kTuners{.long_name = "--tuners", .value_name = "N", .kind = Kind::value,
-                                .value = Value::number, .min = 1, .max = 1000,
+inline constexpr Option kTuners{.long_name = "--tuners",
+                                .value_name = "N",
+                                .kind = Kind::value,
+                                .value = Value::number,
+                                .min = 1,
+                                .max = 1000,
                                 .help = "N recorders, so N showings at once (default 1)"};
-inline constexpr Option kFrom{.long_name = "--from", .value_name = "DATE", .kind = Kind::value,
+inline constexpr Option kFrom{.long_name = "--from",
+                              .value_name = "DATE",
+                              .kind = Kind::value,
                               .value = Value::date,
                               .help = "showings that end after DATE begins (default now)"};
-inline constexpr Option kTo{.long_name = "--to", .value_name = "DATE", .kind = Kind::value,
+inline constexpr Option kTo{.long_name = "--to",
+                            .value_name = "DATE",
+                            .kind = Kind::value,
                             .value = Value::date,
                             .help = "showings that start by the end of DATE (default no end)"};
-inline constexpr Option kMust{.long_name = "--must", .value_name = "TITLE",
-                              .kind = Kind::repeatable, .value = Value::text,
+inline constexpr Option kMust{.long_name = "--must",
+                              .value_name = "TITLE",
+                              .kind = Kind::repeatable,
+                              .value = Value::text,
                               .help = "TITLE must be in the plan (repeatable)"};
 inline constexpr Option kApply{.long_name = "--apply",
                                .help = "remove the other showings of the planned titles"};
-inline constexpr Option kTimeLimit{.long_name = "--time-limit", .value_name = "SECONDS",
-                                   .kind = Kind::value, .value = Value::number, .min = 0,
+inline constexpr Option kTimeLimit{.long_name = "--time-limit",
+                                   .value_name = "SECONDS",
+                                   .kind = Kind::value,
+                                   .value = Value::number,
+                                   .min = 0,
                                    .max = 86400,
                                    .help = "search for at most SECONDS (default 10)"};
 // In the order of the usage line.

@@ -87,10 +87,16 @@ platform::Fd open_terminal(const std::string& name) {
   return fd;
 }
 
-constexpr Option kFrom{.long_name = "--from", .value_name = "DATE", .kind = Kind::value,
-                       .value = Value::date, .help = "only the showings from DATE on"};
-constexpr Option kTo{.long_name = "--to", .value_name = "DATE", .kind = Kind::value,
-                     .value = Value::date, .help = "only the showings up to DATE"};
+constexpr Option kFrom{.long_name = "--from",
+                       .value_name = "DATE",
+                       .kind = Kind::value,
+                       .value = Value::date,
+                       .help = "only the showings from DATE on"};
+constexpr Option kTo{.long_name = "--to",
+                     .value_name = "DATE",
+                     .kind = Kind::value,
+                     .value = Value::date,
+                     .help = "only the showings up to DATE"};
 constexpr const Option* kOptions[] = {&kOutputOption, &kFrom, &kTo};
 
 int run(const Invocation& invocation, const Arguments& args) {
@@ -141,7 +147,6 @@ int run(const Invocation& invocation, const Arguments& args) {
 }  // namespace
 
 const CommandInfo report_command{
-    "report", "the schedule report, as the output screen writes it to a file",
-    kOptions, run};
+    "report", "the schedule report, as the output screen writes it to a file", kOptions, run};
 
 }  // namespace cli

@@ -8,8 +8,8 @@ namespace cli {
 std::optional<store::InstanceLock> lock_schedule(const std::string& path, const std::string& name,
                                                  std::string_view undone) {
   store::InstanceLock::Refusal refusal;
-  std::optional<store::InstanceLock> lock =
-      on_file(name, [&] { return store::take_schedule(path, store::old_file_beside(path), &refusal); });
+  std::optional<store::InstanceLock> lock = on_file(
+      name, [&] { return store::take_schedule(path, store::old_file_beside(path), &refusal); });
   if (!lock) message(name + ": " + store::refusal_text(refusal) + "; " + std::string(undone));
   return lock;
 }

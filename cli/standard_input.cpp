@@ -22,7 +22,8 @@ platform::Fd unnamed_file() {
   platform::Fd fd(::memfd_create("reelregs-standard-input", MFD_CLOEXEC));
   if (fd || errno != ENOSYS) return fd;
   const char* dir = std::getenv("TMPDIR");
-  std::string name = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/reelregs-XXXXXX";
+  std::string name =
+      std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/reelregs-XXXXXX";
   fd = platform::Fd(::mkostemp(name.data(), O_CLOEXEC));
   if (fd) ::unlink(name.c_str());
   return fd;
@@ -36,7 +37,8 @@ SpooledInput::SpooledInput() : copy_(unnamed_file()) {
   const auto buffer = std::make_unique<char[]>(kBlock);
   for (;;) {
     size_t got = 0;
-    if (const int err = platform::read_some(STDIN_FILENO, std::span<char>(buffer.get(), kBlock), got))
+    if (const int err =
+            platform::read_some(STDIN_FILENO, std::span<char>(buffer.get(), kBlock), got))
       throw_file_error(kStandardInputName, err);
     if (got == 0) break;
     if (const int err = platform::write_all(copy_.get(), std::span<const char>(buffer.get(), got)))

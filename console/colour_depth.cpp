@@ -12,10 +12,10 @@ struct Rgb {
 };
 
 // xterm's sixteen, the usual reference.
-constexpr Rgb kSixteen[16] = {{0, 0, 0},       {205, 0, 0},     {0, 205, 0},   {205, 205, 0},
-                              {0, 0, 238},     {205, 0, 205},   {0, 205, 205}, {229, 229, 229},
-                              {127, 127, 127}, {255, 0, 0},     {0, 255, 0},   {255, 255, 0},
-                              {92, 92, 255},   {255, 0, 255},   {0, 255, 255}, {255, 255, 255}};
+constexpr Rgb kSixteen[16] = {{0, 0, 0},       {205, 0, 0},   {0, 205, 0},   {205, 205, 0},
+                              {0, 0, 238},     {205, 0, 205}, {0, 205, 205}, {229, 229, 229},
+                              {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                              {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
 
 Rgb rgb_of(int index) {
@@ -42,7 +42,8 @@ int nearest(const Rgb& want, int first, int last) {
 }  // namespace
 
 int colour_depth(const char* term, const char* colorterm) {
-  if (colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+  if (colorterm != nullptr &&
+      (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
     return kTrueColour;
   if (term == nullptr || *term == '\0') return k256Colours;
   TERMINAL* previous = cur_term;
@@ -59,7 +60,8 @@ int colour_depth(const char* term, const char* colorterm) {
 TermColour within_depth(const TermColour& colour, int depth) {
   if (colour.kind == TermColour::Kind::kRgb && depth < kTrueColour) {
     const Rgb want{colour.red, colour.green, colour.blue};
-    return TermColour::indexed(depth >= k256Colours ? nearest(want, 16, 255) : nearest(want, 0, 15));
+    return TermColour::indexed(depth >= k256Colours ? nearest(want, 16, 255)
+                                                    : nearest(want, 0, 15));
   }
   if (colour.kind == TermColour::Kind::kIndexed && colour.index >= 16 && depth < k256Colours)
     return TermColour::indexed(nearest(rgb_of(colour.index), 0, 15));

@@ -40,7 +40,8 @@ constexpr size_t kSentKept = 8192;
 
 class HostedCommand {
  public:
-  HostedCommand(TerminalBackend::Impl& t, Screen& screen, VtermScreen& vt, platform::StartedCommand command)
+  HostedCommand(TerminalBackend::Impl& t, Screen& screen, VtermScreen& vt,
+                platform::StartedCommand command)
       : t_(t),
         screen_(screen),
         vt_(vt),
@@ -89,7 +90,8 @@ class HostedCommand {
       }
       if (master_open_) {
         out = static_cast<int>(n);
-        fds[n++] = pollfd{master_.get(), static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT)), 0};
+        fds[n++] =
+            pollfd{master_.get(), static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT)), 0};
       }
       int wake = -1;
       if (signals::wake_fd() >= 0) {
@@ -180,7 +182,8 @@ class HostedCommand {
     if (::tcsetattr(slave_.get(), TCSANOW, &modes) != 0) return;
     size_t unread = 0;
     char buf[4096];
-    for (ssize_t n; (n = ::read(slave_.get(), buf, sizeof buf)) > 0;) unread += static_cast<size_t>(n);
+    for (ssize_t n; (n = ::read(slave_.get(), buf, sizeof buf)) > 0;)
+      unread += static_cast<size_t>(n);
     unread = std::min(unread, sent_.size());
     std::string keys;
     for (size_t i = sent_.size() - unread; i < sent_.size(); ++i)
@@ -200,7 +203,8 @@ class HostedCommand {
     }
     std::string_view keys(buf, static_cast<size_t>(n));
     while (!keys.empty()) {
-      const size_t stop = t_.suspend_key >= 0 ? keys.find(static_cast<char>(t_.suspend_key)) : keys.npos;
+      const size_t stop =
+          t_.suspend_key >= 0 ? keys.find(static_cast<char>(t_.suspend_key)) : keys.npos;
       if (!t_.presenter.too_small()) {
         queue(keys.substr(0, stop), true);
       } else if (stop != 0) {
@@ -286,7 +290,8 @@ int TerminalBackend::host(Screen& screen, const CommandStart& start) {
   vt.start_from(screen, place.row, place.col, place.first_row, place.last_row);
   // The command's terminal takes the real one's modes (its keys, its line
   // ends), less the echo.
-  const platform::CommandConsole console{rows, cols, t.modes.saved() ? &t.modes.original() : nullptr};
+  const platform::CommandConsole console{rows, cols,
+                                         t.modes.saved() ? &t.modes.original() : nullptr};
   HostedCommand command(t, screen, vt, start(console));
   return command.run();
 }

@@ -20,8 +20,12 @@ struct TermColour {
   uint8_t index = 0;
   uint8_t red = 0, green = 0, blue = 0;
 
-  static constexpr TermColour indexed(int i) { return TermColour{Kind::kIndexed, static_cast<uint8_t>(i)}; }
-  static constexpr TermColour rgb(uint8_t r, uint8_t g, uint8_t b) { return TermColour{Kind::kRgb, 0, r, g, b}; }
+  static constexpr TermColour indexed(int i) {
+    return TermColour{Kind::kIndexed, static_cast<uint8_t>(i)};
+  }
+  static constexpr TermColour rgb(uint8_t r, uint8_t g, uint8_t b) {
+    return TermColour{Kind::kRgb, 0, r, g, b};
+  }
   bool operator==(const TermColour&) const = default;
 };
 

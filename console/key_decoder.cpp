@@ -23,7 +23,8 @@ constexpr int kCtrlAt = 3;
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(int escape_delay_ms) : delay_ms_(escape_delay_ms < 0 ? 0 : escape_delay_ms) {}
+KeyDecoder::KeyDecoder(int escape_delay_ms)
+    : delay_ms_(escape_delay_ms < 0 ? 0 : escape_delay_ms) {}
 
 bool KeyDecoder::expired(long long now_ms) const {
   return state_ != State::kGround && now_ms - last_ms_ >= delay_ms_;
@@ -78,26 +79,19 @@ void KeyDecoder::emit_junk() {
 
 void KeyDecoder::cut() {
   switch (state_) {
-    case State::kGround:
-      break;
-    case State::kEscape:
-      emit_char(kEsc);
-      break;
+    case State::kGround: break;
+    case State::kEscape: emit_char(kEsc); break;
     case State::kEscapeEscape:
       emit_char(kEsc);
       emit_char(kEsc);
       break;
-    case State::kUtf8:
-      emit_junk();
-      break;
+    case State::kUtf8: emit_junk(); break;
     case State::kCsi:
     case State::kCsiLinux:
     case State::kSs3:
     case State::kMouse:
     case State::kString:
-    case State::kStringEscape:
-      emit_extended(scan::kUnknown);
-      break;
+    case State::kStringEscape: emit_extended(scan::kUnknown); break;
   }
   state_ = State::kGround;
 }
@@ -107,13 +101,12 @@ void KeyDecoder::step(unsigned char byte) {
     // Only the byte right after a CR can be the LF of its line end.
     bool cr_before = after_cr_;
     after_cr_ = false;
-    if (cr_before && byte == kLf && state_ == State::kGround && now_ms_ - cr_ms_ <= delay_ms_) return;
+    if (cr_before && byte == kLf && state_ == State::kGround && now_ms_ - cr_ms_ <= delay_ms_)
+      return;
   }
 
   switch (state_) {
-    case State::kGround:
-      ground(byte);
-      return;
+    case State::kGround: ground(byte); return;
 
     case State::kEscape:
       if (byte == '[' || byte == 'O') {
@@ -149,9 +142,7 @@ void KeyDecoder::step(unsigned char byte) {
 
     case State::kCsi:
     case State::kSs3:
-    case State::kCsiLinux:
-      sequence_byte(byte);
-      return;
+    case State::kCsiLinux: sequence_byte(byte); return;
 
     case State::kMouse:
       if (--mouse_left_ == 0) {
@@ -179,9 +170,7 @@ void KeyDecoder::step(unsigned char byte) {
       }
       return;
 
-    case State::kUtf8:
-      utf8_byte(byte);
-      return;
+    case State::kUtf8: utf8_byte(byte); return;
   }
 }
 
@@ -194,26 +183,17 @@ void KeyDecoder::begin_sequence(unsigned char introducer, bool alt) {
 
 void KeyDecoder::ground(unsigned char byte) {
   switch (byte) {
-    case kEsc:
-      state_ = State::kEscape;
-      return;
-    case 0:
-      emit_extended(kCtrlAt);
-      return;
+    case kEsc: state_ = State::kEscape; return;
+    case 0: emit_extended(kCtrlAt); return;
     case kDel:
-    case kBackspace:
-      emit_char(kBackspace);
-      return;
+    case kBackspace: emit_char(kBackspace); return;
     case kCr:
       emit_char(kEnter);
       after_cr_ = true;
       cr_ms_ = now_ms_;
       return;
-    case kLf:
-      emit_char(kEnter);
-      return;
-    default:
-      break;
+    case kLf: emit_char(kEnter); return;
+    default: break;
   }
   if (byte < 0x80) {
     emit_char(byte);
@@ -233,16 +213,14 @@ void KeyDecoder::start_utf8(unsigned char byte) {
 
 void KeyDecoder::utf8_byte(unsigned char byte) {
   switch (utf8_.feed(byte)) {
-    case utf8::Decoder::Step::kMore:
-      return;
+    case utf8::Decoder::Step::kMore: return;
     case utf8::Decoder::Step::kBadStart:
     case utf8::Decoder::Step::kBrokenOff:
       state_ = State::kGround;
       emit_junk();
       step(byte);
       return;
-    case utf8::Decoder::Step::kCharacter:
-      break;
+    case utf8::Decoder::Step::kCharacter: break;
   }
   state_ = State::kGround;
   // A picture glyph of a control code (such as the arrow of 27) typed or

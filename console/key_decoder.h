@@ -108,7 +108,7 @@ class KeyDecoder {
 
   utf8::Decoder utf8_;
 
-  bool after_cr_ = false;   // the last byte was a CR
+  bool after_cr_ = false;  // the last byte was a CR
   long long cr_ms_ = 0;
   bool after_junk_ = false;  // the last key was invalid UTF-8
 };

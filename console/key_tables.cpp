@@ -18,6 +18,7 @@ int alt_scan_code(unsigned char byte) {
 }
 
 int tilde_key(int n) {
+  // clang-format off
   switch (n) {
     case 1: case 7: return scan::kHome;
     case 2: return scan::kIns;
@@ -31,9 +32,11 @@ int tilde_key(int n) {
     case 24: return scan::kF12;
     default: return scan::kUnknown;
   }
+  // clang-format on
 }
 
 int letter_key(unsigned char final_byte) {
+  // clang-format off
   switch (final_byte) {
     case 'A': case 'a': return scan::kUp;
     case 'B': case 'b': return scan::kDown;
@@ -44,8 +47,10 @@ int letter_key(unsigned char final_byte) {
     case 'P': case 'Q': case 'R': case 'S': return scan::kF1 + (final_byte - 'P');
     default: return scan::kUnknown;
   }
+  // clang-format on
 }
 
+// clang-format off
 int keypad_character(unsigned char final_byte) {
   static constexpr char kKeypad[] = "*+,-./0123456789";
   if (final_byte >= 'j' && final_byte <= 'y') return static_cast<unsigned char>(kKeypad[final_byte - 'j']);
@@ -53,5 +58,6 @@ int keypad_character(unsigned char final_byte) {
   if (final_byte == 'X') return '=';
   return -1;
 }
+// clang-format on
 
 }  // namespace console

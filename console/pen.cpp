@@ -33,8 +33,8 @@ std::string colour_params(const TermColour& c, bool fg) {
       if (c.index < 16) return std::to_string((fg ? 90 : 100) + c.index - 8);
       return std::string(fg ? "38;5;" : "48;5;") + std::to_string(c.index);
     case TermColour::Kind::kRgb:
-      return std::string(fg ? "38;2;" : "48;2;") + std::to_string(c.red) + ";" + std::to_string(c.green) + ";" +
-             std::to_string(c.blue);
+      return std::string(fg ? "38;2;" : "48;2;") + std::to_string(c.red) + ";" +
+             std::to_string(c.green) + ";" + std::to_string(c.blue);
   }
   return {};
 }

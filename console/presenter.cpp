@@ -26,7 +26,9 @@ const charset::TerminalCharset& utf8_charset() {
 
 Presenter::Presenter() : glyphs_(utf8_charset()) { forget_front(); }
 
-void Presenter::set_charset(const charset::TerminalCharset& charset) { glyphs_ = charset::GlyphWriter(charset); }
+void Presenter::set_charset(const charset::TerminalCharset& charset) {
+  glyphs_ = charset::GlyphWriter(charset);
+}
 
 Presenter::Look Presenter::look_at(const Screen& screen, int row, int col) const {
   Look look;
@@ -34,10 +36,12 @@ Presenter::Look Presenter::look_at(const Screen& screen, int row, int col) const
   const HostedCell* hosted = screen.hosted(row, col);
   if (hosted == nullptr) {
     look.code = cell.ch;
-    look.pen = Pen{TermColour::indexed(ansi_index(cell.fg)), TermColour::indexed(ansi_index(cell.bg)), 0};
+    look.pen =
+        Pen{TermColour::indexed(ansi_index(cell.fg)), TermColour::indexed(ansi_index(cell.bg)), 0};
     return look;
   }
-  look.pen = Pen{within_depth(hosted->fg, colour_depth_), within_depth(hosted->bg, colour_depth_), hosted->attrs};
+  look.pen = Pen{within_depth(hosted->fg, colour_depth_), within_depth(hosted->bg, colour_depth_),
+                 hosted->attrs};
   look.width = hosted->width;
   if (hosted->width == 0) {
     look.code = Look::kRightHalf;
@@ -50,12 +54,15 @@ Presenter::Look Presenter::look_at(const Screen& screen, int row, int col) const
   return look;
 }
 
-bool Presenter::fg_matters(const Look& look) { return !blank(look) || (look.pen.attrs & kAttributesWithForeground); }
+bool Presenter::fg_matters(const Look& look) {
+  return !blank(look) || (look.pen.attrs & kAttributesWithForeground);
+}
 
 // A blank shows only its background: its foreground does not matter.
 bool Presenter::looks_same(const Look& a, const Look& b) {
-  return a.code == b.code && a.width == b.width && a.pen.bg == b.pen.bg && a.pen.attrs == b.pen.attrs &&
-         (a.code != Look::kOther || a.chars == b.chars) && (a.pen.fg == b.pen.fg || !fg_matters(a));
+  return a.code == b.code && a.width == b.width && a.pen.bg == b.pen.bg &&
+         a.pen.attrs == b.pen.attrs && (a.code != Look::kOther || a.chars == b.chars) &&
+         (a.pen.fg == b.pen.fg || !fg_matters(a));
 }
 
 void Presenter::forget_front() { known_.fill(false); }
@@ -82,7 +89,8 @@ void Presenter::move_to(int row, int col, std::string& out) {
   const size_t column_move = col == 1 ? 1 : 3 + digits(col);
   if (cur_row_ == row && cur_col_ != 0) {
     to_column();
-  } else if (cur_row_ != 0 && row == cur_row_ + 1 && cur_row_ < (region_bottom_ ? region_bottom_ : kScrollRows) &&
+  } else if (cur_row_ != 0 && row == cur_row_ + 1 &&
+             cur_row_ < (region_bottom_ ? region_bottom_ : kScrollRows) &&
              (col == 1 ? 0 : column_move) + 2 < full_move) {
     // A line feed above the scroll region's last row (row 24 while none is
     // set) only moves down; there it could scroll.
@@ -111,7 +119,8 @@ int Presenter::put(int row, int col, const Look& look, std::string& out) {
     glyphs_.put(static_cast<uint8_t>(look.code), out);
     // The full block of a terminal without it is a blank in reverse video,
     // which ends with reverse video off.
-    if (glyphs_.charset().glyph(static_cast<uint8_t>(look.code)).form == charset::Form::kReverseBlank)
+    if (glyphs_.charset().glyph(static_cast<uint8_t>(look.code)).form ==
+        charset::Form::kReverseBlank)
       pen_.turned_off(attr::kReverse);
   } else if (look.code == Look::kRightHalf) {
     // Alone, without the left half that covers it: a blank.
@@ -119,7 +128,8 @@ int Presenter::put(int row, int col, const Look& look, std::string& out) {
   } else {
     glyphs_.put_other(look.chars[0], out);
     if (glyphs_.charset().utf8()) {
-      for (size_t k = 1; k < look.chars.size() && look.chars[k] != 0; ++k) utf8::append(out, look.chars[k]);
+      for (size_t k = 1; k < look.chars.size() && look.chars[k] != 0; ++k)
+        utf8::append(out, look.chars[k]);
       if (look.width == 2 && col < cols_) width = 2;
       // The terminal's idea of a character's width may differ from the
       // emulator's: after anything but a plain one-column character the
@@ -153,7 +163,8 @@ bool Presenter::gap_reusable(int row, int from, int to, const Screen& screen, si
     int i = index(row, c);
     const Look want = look_at(screen, row, c);
     if (want.code >= Look::kOther) return false;
-    if (!known_[i] || !looks_same(front_[i], want) || !pen_.fits(want.pen, fg_matters(want))) return false;
+    if (!known_[i] || !looks_same(front_[i], want) || !pen_.fits(want.pen, fg_matters(want)))
+      return false;
     const auto code = static_cast<uint8_t>(want.code);
     if (!glyphs_.fits(code)) return false;
     bytes += glyphs_.charset().glyph(code).bytes.size();
@@ -165,7 +176,8 @@ bool Presenter::gap_reusable(int row, int from, int to, const Screen& screen, si
 void Presenter::send_input_modes(std::string& out) {
   if (input_modes_ == sent_modes_) return;
   if (input_modes_.application_cursor_keys != sent_modes_.application_cursor_keys)
-    out += input_modes_.application_cursor_keys ? esc::kCursorKeysApplication : esc::kCursorKeysNormal;
+    out +=
+        input_modes_.application_cursor_keys ? esc::kCursorKeysApplication : esc::kCursorKeysNormal;
   if (input_modes_.application_keypad != sent_modes_.application_keypad)
     out += input_modes_.application_keypad ? esc::kKeypadApplication : esc::kKeypadNormal;
   if (input_modes_.bracketed_paste != sent_modes_.bracketed_paste)
@@ -219,7 +231,8 @@ bool Presenter::replay(const Screen& screen, const RowMove& move, std::string& o
     cur_row_ = cur_col_ = 0;  // setting the region homes the cursor
   }
   const auto row_start = [](int r) { return static_cast<ptrdiff_t>((r - 1) * kCols); };
-  const auto first = row_start(move.top), last = row_start(move.bottom + 1), span = row_start(n + 1);
+  const auto first = row_start(move.top), last = row_start(move.bottom + 1),
+             span = row_start(n + 1);
   if (move.lines > 0) {
     move_to(move.bottom, 1, out);
     out.append(static_cast<size_t>(n), '\n');

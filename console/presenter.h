@@ -115,7 +115,7 @@ class Presenter {
   int cur_row_ = 0;  // 0: unknown
   int cur_col_ = 0;
   int cursor_shown_ = -1;  // -1 unknown, 0 hidden, 1 shown
-  int region_top_ = 0;  // the scroll region set; 0: none (the whole terminal)
+  int region_top_ = 0;     // the scroll region set; 0: none (the whole terminal)
   int region_bottom_ = 0;
   bool reassert_ = false;
   bool reenter_ = false;  // the alternate screen was left by the restore

@@ -11,8 +11,9 @@
 namespace console {
 
 std::string_view start_sequence() {
-  static const std::string sequence =
-      std::string(esc::kAlternateScreenEnter) + std::string(esc::kAutowrapOff) + std::string(esc::kCursorHide);
+  static const std::string sequence = std::string(esc::kAlternateScreenEnter) +
+                                      std::string(esc::kAutowrapOff) +
+                                      std::string(esc::kCursorHide);
   return sequence;
 }
 
@@ -22,8 +23,9 @@ std::string_view start_sequence() {
 // line-drawing set.
 std::string_view restore_sequence() {
   static const std::string sequence =
-      std::string(esc::kAttributesReset) + std::string(esc::kScrollRegionReset) + std::string(esc::kAutowrapOn) +
-      std::string(esc::kCursorKeysNormal) + std::string(esc::kKeypadNormal) + std::string(esc::kBracketedPasteOff) +
+      std::string(esc::kAttributesReset) + std::string(esc::kScrollRegionReset) +
+      std::string(esc::kAutowrapOn) + std::string(esc::kCursorKeysNormal) +
+      std::string(esc::kKeypadNormal) + std::string(esc::kBracketedPasteOff) +
       std::string(esc::kAlternateScreenLeave) + std::string(esc::kAttributesReset) +
       std::string(esc::kCharsetAscii) + std::string(esc::kCursorShow);
   return sequence;
@@ -52,8 +54,9 @@ void Presenter::notice(std::string& out) {
   }
   out += esc::kClearScreen;
   out += esc::kCursorHome;
-  std::string text = "Reel Register needs at least " + std::to_string(kMinCols) + "x" + std::to_string(kMinRows) +
-                     "; the terminal is " + std::to_string(term_cols_) + "x" + std::to_string(term_rows_);
+  std::string text = "Reel Register needs at least " + std::to_string(kMinCols) + "x" +
+                     std::to_string(kMinRows) + "; the terminal is " + std::to_string(term_cols_) +
+                     "x" + std::to_string(term_rows_);
   if (text.size() > static_cast<size_t>(term_cols_)) text.resize(static_cast<size_t>(term_cols_));
   glyphs_.put_text(text, out);
   cur_row_ = cur_col_ = 0;

@@ -168,8 +168,8 @@ void Screen::put_hosted(int row, int col, const HostedCell& cell) {
     std::swap(fg, bg);
     bg &= 7;
   }
-  cells_[i] = Cell{code ? *code : static_cast<uint8_t>(cell.width == 0 ? ' ' : '?'), static_cast<uint8_t>(fg),
-                   static_cast<uint8_t>(bg)};
+  cells_[i] = Cell{code ? *code : static_cast<uint8_t>(cell.width == 0 ? ' ' : '?'),
+                   static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)};
   touched_[i] = true;
   row_touched_[static_cast<size_t>(row - 1)] = true;
   hosted_cells_[i] = cell;

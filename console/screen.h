@@ -92,7 +92,6 @@ class Screen {
   bool moves_lost() const { return moves_lost_; }
   void mark_presented();
 
-
  private:
   static int index(int row, int col) { return (row - 1) * kCols + (col - 1); }
   void put(uint8_t ch);

@@ -35,7 +35,8 @@ volatile sig_atomic_t g_continue = 0;
 volatile sig_atomic_t g_child = 0;
 
 void put_back_terminal() {
-  if (g_out_fd >= 0 && g_restore_len > 0) (void)platform::write_all(g_out_fd, std::string_view(g_restore, g_restore_len));
+  if (g_out_fd >= 0 && g_restore_len > 0)
+    (void)platform::write_all(g_out_fd, std::string_view(g_restore, g_restore_len));
   if (g_tty_fd >= 0) ::tcsetattr(g_tty_fd, TCSANOW, &g_saved);
 }
 
@@ -81,7 +82,8 @@ void on_noted(int sig) {
   int saved_errno = errno;
   switch (sig) {
     case SIGTSTP:
-      if (const pid_t child = g_hooks.running_command != nullptr ? g_hooks.running_command() : 0; child > 0) {
+      if (const pid_t child = g_hooks.running_command != nullptr ? g_hooks.running_command() : 0;
+          child > 0) {
         // The command stops with the program: it may not go on writing or
         // reading its keys unseen. Its host continues it after the repaint.
         ::kill(-child, SIGSTOP);
@@ -110,7 +112,9 @@ void on_noted(int sig) {
   errno = saved_errno;
 }
 
-void set_handler(int sig, void (*fn)(int), int flags = 0) { platform::set_handler(sig, fn, flags, &g_old[sig]); }
+void set_handler(int sig, void (*fn)(int), int flags = 0) {
+  platform::set_handler(sig, fn, flags, &g_old[sig]);
+}
 
 }  // namespace
 

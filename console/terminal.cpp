@@ -93,7 +93,8 @@ void TerminalBackend::Impl::end_input() {
   input_ended = true;
 }
 
-TerminalBackend::TerminalBackend(int in_fd, int out_fd) : impl_(std::make_unique<Impl>(in_fd, out_fd)) {}
+TerminalBackend::TerminalBackend(int in_fd, int out_fd)
+    : impl_(std::make_unique<Impl>(in_fd, out_fd)) {}
 
 TerminalBackend::~TerminalBackend() { restore(); }
 
@@ -112,9 +113,9 @@ bool TerminalBackend::start() {
   }
   int rows = 0, cols = 0;
   if (t.size(rows, cols) && (rows < kMinRows || cols < kMinCols)) {
-    std::string msg = "Reel Register needs a terminal of at least " + std::to_string(kMinCols) + " columns and " +
-                      std::to_string(kMinRows) + " rows; this one has " + std::to_string(cols) + "x" +
-                      std::to_string(rows) + ".\n";
+    std::string msg = "Reel Register needs a terminal of at least " + std::to_string(kMinCols) +
+                      " columns and " + std::to_string(kMinRows) + " rows; this one has " +
+                      std::to_string(cols) + "x" + std::to_string(rows) + ".\n";
     t.write_all(msg);
     return false;
   }
@@ -133,7 +134,8 @@ bool TerminalBackend::start() {
   t.can_stop = signals::job_control() && ::getsid(0) != ::getpid();
   if (t.modes.saved() && t.can_stop) {
     const cc_t susp = t.modes.original().c_cc[VSUSP];
-    if (susp != _POSIX_VDISABLE && susp < 0x20 && susp != '\b' && susp != '\n' && susp != '\r' && susp != 0x1b)
+    if (susp != _POSIX_VDISABLE && susp < 0x20 && susp != '\b' && susp != '\n' && susp != '\r' &&
+        susp != 0x1b)
       t.suspend_key = susp;
   }
   t.modes.set(t.raw);
@@ -163,7 +165,8 @@ std::optional<std::string> TerminalBackend::read_key(int timeout_ms) {
     t.handle_signals();
     long long now = monotonic_ms();
     if (auto key = t.decoder.next(now)) {
-      if (t.suspend_key >= 0 && key->size() == 1 && static_cast<unsigned char>((*key)[0]) == t.suspend_key) {
+      if (t.suspend_key >= 0 && key->size() == 1 &&
+          static_cast<unsigned char>((*key)[0]) == t.suspend_key) {
         // Keys typed before it have been taken; the screen comes back whole
         // when the program continues.
         signals::suspend();

@@ -21,7 +21,8 @@ HostedCell cell_of(const VTermScreenCell& v) {
   if (v.chars[0] == static_cast<uint32_t>(-1)) {
     cell.width = 0;
   } else {
-    for (int k = 0; k < HostedCell::kMaxChars && k < VTERM_MAX_CHARS_PER_CELL && v.chars[k] != 0; ++k)
+    for (int k = 0; k < HostedCell::kMaxChars && k < VTERM_MAX_CHARS_PER_CELL && v.chars[k] != 0;
+         ++k)
       cell.chars[static_cast<size_t>(k)] = v.chars[k];
     cell.width = v.width == 2 ? 2 : 1;
   }
@@ -74,21 +75,26 @@ struct VtermScreen::State {
   // makes the terminal scroll them rather than send them again.
   static int moverect(VTermRect dest, VTermRect src, void* user) {
     auto* s = static_cast<State*>(user);
-    if (src.start_col != 0 || src.end_col != s->cols || dest.start_col != 0 || dest.end_col != s->cols) return 0;
+    if (src.start_col != 0 || src.end_col != s->cols || dest.start_col != 0 ||
+        dest.end_col != s->cols)
+      return 0;
     const int lines = src.start_row - dest.start_row;
     const int top = std::min(src.start_row, dest.start_row);
     const int bottom = std::max(src.end_row, dest.end_row);  // one past the last
     if (lines == 0 || s->moves.size() >= kMaxMoves) return 0;
     s->moves.push_back(RowMove{top + 1, bottom, lines});
     // Cells changed and not yet copied move with their rows.
-    const auto row_start = [s](int r) { return s->dirty.begin() + static_cast<ptrdiff_t>(r * s->cols); };
+    const auto row_start = [s](int r) {
+      return s->dirty.begin() + static_cast<ptrdiff_t>(r * s->cols);
+    };
     const int height = src.end_row - src.start_row;
     if (lines > 0) {
       std::move(row_start(src.start_row), row_start(src.end_row), row_start(dest.start_row));
       std::move(s->dirty_rows.begin() + src.start_row, s->dirty_rows.begin() + src.end_row,
                 s->dirty_rows.begin() + dest.start_row);
     } else {
-      std::move_backward(row_start(src.start_row), row_start(src.end_row), row_start(dest.start_row + height));
+      std::move_backward(row_start(src.start_row), row_start(src.end_row),
+                         row_start(dest.start_row + height));
       std::move_backward(s->dirty_rows.begin() + src.start_row, s->dirty_rows.begin() + src.end_row,
                          s->dirty_rows.begin() + dest.start_row + height);
     }
@@ -127,7 +133,9 @@ struct VtermScreen::State {
 };
 
 VtermScreen::VtermScreen(int rows, int cols)
-    : state_(std::make_unique<State>()), rows_(std::clamp(rows, 1, kRows)), cols_(std::clamp(cols, 1, kCols)) {
+    : state_(std::make_unique<State>()),
+      rows_(std::clamp(rows, 1, kRows)),
+      cols_(std::clamp(cols, 1, kCols)) {
   State& s = *state_;
   s.rows = rows_;
   s.cols = cols_;
@@ -160,7 +168,8 @@ void VtermScreen::start_from(const Screen& screen, int row, int col, int first_r
   bytes += std::string(esc::kCsi) + "0;" + std::to_string(sgr_foreground(screen.fg())) + ";" +
            std::to_string(sgr_background(screen.bg())) + esc::kGraphicsFinal;
   if (first_row > 0 && last_row >= first_row)
-    bytes += std::string(esc::kCsi) + std::to_string(first_row) + ";" + std::to_string(last_row) + "r";
+    bytes +=
+        std::string(esc::kCsi) + std::to_string(first_row) + ";" + std::to_string(last_row) + "r";
   bytes += std::string(esc::kCsi) + std::to_string(std::clamp(row, 1, rows_)) + ";" +
            std::to_string(std::clamp(col, 1, cols_)) + esc::kCursorPositionFinal;
   write(bytes);

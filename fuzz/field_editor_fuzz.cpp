@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Screen before = con.screen();
   const bool visible = con.screen().cursor_visible();
 
-  const Field field{.row = row, .column = col, .width = width, .numeric_only = numeric, .upper_case = upper};
+  const Field field{
+      .row = row, .column = col, .width = width, .numeric_only = numeric, .upper_case = upper};
   const int fend = col + std::min(width, kCols + 1 - col);
   const unsigned char filler = numeric ? '0' : 250;
   for (;;) {
@@ -93,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(now.cell(row, c).ch == want);
       check(want >= 32 && want != 127 && want != 219);
     }
-    for (unsigned char ch : text) check(ascii::is_printable(ch) && (!numeric || ascii::is_digit(ch)));
+    for (unsigned char ch : text)
+      check(ascii::is_printable(ch) && (!numeric || ascii::is_digit(ch)));
   }
   return 0;
 }

@@ -60,7 +60,8 @@ void drain(console::KeyDecoder& d, long long now, std::vector<std::string>& out)
   CHECK(t >= -1 && t <= kDelay);
 }
 
-std::vector<std::string> ended(console::KeyDecoder& d, long long now, std::vector<std::string> out) {
+std::vector<std::string> ended(console::KeyDecoder& d, long long now,
+                               std::vector<std::string> out) {
   d.finish();
   CHECK(d.timeout_ms(now) == -1);
   drain(d, now, out);
@@ -69,7 +70,8 @@ std::vector<std::string> ended(console::KeyDecoder& d, long long now, std::vecto
 }
 
 // Feeds bytes in pieces whose sizes and gaps come from the provider.
-std::vector<std::string> feed_in_pieces(FuzzedDataProvider& fdp, const std::string& bytes, int max_gap) {
+std::vector<std::string> feed_in_pieces(FuzzedDataProvider& fdp, const std::string& bytes,
+                                        int max_gap) {
   console::KeyDecoder d(kDelay);
   std::vector<std::string> out;
   long long now = 0;
@@ -102,10 +104,12 @@ std::string make_sequence(FuzzedDataProvider& fdp) {
   s += csi ? '[' : 'O';
   std::string params;
   const int np = fdp.ConsumeIntegralInRange<int>(0, fdp.ConsumeBool() ? 4 : 60);
-  for (int i = 0; i < np; ++i) params += static_cast<char>(fdp.ConsumeIntegralInRange<int>(0x30, 0x3F));
+  for (int i = 0; i < np; ++i)
+    params += static_cast<char>(fdp.ConsumeIntegralInRange<int>(0x30, 0x3F));
   std::string inter;
   const int ni = fdp.ConsumeIntegralInRange<int>(0, fdp.ConsumeBool() ? 1 : 40);
-  for (int i = 0; i < ni; ++i) inter += static_cast<char>(fdp.ConsumeIntegralInRange<int>(0x20, 0x2F));
+  for (int i = 0; i < ni; ++i)
+    inter += static_cast<char>(fdp.ConsumeIntegralInRange<int>(0x20, 0x2F));
   const char final_byte = static_cast<char>(fdp.ConsumeIntegralInRange<int>(0x40, 0x7E));
   s += params;
   bool digits = !params.empty() && params.size() <= 32;
@@ -115,7 +119,8 @@ std::string make_sequence(FuzzedDataProvider& fdp) {
   s += final_byte;
   if (csi && params.empty() && inter.empty()) {
     if (final_byte == 'M') {
-      for (int i = 0; i < 3; ++i) s += static_cast<char>(fdp.ConsumeIntegralInRange<int>(0x20, 0x7E));
+      for (int i = 0; i < 3; ++i)
+        s += static_cast<char>(fdp.ConsumeIntegralInRange<int>(0x20, 0x7E));
     } else if (final_byte == '[') {
       s += static_cast<char>(fdp.ConsumeIntegralInRange<int>(0x40, 0x7E));
     }
@@ -127,7 +132,8 @@ std::string make_sequence(FuzzedDataProvider& fdp) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider fdp(data, size);
-  const std::string bytes = fdp.ConsumeBytesAsString(fdp.ConsumeIntegralInRange<std::size_t>(0, 512));
+  const std::string bytes =
+      fdp.ConsumeBytesAsString(fdp.ConsumeIntegralInRange<std::size_t>(0, 512));
 
   // 1. Splits within the delay decode as the whole does.
   std::vector<std::string> whole;

@@ -1,8 +1,8 @@
 // Arbitrary schedule file bytes purged as of a date key taken from the input:
 // the new schedule file holds exactly the lines the purge's rule keeps (as the
 // reader gives them: LF ends a line, a CR right before it or at the end of the
-// content is not part of it, a byte 26 ends the content), each ended by CR LF, in their order, and then
-// everything from the first byte 26 on, unchanged; OLD.DAT is gone.
+// content is not part of it, a byte 26 ends the content), each ended by CR LF, in their order, and
+// then everything from the first byte 26 on, unchanged; OLD.DAT is gone.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>

@@ -27,7 +27,9 @@ FileSource::FileSource(const std::string& path)
   if (!file_) platform::raise_errno(errno, path);
 }
 
-size_t FileSource::read(std::span<char> buffer) { return read_descriptor(file_.get(), buffer, path_); }
+size_t FileSource::read(std::span<char> buffer) {
+  return read_descriptor(file_.get(), buffer, path_);
+}
 
 size_t MemorySource::read(std::span<char> buffer) {
   const size_t n = std::min(buffer.size(), rest_.size());

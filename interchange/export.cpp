@@ -95,8 +95,8 @@ bool in_window(const model::Showing& s, const ExportOptions& options) {
   return day >= options.from_day && day <= options.to_day;
 }
 
-ExportCounts export_ics(const store::ScheduleFile& schedule, const ExportOptions& options, platform::Sink& out,
-                        const SkipReport& skipped) {
+ExportCounts export_ics(const store::ScheduleFile& schedule, const ExportOptions& options,
+                        platform::Sink& out, const SkipReport& skipped) {
   ExportCounts counts;
   store::LineReader reader(schedule);
   IcsWriter writer(out, options.stamp, options.alarm_minutes);
@@ -138,13 +138,14 @@ struct Programme {
   uint16_t minutes;  // the playing time: the end is start + minutes
 };
 
-ExportCounts export_xmltv(const store::ScheduleFile& schedule, const ExportOptions& options, platform::Sink& out,
-                          const SkipReport& skipped) {
+ExportCounts export_xmltv(const store::ScheduleFile& schedule, const ExportOptions& options,
+                          platform::Sink& out, const SkipReport& skipped) {
   ExportCounts counts;
   std::vector<Programme> programmes;
   std::string titles;
   std::vector<std::string> channels;  // as the records hold them, in the order first met
-  std::unordered_map<std::string, uint32_t> channel_index;  // by the channel without trailing blanks
+  std::unordered_map<std::string, uint32_t>
+      channel_index;  // by the channel without trailing blanks
   {
     store::LineReader reader(schedule);
     // Room for as many programmes and title bytes as the file could hold, so
@@ -171,7 +172,8 @@ ExportCounts export_xmltv(const store::ScheduleFile& schedule, const ExportOptio
       // Channels that differ only in trailing blanks are one channel.
       std::string key = channel;
       while (!key.empty() && key.back() == ' ') key.pop_back();
-      const auto [it, added] = channel_index.try_emplace(key, static_cast<uint32_t>(channels.size()));
+      const auto [it, added] =
+          channel_index.try_emplace(key, static_cast<uint32_t>(channels.size()));
       if (added) channels.push_back(std::move(channel));
       programmes.push_back(Programme{s.showing->start, titles.size(),
                                      static_cast<uint32_t>(s.showing->title.size()), it->second,

@@ -24,12 +24,12 @@ enum class Format { ics, xmltv };
 
 struct ExportOptions {
   Format format = Format::ics;
-  model::CivilDate today;     // for the year of each showing
-  time_t stamp = 0;           // the DTSTAMP of the events
-  long from_day = LONG_MIN;   // the window: days since 1970-01-01 of the
-  long to_day = LONG_MAX;     // showings' dates, both included
-  int alarm_minutes = -1;     // a display reminder that many minutes before
-                              // each event; none when negative
+  model::CivilDate today;    // for the year of each showing
+  time_t stamp = 0;          // the DTSTAMP of the events
+  long from_day = LONG_MIN;  // the window: days since 1970-01-01 of the
+  long to_day = LONG_MAX;    // showings' dates, both included
+  int alarm_minutes = -1;    // a display reminder that many minutes before
+                             // each event; none when negative
 };
 
 // Told of each skipped line: its number (from 1) and the reason.

@@ -95,7 +95,8 @@ void IcsWriter::begin() {
   put_lines(head);
 }
 
-IcsWriter::IcsWriter(platform::Sink& out, time_t stamp, int alarm_minutes) : out_(out), event_(new Event) {
+IcsWriter::IcsWriter(platform::Sink& out, time_t stamp, int alarm_minutes)
+    : out_(out), event_(new Event) {
   Event& e = *event_;
   e.component = icalcomponent_new_vevent();
   if (e.component == nullptr) fail("creating an event");

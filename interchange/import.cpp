@@ -32,7 +32,7 @@ enum Reason {
 };
 
 const char* const kReasonNames[kReasons] = {
-    "bad start time", "other channel",   "not a movie", "title not matching", "outside the dates",
+    "bad start time",  "other channel", "not a movie", "title not matching", "outside the dates",
     "no playing time", "already ended", "no title",    "duplicate",
 };
 
@@ -40,11 +40,11 @@ struct Channel {
   std::string id;
   std::string display_name;
   bool has_display_name = false;
-  bool chosen = false;               // selected by a --channel option
+  bool chosen = false;                // selected by a --channel option
   std::optional<std::string> mapped;  // its name from --channel, --rename or --channels
-  bool used = false;                 // has a programme to import
-  std::vector<size_t> open;          // its open programmes (places in opens_)
-  std::string name;                  // the record's channel, once resolved
+  bool used = false;                  // has a programme to import
+  std::vector<size_t> open;           // its open programmes (places in opens_)
+  std::string name;                   // the record's channel, once resolved
 };
 
 // A programme taken: its record, whose channel is known once every
@@ -174,7 +174,8 @@ class Planner : public XmltvHandler {
       start.hour = c.hour;
       start.minute = c.minute;
       line.clear();
-      model::compose_into(line, record_values(start, c.minutes, channels_[c.channel].name, c.title));
+      model::compose_into(line,
+                          record_values(start, c.minutes, channels_[c.channel].name, c.title));
       if (seen.insert(line, seen.size() + 1) != 0) {
         skip(kDuplicate);
         continue;
@@ -296,7 +297,8 @@ class Planner : public XmltvHandler {
 
 }  // namespace
 
-ImportResult plan_import(ByteSource& listings, const ImportOptions& options, model::LineSet& taken) {
+ImportResult plan_import(ByteSource& listings, const ImportOptions& options,
+                         model::LineSet& taken) {
   Planner planner(options);
   read_xmltv(listings, planner);
   return planner.finish(taken);

@@ -28,13 +28,13 @@ struct ChannelChoice {
 };
 
 struct ImportOptions {
-  bool all = false;                    // every programme, not only movies
+  bool all = false;                     // every programme, not only movies
   std::vector<ChannelChoice> channels;  // none selected: every channel
-  std::vector<std::string> titles;     // kept titles contain one of them; none: any
-  long from_day = 0;                   // local days since 1970-01-01, inclusive
+  std::vector<std::string> titles;      // kept titles contain one of them; none: any
+  long from_day = 0;                    // local days since 1970-01-01, inclusive
   long to_day = 0;
-  time_t now = 0;                      // programmes ended by then are skipped
-  std::string language;                // primary language of LANG, or empty
+  time_t now = 0;                        // programmes ended by then are skipped
+  std::string language;                  // primary language of LANG, or empty
   std::vector<std::string> movie_words;  // more words of movie categories (--category)
 };
 

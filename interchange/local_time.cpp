@@ -54,7 +54,8 @@ LocalTime LocalClock::at(time_t t) {
     h.plain = false;
     const time_t first = static_cast<time_t>(hour * 3600);
     const time_t last = first + 3599;
-    struct tm a {}, b {};
+    struct tm a {
+    }, b{};
     if (localtime_r(&first, &a) != nullptr && localtime_r(&last, &b) != nullptr &&
         a.tm_gmtoff == b.tm_gmtoff && is_plain(a, first, a.tm_gmtoff) &&
         is_plain(b, last, b.tm_gmtoff)) {

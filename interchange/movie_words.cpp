@@ -9,6 +9,7 @@ namespace interchange {
 namespace {
 
 // Movie words in the languages of the listings services, in lower case.
+// clang-format off
 constexpr std::string_view kWords[] = {
     // English
     "movie", "movies", "film", "films", "feature film", "feature films", "motion picture",
@@ -47,6 +48,7 @@ constexpr std::string_view kWords[] = {
     "\u092b\u093c\u093f\u0932\u094d\u092e", "\u0e20\u0e32\u0e1e\u0e22\u0e19\u0e15\u0e23\u0e4c",
     "phim", "phim truy\u1ec7n",
 };
+// clang-format on
 
 // The lower case of the letters of the Latin, Greek and Cyrillic alphabets
 // (and the Greek final sigma as the plain one); any other character as it is.
@@ -54,6 +56,7 @@ char32_t fold(char32_t cp) {
   if (cp < 0x80) return ascii::to_lower(cp);
   if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 32;
   if (cp < 0x100) return cp;
+  // clang-format off
   if (cp <= 0x17F) {
     if (cp == 0x130) return 'i';
     if (cp == 0x178) return 0xFF;
@@ -61,6 +64,7 @@ char32_t fold(char32_t cp) {
     if (((cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E)) && cp % 2 == 1) return cp + 1;
     return cp;
   }
+  // clang-format on
   if (cp >= 0x391 && cp <= 0x3A9 && cp != 0x3A2) return cp + 32;
   if (cp == 0x386) return 0x3AC;
   if (cp >= 0x388 && cp <= 0x38A) return cp + 37;
@@ -101,6 +105,7 @@ std::u32string folded(std::string_view text) {
 
 // What may stand between a movie word and the genre after it.
 bool is_separator(char32_t cp) {
+  // clang-format off
   switch (cp) {
     case '/': case '-': case ',': case ':': case ';': case '|': case '(': case '[': case '.':
     case 0xB7: case 0x2013: case 0x2014: case 0x2022:
@@ -108,6 +113,7 @@ bool is_separator(char32_t cp) {
     default:
       return false;
   }
+  // clang-format on
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ namespace {
 // The white space of Unicode (its White_Space property), and the invisible
 // zero-width space and byte-order mark that listings also pad titles with.
 bool is_space(char32_t cp) {
+  // clang-format off
   switch (cp) {
     case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
     case 0x1680: case 0x180E: case 0x200B: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
@@ -39,6 +40,7 @@ bool is_space(char32_t cp) {
     default:
       return cp >= 0x2000 && cp <= 0x200A;
   }
+  // clang-format on
 }
 
 // The character that ends just before text[end] (ASCII or valid UTF-8): its
@@ -54,6 +56,7 @@ size_t last_character(std::string_view text, size_t end, char32_t& cp) {
 
 // U+00C0 to U+017F, the accented Latin letters, as their plain letters
 // ("" where the character has no plain form).
+// clang-format off
 const char* const kLatin[] = {
     // U+00C0
     "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
@@ -80,6 +83,7 @@ const char* const kLatin[] = {
     // U+0170
     "U", "u", "U", "u", "W", "w", "Y", "y", "Y", "Z", "z", "Z", "z", "Z", "z", "s",
 };
+// clang-format on
 
 // The plain ASCII form of a character outside 32-126, or nullptr.
 const char* plain_form(char32_t cp) {
@@ -90,6 +94,7 @@ const char* plain_form(char32_t cp) {
   // Invisible, with no width: nothing.
   if (cp == 0x200B || cp == 0xFEFF || cp == 0x180E) return "";
   if (is_space(cp)) return " ";
+  // clang-format off
   switch (cp) {
     case 0xA9: return "(C)";
     case 0xAE: return "(R)";
@@ -106,6 +111,7 @@ const char* plain_form(char32_t cp) {
     case 0x021B: return "t";
     default: return nullptr;
   }
+  // clang-format on
 }
 
 }  // namespace
@@ -172,6 +178,7 @@ std::string channel_name(std::string_view utf8) {
   return out;
 }
 
+// clang-format off
 std::string display_channel_name(std::string_view utf8) {
   std::string_view rest = trim(utf8);
   size_t i = 0;
@@ -188,6 +195,7 @@ std::string display_channel_name(std::string_view utf8) {
   }
   return channel_name(utf8);
 }
+// clang-format on
 
 std::string channel_id(std::string_view channel) {
   while (!channel.empty() && channel.back() == ' ') channel.remove_suffix(1);

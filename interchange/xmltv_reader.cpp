@@ -20,8 +20,8 @@ enum class Capture { none, display_name, title, category, length };
 struct Reader {
   XML_Parser parser = nullptr;
   XmltvHandler* handler = nullptr;
-  int depth = 0;           // open elements
-  int capture_depth = 0;   // depth of the element being captured
+  int depth = 0;          // open elements
+  int capture_depth = 0;  // depth of the element being captured
   Capture capture = Capture::none;
   bool in_channel = false;
   bool in_programme = false;
@@ -133,8 +133,7 @@ void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** atts) {
       assign(p.length_units, attribute(atts, "units"));
       begin_capture(r, Capture::length, &p.length);
     }
-  } else if (r.in_channel && !r.channel.has_display_name &&
-             is(name, "display-name")) {
+  } else if (r.in_channel && !r.channel.has_display_name && is(name, "display-name")) {
     r.channel.has_display_name = true;
     begin_capture(r, Capture::display_name, &r.channel.display_name);
   }
@@ -190,7 +189,8 @@ bool single_byte_map(const char* name, int (&map)[256]) {
   if (!readable) return false;
   // What expat asks of an encoding it is given.
   for (int b = 0; b < 128; ++b) {
-    if (std::string_view("$@\\^`{}~").find(static_cast<char>(b)) != std::string_view::npos) continue;
+    if (std::string_view("$@\\^`{}~").find(static_cast<char>(b)) != std::string_view::npos)
+      continue;
     if (map[b] != b) return false;
   }
   return true;

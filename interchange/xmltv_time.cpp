@@ -24,19 +24,19 @@ struct ZoneName {
 // zone, the offset of the first zone Date::Manip lists it under: CST is
 // Chicago's, PST Los Angeles'). In alphabetical order, for the search.
 constexpr ZoneName kZoneNames[] = {
-    {"A", -60}, {"ACDT", 630}, {"ACST", 570}, {"ADT", -180}, {"AEDT", 660}, {"AEST", 600},
-    {"AKDT", -480}, {"AKST", -540}, {"AST", -240}, {"AWST", 480}, {"B", -120}, {"BST", 60},
-    {"C", -180}, {"CAT", 120}, {"CDT", -300}, {"CEST", 120}, {"CET", 60}, {"CHST", 600},
-    {"CST", -360}, {"D", -240}, {"E", -300}, {"EAT", 180}, {"EDT", -240}, {"EEST", 180},
-    {"EET", 120}, {"EST", -300}, {"F", -360}, {"G", -420}, {"GMT", 0}, {"H", -480}, {"HDT", -540},
-    {"HKT", 480}, {"HST", -600}, {"I", -540}, {"IDT", 180}, {"IST", 330}, {"JST", 540},
-    {"K", -600}, {"KST", 540}, {"L", -660}, {"M", -720}, {"MDT", -360}, {"MEST", 120}, {"MET", 60},
-    {"MSK", 180}, {"MST", -420}, {"N", 60}, {"NDT", -150}, {"NST", -210}, {"NZDT", 780},
-    {"NZST", 720}, {"O", 120}, {"P", 180}, {"PDT", -420}, {"PKT", 300}, {"PST", -480}, {"Q", 240},
-    {"R", 300}, {"S", 360}, {"SAST", 120}, {"SST", -660}, {"T", 420}, {"U", 480}, {"UT", 0},
-    {"UTC", 0}, {"V", 540}, {"W", 600}, {"WAT", 60}, {"WEST", 60}, {"WET", 0}, {"WIB", 420},
-    {"WIT", 540}, {"WITA", 480}, {"X", 660}, {"Y", 720}, {"Z", 0}
-};
+    {"A", -60},     {"ACDT", 630},  {"ACST", 570}, {"ADT", -180}, {"AEDT", 660}, {"AEST", 600},
+    {"AKDT", -480}, {"AKST", -540}, {"AST", -240}, {"AWST", 480}, {"B", -120},   {"BST", 60},
+    {"C", -180},    {"CAT", 120},   {"CDT", -300}, {"CEST", 120}, {"CET", 60},   {"CHST", 600},
+    {"CST", -360},  {"D", -240},    {"E", -300},   {"EAT", 180},  {"EDT", -240}, {"EEST", 180},
+    {"EET", 120},   {"EST", -300},  {"F", -360},   {"G", -420},   {"GMT", 0},    {"H", -480},
+    {"HDT", -540},  {"HKT", 480},   {"HST", -600}, {"I", -540},   {"IDT", 180},  {"IST", 330},
+    {"JST", 540},   {"K", -600},    {"KST", 540},  {"L", -660},   {"M", -720},   {"MDT", -360},
+    {"MEST", 120},  {"MET", 60},    {"MSK", 180},  {"MST", -420}, {"N", 60},     {"NDT", -150},
+    {"NST", -210},  {"NZDT", 780},  {"NZST", 720}, {"O", 120},    {"P", 180},    {"PDT", -420},
+    {"PKT", 300},   {"PST", -480},  {"Q", 240},    {"R", 300},    {"S", 360},    {"SAST", 120},
+    {"SST", -660},  {"T", 420},     {"U", 480},    {"UT", 0},     {"UTC", 0},    {"V", 540},
+    {"W", 600},     {"WAT", 60},    {"WEST", 60},  {"WET", 0},    {"WIB", 420},  {"WIT", 540},
+    {"WITA", 480},  {"X", 660},     {"Y", 720},    {"Z", 0}};
 
 // The offset of a zone name in any case, or nothing.
 std::optional<int> zone_minutes(std::string_view zone) {
@@ -47,8 +47,9 @@ std::optional<int> zone_minutes(std::string_view zone) {
     upper[i] = ascii::to_upper(zone[i]);
   }
   const std::string_view key(upper, zone.size());
-  const auto* it = std::lower_bound(std::begin(kZoneNames), std::end(kZoneNames), key,
-                                    [](const ZoneName& z, std::string_view k) { return z.name < k; });
+  const auto* it =
+      std::lower_bound(std::begin(kZoneNames), std::end(kZoneNames), key,
+                       [](const ZoneName& z, std::string_view k) { return z.name < k; });
   if (it == std::end(kZoneNames) || it->name != key) return std::nullopt;
   return it->minutes;
 }

@@ -20,8 +20,8 @@ class XmltvWriter {
   void channel(std::string_view record_channel);
   // A showing: the record's channel and title (CP437 bytes), its start and
   // end, its playing time in minutes.
-  void programme(std::string_view record_channel, std::string_view title, time_t start,
-                 time_t end, int minutes);
+  void programme(std::string_view record_channel, std::string_view title, time_t start, time_t end,
+                 int minutes);
   // The closing </tv>.
   void finish();
 

@@ -8,9 +8,7 @@
 
 namespace interpreter {
 
-std::string too_many_parameters(const std::string& arg) {
-  return "Too many parameters - " + arg;
-}
+std::string too_many_parameters(const std::string& arg) { return "Too many parameters - " + arg; }
 
 std::string invalid_switch(const std::string& arg) { return "Invalid switch - " + arg; }
 

@@ -21,11 +21,11 @@
 namespace interpreter {
 
 struct Stage {
-  std::string name;                  // as typed; commands match it in any case
-  std::vector<std::string> args;     // switches and operands, in order
-  std::optional<std::string> input;  // <FILE
-  std::optional<std::string> output; // >FILE or >>FILE
-  bool append = false;               // output was >>FILE
+  std::string name;                   // as typed; commands match it in any case
+  std::vector<std::string> args;      // switches and operands, in order
+  std::optional<std::string> input;   // <FILE
+  std::optional<std::string> output;  // >FILE or >>FILE
+  bool append = false;                // output was >>FILE
 
   bool operator==(const Stage&) const = default;
 };

@@ -36,7 +36,8 @@ bool start(const std::vector<std::string>& words, const std::string& file, pid_t
 // Waits for the editor; the keys that interrupt a program belong to the
 // editor meanwhile, as they do under a shell.
 bool wait_for(pid_t pid) {
-  struct sigaction ignore {}, old_int {}, old_quit {};
+  struct sigaction ignore {
+  }, old_int{}, old_quit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGINT, &ignore, &old_int);

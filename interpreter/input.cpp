@@ -47,7 +47,8 @@ size_t Input::read_some(char* buffer, size_t size) {
   if (limited_ && remaining_ < size) size = static_cast<size_t>(remaining_);
   if (size == 0) return 0;
   size_t n = 0;
-  if (int err = platform::read_some(fd(), std::span<char>(buffer, size), n)) fail_for_file(err, name_);
+  if (int err = platform::read_some(fd(), std::span<char>(buffer, size), n))
+    fail_for_file(err, name_);
   if (limited_) remaining_ -= n;
   return n;
 }

@@ -91,7 +91,9 @@ class Terminal {
       // stream of bytes cannot keep the pager here.
       unsigned char sink[64];
       for (int i = 0; i < 16; ++i) {
-        struct pollfd p {fd_.get(), POLLIN, 0};
+        struct pollfd p {
+          fd_.get(), POLLIN, 0
+        };
         if (::poll(&p, 1, 50) <= 0) break;
         if (::read(fd_.get(), sink, sizeof sink) <= 0) break;
       }

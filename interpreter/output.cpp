@@ -109,14 +109,11 @@ Output::~Output() {
 
 int Output::fd() const {
   switch (kind_) {
-    case Kind::kStdout:
-      return 1;
-    case Kind::kFile:
-      return new_ ? new_->fd() : -1;
+    case Kind::kStdout: return 1;
+    case Kind::kFile: return new_ ? new_->fd() : -1;
     case Kind::kAppend:
     case Kind::kDevice:
-    case Kind::kPipe:
-      break;
+    case Kind::kPipe: break;
   }
   return file_.get();
 }

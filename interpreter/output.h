@@ -71,8 +71,8 @@ class Output {
 
   enum class Kind { kStdout, kFile, kAppend, kDevice, kPipe };
   Kind kind_ = Kind::kStdout;
-  platform::Fd file_;                            // kAppend, kDevice, kPipe
-  std::unique_ptr<platform::ReplaceFile> new_;   // kFile
+  platform::Fd file_;                           // kAppend, kDevice, kPipe
+  std::unique_ptr<platform::ReplaceFile> new_;  // kFile
   bool terminal_ = false;
   // Set once finished or discarded; an Output moved from has none of the
   // above to discard.
@@ -82,7 +82,7 @@ class Output {
   bool had_end_marker_ = false;  // it ended in a byte 26
   std::string buffer_;
   size_t limit_ = kBufferSize;  // what buffer_ holds before it is written
-  std::string name_;  // as the command line gave it
+  std::string name_;            // as the command line gave it
 };
 
 }  // namespace interpreter

@@ -148,9 +148,8 @@ int run_line(std::string_view line) {
     // holding them back while it notes its new file holds for the handler.
     const platform::EndingSignalsBlocked blocked;
     for (; started + 1 < count; ++started) {
-      threads.emplace_back([&runs, &results, started] {
-        results[started].set_value(run_stage(runs[started]));
-      });
+      threads.emplace_back(
+          [&runs, &results, started] { results[started].set_value(run_stage(runs[started])); });
     }
   } catch (const std::system_error&) {
     // No thread for stage `started`: it and the stages after it never run.

@@ -119,7 +119,8 @@ class Sorter {
   }
 
   uint64_t key_at(const Line<Offset>& l, size_t depth) const {
-    const auto* p = reinterpret_cast<const unsigned char*>(data_.data()) + l.offset + column_ + depth;
+    const auto* p =
+        reinterpret_cast<const unsigned char*>(data_.data()) + l.offset + column_ + depth;
     size_t n = rest(l, depth);
     if (n >= 8) {
       uint64_t word;
@@ -138,8 +139,8 @@ class Sorter {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     constexpr uint64_t kHigh = 0x8080808080808080ull;
     uint64_t low7 = x & ~kHigh;
-    uint64_t from_a = low7 + kOnes * (0x80 - 'a');      // high bit: byte >= 'a'
-    uint64_t after_z = low7 + kOnes * (0x80 - 'z' - 1); // high bit: byte > 'z'
+    uint64_t from_a = low7 + kOnes * (0x80 - 'a');       // high bit: byte >= 'a'
+    uint64_t after_z = low7 + kOnes * (0x80 - 'z' - 1);  // high bit: byte > 'z'
     uint64_t lower = from_a & ~after_z & ~x & kHigh;     // and below 128
     return x ^ (lower >> 2);                             // 0x80 >> 2 is the case bit
   }

@@ -52,5 +52,4 @@ int nearest_year(int month, int day, CivilDate today) {
   return best;
 }
 
-
 }  // namespace model

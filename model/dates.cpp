@@ -11,9 +11,9 @@ const std::string& Dates::month_name(int month) const {
 }
 
 void fill_month_names(Dates& dates) {
-  static const char* const kNames[] = {"January", "February", "March",     "April",
-                                       "May",     "June",     "July",      "August",
-                                       "September", "October", "November", "December"};
+  static const char* const kNames[] = {"January",   "February", "March",    "April",
+                                       "May",       "June",     "July",     "August",
+                                       "September", "October",  "November", "December"};
   for (int m = 1; m <= 12; ++m) dates.month_names[m] = kNames[m - 1];
 }
 

@@ -44,7 +44,7 @@ inline double numeric_value(std::string_view text) { return leading_number(text)
 struct RecordValues {
   int month = 0;
   int day = 0;
-  int start_hour = 0;     // 1-12
+  int start_hour = 0;  // 1-12
   int start_minutes = 0;
   std::string_view half;  // "am" or "pm"
   int length_hours = 0;
@@ -65,8 +65,8 @@ std::string compose(const RecordValues& v);
 
 // The fields of a line as cut by column; a short line gives short or empty texts.
 struct RecordFields {
-  std::string_view month, day, start_hour, start_minutes, half, length_hours,
-      length_minutes, channel, title;
+  std::string_view month, day, start_hour, start_minutes, half, length_hours, length_minutes,
+      channel, title;
 };
 
 // A field's text in a line; short or empty when the line ends in or before it.

@@ -109,7 +109,8 @@ bool check_date_time(std::string_view line, std::vector<LineProblem>& problems,
   int day = -1;
   if (reaches(column::kMonth))
     month = two_digit_field(take(line, column::kMonth), "month", 1, 12, problems);
-  if (reaches(column::kDay)) day = two_digit_field(take(line, column::kDay), "day", 1, 31, problems);
+  if (reaches(column::kDay))
+    day = two_digit_field(take(line, column::kDay), "day", 1, 31, problems);
   if (month > 0 && day > longest_month(month)) {
     add(problems, "date",
         std::to_string(day) + " " + month_table().month_name(month) +

@@ -34,9 +34,8 @@ namespace {
 std::optional<long> offset_at(std::time_t t) {
   std::tm tm{};
   if (localtime_r(&t, &tm) == nullptr) return std::nullopt;
-  const long long wall =
-      days_from_civil({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday}) * 86400LL +
-      tm.tm_hour * 3600LL + tm.tm_min * 60LL + tm.tm_sec;
+  const long long wall = days_from_civil({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday}) * 86400LL +
+                         tm.tm_hour * 3600LL + tm.tm_min * 60LL + tm.tm_sec;
   return static_cast<long>(wall - static_cast<long long>(t));
 }
 

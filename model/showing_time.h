@@ -5,8 +5,8 @@
 //
 // The rules, for a record line and today's date:
 // - The line must pass the date and time checks of model/record_check.h
-//   (check_date_time, with today's date for the year rule); otherwise there is no showing, and the reason is the
-//   first problem found, "FIELD: TEXT", exactly as `reelregs check` words it
+//   (check_date_time, with today's date for the year rule); otherwise there is no showing, and the
+//   reason is the first problem found, "FIELD: TEXT", exactly as `reelregs check` words it
 //   ("line: empty" for an empty line).
 // - The year is the one of today's year - 1, today's year and today's year + 1
 //   in which month and day lie nearest to today (on 24 December a January
@@ -46,17 +46,17 @@ CivilDate civil_date_of(std::string_view mm_dd_yyyy);
 // One showing with its times; the views point into the line given to
 // showing_of and hold only as long as it does.
 struct Showing {
-  std::time_t start = 0;  // seconds since the epoch
-  std::time_t end = 0;    // start + playing_minutes * 60
-  int year = 0;           // the year given to the date
-  int month = 0;          // 1-12, as stored
-  int day = 0;            // 1-31, as stored
-  int start_hour = 0;     // 1-12, the 12-hour clock as stored
-  int start_minutes = 0;  // 0-59
-  std::string_view half;  // "am" or "pm"
-  int length_hours = 0;   // 0-9
-  int length_minutes = 0; // 0-59
-  int playing_minutes = 0;  // length_hours * 60 + length_minutes, at least 1
+  std::time_t start = 0;     // seconds since the epoch
+  std::time_t end = 0;       // start + playing_minutes * 60
+  int year = 0;              // the year given to the date
+  int month = 0;             // 1-12, as stored
+  int day = 0;               // 1-31, as stored
+  int start_hour = 0;        // 1-12, the 12-hour clock as stored
+  int start_minutes = 0;     // 0-59
+  std::string_view half;     // "am" or "pm"
+  int length_hours = 0;      // 0-9
+  int length_minutes = 0;    // 0-59
+  int playing_minutes = 0;   // length_hours * 60 + length_minutes, at least 1
   std::string_view channel;  // columns 14-16 as stored (trailing blanks kept; may be short)
   std::string_view title;    // column 17 to the end of the line (may be empty)
 };
@@ -78,7 +78,6 @@ ShowingOrReason showing_of(std::string_view line, CivilDate today);
 // above; empty when the C library cannot represent it. Everything that turns
 // a local time of the schedule into an instant calls this.
 std::optional<std::time_t> local_instant(CivilDate date, int hour, int minute);
-
 
 // The hour of the day (0-23) of a 12-hour clock hour 1-12 and "am" or "pm".
 int hour_of_day(int hour12, std::string_view half);

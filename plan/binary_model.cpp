@@ -48,7 +48,9 @@ struct BinaryModel::Impl {
   bool lp_solved = false;
 
   explicit Impl(int n)
-      : columns(n), weights(static_cast<size_t>(n), 0.0), lower(static_cast<size_t>(n), 0.0),
+      : columns(n),
+        weights(static_cast<size_t>(n), 0.0),
+        lower(static_cast<size_t>(n), 0.0),
         upper(static_cast<size_t>(n), 1.0) {}
 
   void load() {
@@ -57,9 +59,12 @@ struct BinaryModel::Impl {
     const std::vector<double> ones(row_columns.size(), 1.0);
     const int n_rows = static_cast<int>(row_lower.size());
     std::vector<int> lengths(row_lower.size());
-    for (int r = 0; r < n_rows; ++r) lengths[static_cast<size_t>(r)] = row_starts[static_cast<size_t>(r) + 1] - row_starts[static_cast<size_t>(r)];
-    const CoinPackedMatrix rows(false, columns, n_rows, static_cast<CoinBigIndex>(row_columns.size()),
-                                ones.data(), row_columns.data(), row_starts.data(), lengths.data());
+    for (int r = 0; r < n_rows; ++r)
+      lengths[static_cast<size_t>(r)] =
+          row_starts[static_cast<size_t>(r) + 1] - row_starts[static_cast<size_t>(r)];
+    const CoinPackedMatrix rows(false, columns, n_rows,
+                                static_cast<CoinBigIndex>(row_columns.size()), ones.data(),
+                                row_columns.data(), row_starts.data(), lengths.data());
     lp.loadProblem(rows, lower.data(), upper.data(), weights.data(), row_lower.data(),
                    row_upper.data());
     lp.setObjSense(-1.0);
@@ -92,8 +97,9 @@ struct BinaryModel::Impl {
     CbcMain0(model, data);
     model.setLogLevel(0);
     const std::string limit = std::to_string(std::max(seconds, 0.001));
-    std::vector<const char*> args = {"reelregs", "-log", "0", "-threads", "0", "-sec", limit.c_str(),
-                                     "-strong", "0", "-trust", "0", "-cuts", "off"};
+    std::vector<const char*> args = {"reelregs", "-log",        "0",       "-threads", "0",
+                                     "-sec",     limit.c_str(), "-strong", "0",        "-trust",
+                                     "0",        "-cuts",       "off"};
     args.push_back("-solve");
     args.push_back("-quit");
     CbcMain1(static_cast<int>(args.size()), args.data(), model, nullptr, data);
@@ -105,7 +111,8 @@ struct BinaryModel::Impl {
     if (best != nullptr) {
       s.x = rounded(best, columns);
       double value = 0;
-      for (int i = 0; i < columns; ++i) value += weights[static_cast<size_t>(i)] * s.x[static_cast<size_t>(i)];
+      for (int i = 0; i < columns; ++i)
+        value += weights[static_cast<size_t>(i)] * s.x[static_cast<size_t>(i)];
       s.value = std::lround(value);
     }
     s.infeasible = model.isProvenInfeasible() || (model.isProvenOptimal() && best == nullptr);
@@ -178,7 +185,8 @@ BinaryModel::Solution BinaryModel::best(double seconds, const std::vector<char>*
     // Only points better than the start are looked for: a row says so.
     // The search then finds one, or proves that the start is the best.
     for (int i = 0; i < impl_->columns; ++i) {
-      start_value += std::lround(impl_->weights[static_cast<size_t>(i)]) * (*start)[static_cast<size_t>(i)];
+      start_value +=
+          std::lround(impl_->weights[static_cast<size_t>(i)]) * (*start)[static_cast<size_t>(i)];
     }
     impl_->require_at_least(*solver, start_value + 1);
   }

@@ -12,8 +12,13 @@ constexpr double kTolerance = 1e-6;
 class Walk {
  public:
   Walk(const PartView& view, const Choice& best)
-      : view_(view), model_(view.size()), plan_(best), most_(count(best)),
-        decided_(view.size(), 0), title_in_(view.titles(), 0), load_(view.moments.size(), 0),
+      : view_(view),
+        model_(view.size()),
+        plan_(best),
+        most_(count(best)),
+        decided_(view.size(), 0),
+        title_in_(view.titles(), 0),
+        load_(view.moments.size(), 0),
         plan_load_(view.moments.size(), 0) {
     add_plan_rows(model_, view);
     for (int j = 0; j < view.size(); ++j) model_.set_weight(j, 1);
@@ -78,8 +83,8 @@ class Walk {
     }
     if (other < 0) return false;
     for (const int m : view_.moments_of[j]) {
-      const bool leaves = std::find(view_.moments_of[other].begin(), view_.moments_of[other].end(), m) !=
-                          view_.moments_of[other].end();
+      const bool leaves = std::find(view_.moments_of[other].begin(), view_.moments_of[other].end(),
+                                    m) != view_.moments_of[other].end();
       if (plan_load_[m] + 1 - (leaves ? 1 : 0) > view_.recorders) return false;
     }
     plan_[other] = 0;
@@ -153,7 +158,8 @@ class Walk {
                  relaxed.outcome != BinaryModel::Relaxed::infeasible;
       // A 0-1 point with the most titles that keeps the decisions is the
       // plan to go on from: the showings it takes need no question.
-      if (relaxed.outcome == BinaryModel::Relaxed::integral && agrees(relaxed.x)) replace_plan(relaxed.x);
+      if (relaxed.outcome == BinaryModel::Relaxed::integral && agrees(relaxed.x))
+        replace_plan(relaxed.x);
     }
     if (!relaxed_ || model_.bound_with(j) >= most_ - kTolerance) return false;
     pass_over(j);
@@ -221,13 +227,14 @@ class Walk {
   std::vector<char> title_in_;  // of the showings taken
   std::vector<int> load_;       // showings taken at each moment
   std::vector<int> plan_load_;  // the plan's showings at each moment
-  bool relaxed_ = false;  // the relaxation's last solve found a best point
-  bool stale_ = true;     // and a decision since does not agree with it
+  bool relaxed_ = false;        // the relaxation's last solve found a best point
+  bool stale_ = true;           // and a decision since does not agree with it
 };
 
 }  // namespace
 
-Choice earliest_plan(const PartView& view, const Choice& best, const Deadline& deadline, bool* settled) {
+Choice earliest_plan(const PartView& view, const Choice& best, const Deadline& deadline,
+                     bool* settled) {
   Walk walk(view, best);
   *settled = walk.run(deadline);
   return walk.plan();

@@ -13,6 +13,7 @@ namespace plan {
 // earliest such plan; *settled is false when the deadline came first, and
 // the plan returned is then one with as many titles that agrees with every
 // showing decided by then.
-Choice earliest_plan(const PartView& view, const Choice& best, const Deadline& deadline, bool* settled);
+Choice earliest_plan(const PartView& view, const Choice& best, const Deadline& deadline,
+                     bool* settled);
 
 }  // namespace plan

@@ -8,9 +8,7 @@ namespace plan {
 std::vector<std::vector<int>> crowded_moments(const std::vector<Showing>& showings, int recorders) {
   std::vector<std::vector<int>> moments;
   std::vector<int> running;  // a heap with the earliest end on top
-  const auto later_end = [&showings](int a, int b) {
-    return showings[a].end > showings[b].end;
-  };
+  const auto later_end = [&showings](int a, int b) { return showings[a].end > showings[b].end; };
   const size_t n = showings.size();
   size_t next = 0;
   while (next < n) {

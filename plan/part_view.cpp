@@ -84,8 +84,7 @@ Choice filled(const PartView& view, Choice x, bool by_start) {
     for (const int m : view.moments_of[j]) ++load[m];
   }
   for (const int j : by_end) {
-    if (x[j] || title_in[view.title_of[j]])
-      continue;
+    if (x[j] || title_in[view.title_of[j]]) continue;
     bool room = true;
     for (const int m : view.moments_of[j]) {
       if (load[m] >= view.recorders) room = false;

@@ -16,14 +16,14 @@ using Choice = std::vector<char>;
 
 struct PartView {
   int recorders = 1;
-  std::vector<int> showing;                 // part's showing j -> the problem's index
-  std::vector<int> title_of;                // part's showing j -> part's title
-  std::vector<int> title;                   // part's title -> the problem's title
-  std::vector<char> must;                   // part's title -> must be in
-  std::vector<std::vector<int>> of_title;   // part's title -> its showings, in time order
-  std::vector<std::vector<int>> moments;    // crowded moments, the part's showings
+  std::vector<int> showing;                  // part's showing j -> the problem's index
+  std::vector<int> title_of;                 // part's showing j -> part's title
+  std::vector<int> title;                    // part's title -> the problem's title
+  std::vector<char> must;                    // part's title -> must be in
+  std::vector<std::vector<int>> of_title;    // part's title -> its showings, in time order
+  std::vector<std::vector<int>> moments;     // crowded moments, the part's showings
   std::vector<std::vector<int>> moments_of;  // part's showing j -> the moments it runs at
-  std::vector<int64_t> end;                 // part's showing j -> its end
+  std::vector<int64_t> end;                  // part's showing j -> its end
 
   int size() const { return static_cast<int>(showing.size()); }
   int titles() const { return static_cast<int>(title.size()); }

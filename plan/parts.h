@@ -11,7 +11,7 @@
 namespace plan {
 
 struct Part {
-  std::vector<int> showings;             // indices into the problem's, in time order
+  std::vector<int> showings;              // indices into the problem's, in time order
   std::vector<std::vector<int>> moments;  // its crowded moments (problem indices)
 };
 

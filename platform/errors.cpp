@@ -47,11 +47,16 @@ std::error_code make_error_code(Failure failure) noexcept {
 Error::Error(std::error_code code, std::string path)
     : std::system_error(with_path(code, path)), path_(std::move(path)) {}
 
-Error::Error(int err, std::string path) : Error(std::error_code(err, std::generic_category()), std::move(path)) {}
+Error::Error(int err, std::string path)
+    : Error(std::error_code(err, std::generic_category()), std::move(path)) {}
 
-std::string system_words(const std::error_code& code) { return code.default_error_condition().message(); }
+std::string system_words(const std::error_code& code) {
+  return code.default_error_condition().message();
+}
 
-void raise(Failure failure, const std::string& path) { throw Error(make_error_code(failure), path); }
+void raise(Failure failure, const std::string& path) {
+  throw Error(make_error_code(failure), path);
+}
 
 void raise_errno(int err, const std::string& path) { throw Error(err, path); }
 

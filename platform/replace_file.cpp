@@ -124,8 +124,8 @@ void ReplaceFile::remove_created() {
   if (!created_) return;
   created_ = false;
   struct stat st {};
-  if (::fstatat(dir_.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == created_dev_ &&
-      st.st_ino == created_ino_ && st.st_size == 0) {
+  if (::fstatat(dir_.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      st.st_dev == created_dev_ && st.st_ino == created_ino_ && st.st_size == 0) {
     ::unlinkat(dir_.get(), name_.c_str(), 0);
   }
 }
@@ -222,7 +222,8 @@ int ReplaceFile::open(const std::string& target, int mode) {
     return err;
   }
   struct stat old {};
-  if (::fstatat(dir_.get(), name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
+  if (::fstatat(dir_.get(), name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(old.st_mode)) {
     if (mode >= 0) old.st_mode = (old.st_mode & ~07777u) | (static_cast<mode_t>(mode) & 07777);
     keep_attributes_of(old);
   } else if (mode >= 0) {
@@ -286,7 +287,8 @@ int ReplaceFile::give_name() {
   off_t at = 0;
   for (;;) {
     size_t n = 0;
-    if (int rerr = pread_all(fd_.get(), std::span<char>(chunk.get(), kReadBuffer), at, n)) return rerr;
+    if (int rerr = pread_all(fd_.get(), std::span<char>(chunk.get(), kReadBuffer), at, n))
+      return rerr;
     if (n == 0) break;
     if (int werr = write_all(fd.get(), std::span<const char>(chunk.get(), n))) return werr;
     at += static_cast<off_t>(n);
@@ -308,8 +310,8 @@ int ReplaceFile::put_in_place() {
     const EndingSignalsBlocked blocked;
     struct stat st {};
     existed = ::fstatat(dir_.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (existed &&
-        ::renameat2(dir_.get(), temp_name_.c_str(), dir_.get(), name_.c_str(), RENAME_EXCHANGE) == 0) {
+    if (existed && ::renameat2(dir_.get(), temp_name_.c_str(), dir_.get(), name_.c_str(),
+                               RENAME_EXCHANGE) == 0) {
       exchanged = true;
     } else if (existed && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
       return errno;
@@ -328,7 +330,8 @@ int ReplaceFile::put_in_place() {
     return 0;
   }
   if (exchanged) {
-    if (::renameat2(dir_.get(), temp_name_.c_str(), dir_.get(), name_.c_str(), RENAME_EXCHANGE) == 0) {
+    if (::renameat2(dir_.get(), temp_name_.c_str(), dir_.get(), name_.c_str(), RENAME_EXCHANGE) ==
+        0) {
       remove_temporary();
       remove_created();
     }

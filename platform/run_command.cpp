@@ -47,7 +47,8 @@ std::vector<std::string> command_environment(const CommandConsole& console) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view entry(*e);
-    if (entry.starts_with("TERM=") || entry.starts_with("LINES=") || entry.starts_with("COLUMNS=")) continue;
+    if (entry.starts_with("TERM=") || entry.starts_with("LINES=") || entry.starts_with("COLUMNS="))
+      continue;
     env.emplace_back(entry);
   }
   env.push_back(std::string("TERM=") + kTerminalName);
@@ -70,7 +71,8 @@ void command_ended() { g_child.store(0, std::memory_order_relaxed); }
 StartedCommand start_command(const std::string& line, const CommandConsole& console) {
   if (line.size() > kMaxLine) raise(Failure::kIllegalFunctionCall);
   PseudoTerminal terminal;
-  if (int err = terminal.open(console.rows, console.cols, console.modes); err != 0) start_failed(err);
+  if (int err = terminal.open(console.rows, console.cols, console.modes); err != 0)
+    start_failed(err);
 
   const std::string program = interpreter_path();
   std::string slash_c = "/C";
@@ -87,7 +89,8 @@ StartedCommand start_command(const std::string& line, const CommandConsole& cons
   files.on_terminal(terminal.slave_path());
   if (!attr.own_session() || !files.complete()) start_failed(ENOMEM);
   pid_t pid = 0;
-  if (int err = ::posix_spawn(&pid, program.c_str(), files.get(), attr.get(), argv, envp.data()); err != 0)
+  if (int err = ::posix_spawn(&pid, program.c_str(), files.get(), attr.get(), argv, envp.data());
+      err != 0)
     start_failed(err);
   g_child.store(pid, std::memory_order_relaxed);
   return StartedCommand{pid, terminal.take_master(), terminal.take_slave()};

@@ -51,7 +51,8 @@ SpawnFiles::SpawnFiles() {
   // A descriptor given to itself loses its close-on-exec in the child.
   const int n = g_handed_count.load(std::memory_order_acquire);
   for (int i = 0; i < n; ++i) {
-    if (::fcntl(g_handed[i], F_GETFD) >= 0) posix_spawn_file_actions_adddup2(&actions_, g_handed[i], g_handed[i]);
+    if (::fcntl(g_handed[i], F_GETFD) >= 0)
+      posix_spawn_file_actions_adddup2(&actions_, g_handed[i], g_handed[i]);
   }
 }
 
@@ -65,7 +66,8 @@ void SpawnFiles::give(int fd, int target) {
 
 void SpawnFiles::on_terminal(const std::string& path) {
   // The path is copied into the actions.
-  if (!ok_ || posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, path.c_str(), O_RDWR, 0) != 0)
+  if (!ok_ ||
+      posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, path.c_str(), O_RDWR, 0) != 0)
     complete_ = false;
   give(STDIN_FILENO, STDOUT_FILENO);
   give(STDIN_FILENO, STDERR_FILENO);

@@ -43,7 +43,8 @@ int pwrite_all(int fd, std::span<const char> data, off_t at) noexcept {
 int pread_all(int fd, std::span<char> data, off_t at, size_t& got) noexcept {
   got = 0;
   while (got < data.size()) {
-    const ssize_t n = ::pread(fd, data.data() + got, data.size() - got, at + static_cast<off_t>(got));
+    const ssize_t n =
+        ::pread(fd, data.data() + got, data.size() - got, at + static_cast<off_t>(got));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;

@@ -147,14 +147,9 @@ widgets::ScreenId output_screen(widgets::Program& p) {
   menu_box(con, frame, 1, {"Printer", "Screen ", "File   ", "Quit   "});
   status_line(con, frame, "Select Output Device or Quit for Main Menu");
   switch (choose(con, "PSQF")) {
-    case 0:
-      write_schedule_report(p, kPrinter);
-      return widgets::ScreenId::OutputScreen;
-    case 1:
-      write_schedule_report(p, kScreen);
-      return widgets::ScreenId::OutputScreen;
-    case 2:
-      return widgets::ScreenId::MainMenu;
+    case 0: write_schedule_report(p, kPrinter); return widgets::ScreenId::OutputScreen;
+    case 1: write_schedule_report(p, kScreen); return widgets::ScreenId::OutputScreen;
+    case 2: return widgets::ScreenId::MainMenu;
     default: {
       const std::string name = file_name_entry(con, frame);
       if (!name.empty()) write_schedule_report(p, name);

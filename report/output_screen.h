@@ -21,8 +21,8 @@ enum class Destination { Printer, Screen, File };
 Destination destination_of(std::string_view name);
 
 // Writes the schedule report to `destination` (see destination_of); only the
-// exact "SCRN:" is followed by the continue prompt. A missing schedule file is an empty schedule. Both files are closed
-// when it returns; every failure raises platform::Error.
+// exact "SCRN:" is followed by the continue prompt. A missing schedule file is an empty schedule.
+// Both files are closed when it returns; every failure raises platform::Error.
 void write_schedule_report(widgets::Program& p, const std::string& destination);
 
 // Whether writing to `destination` would write the schedule file: the same

@@ -79,17 +79,10 @@ char* put(char* out, std::string_view text) {
 // A cut field of at most three characters, copied without a call.
 char* put_short(char* out, std::string_view text) {
   switch (text.size()) {
-    case 3:
-      out[2] = text[2];
-      [[fallthrough]];
-    case 2:
-      out[1] = text[1];
-      [[fallthrough]];
-    case 1:
-      out[0] = text[0];
-      break;
-    default:
-      break;
+    case 3: out[2] = text[2]; [[fallthrough]];
+    case 2: out[1] = text[1]; [[fallthrough]];
+    case 1: out[0] = text[0]; break;
+    default: break;
   }
   return out + text.size();
 }
@@ -157,8 +150,8 @@ void write_report(LineSource& source, platform::Sink& sink, const model::Dates& 
   // title (at most three characters each), two numbers and the line ends.
   constexpr size_t kRecordRoom = kHeading.size() + 1 + 2 + kRule.size() + kTitle.size() +
                                  kLength.size() + 1 + 1 + 2 + kChannel.size() + 3 +
-                                 kShowtime.size() + 2 + 1 + 2 + 2 + 4 + 2 * kNumberRoom + 1 +
-                                 1 + 2 + kRule.size() + 7 * 2;
+                                 kShowtime.size() + 2 + 1 + 2 + 2 + 4 + 2 * kNumberRoom + 1 + 1 +
+                                 2 + kRule.size() + 7 * 2;
   bool any = false;
   int last_month = 0;
   int last_day = 0;
@@ -181,8 +174,8 @@ void write_report(LineSource& source, platform::Sink& sink, const model::Dates& 
       last_day = day;
     }
     out = put_line(put(out, kTitle), f.title);
-    out = put_line(put_short(put(put_short(put(out, kLength), f.length_hours), ":"), f.length_minutes),
-                   "");
+    out = put_line(
+        put_short(put(put_short(put(out, kLength), f.length_hours), ":"), f.length_minutes), "");
     out = put_line(put_short(put(out, kChannel), f.channel), "");
     out = put(put_short(put_short(put(put_short(put(out, kShowtime), f.start_hour), ":"),
                                   f.start_minutes),

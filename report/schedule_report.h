@@ -14,8 +14,8 @@ namespace report {
 
 // The end of a showing on the 12-hour clock.
 struct EndTime {
-  int hour = 0;          // printed without blank or zero
-  int minutes = 0;       // printed as two digits
+  int hour = 0;           // printed without blank or zero
+  int minutes = 0;        // printed as two digits
   std::string_view half;  // "am" or "pm" (or the start's half of day as cut)
 };
 

@@ -25,8 +25,7 @@ const char kLengthPrompt[] = "Enter the Playing Time of this movie. (Max=9hr 59m
 const char kChannelPrompt[] = "Enter Channel. Examples: 4, 5, 7, 25, 56, HBO, MAX, SHO, TMC";
 const char kDayPrompt[] = "What Day will this entry be shown";
 const char kStartPrompt[] = "Enter the Time the movie begins. (1:00-12:59)";
-const char kHalfPrompt[] =
-    "Select: A=am , N=Noon, P=pm, M=Midnight, X=Midnight-6am (Next Day)";
+const char kHalfPrompt[] = "Select: A=am , N=Noon, P=pm, M=Midnight, X=Midnight-6am (Next Day)";
 
 constexpr int kLabelColumn = 16;
 constexpr int kFieldColumn = 28;
@@ -144,7 +143,8 @@ void start_time(Console& con, Entry& e) {
 void half_of_day(Console& con, Entry& e) {
   status_line(con, kForm, kHalfPrompt);
   for (;;) {
-    const FieldText typed = edit_field(con, {.row = 16, .column = 33, .width = 1, .upper_case = true});
+    const FieldText typed =
+        edit_field(con, {.row = 16, .column = 33, .width = 1, .upper_case = true});
     const std::string& choice = typed.text;
     if (choice.empty() && !e.half.empty()) break;
     if (choice == "A") {
@@ -212,7 +212,8 @@ widgets::ScreenId entry_form(widgets::Program& p) {
         r.length_minutes = e.length_minutes;
         r.channel = e.channel;
         r.title = e.title;
-        if (question(con, "Data OK to Send? (Y/N) ")) store::append_line(p.schedule_file, compose(r));
+        if (question(con, "Data OK to Send? (Y/N) "))
+          store::append_line(p.schedule_file, compose(r));
         more = question(con, "More on this Channel? (Y/N) ");
       }
       same_movie = question(con, "Same movie on another Channel? (Y/N) ");

@@ -75,8 +75,7 @@ widgets::ScreenId sort_screen(widgets::Program& p) {
       title_box(con, frame, "Sorting REVERSE Chronological Order");
       run(p, frame, reverse_sort_command(p.schedule_file));
       return widgets::ScreenId::SortScreen;
-    default:
-      return widgets::ScreenId::ModifyMenu;
+    default: return widgets::ScreenId::ModifyMenu;
   }
 }
 

@@ -26,8 +26,9 @@ widgets::ScreenId purge_confirmation(widgets::Program& p) {
   Console& con = p.con;
   Frame frame = begin_screen(con, 2, colour::kRed);
   title_box(con, frame, "PURGE SCHEDULE");
-  title_box(con, frame, "Purge ALL entries prior to " + p.dates.month_name(p.dates.today_month) + " " +
-                            p.dates.today_day_text + " (Today)");
+  title_box(con, frame,
+            "Purge ALL entries prior to " + p.dates.month_name(p.dates.today_month) + " " +
+                p.dates.today_day_text + " (Today)");
   title_box(con, frame, "Are you sure?");
   menu_box(con, frame, 1, {"Yes", "No "});
   if (choose(con, "NY") == 0) return widgets::ScreenId::MainMenu;

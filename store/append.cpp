@@ -44,7 +44,8 @@ EndMark find_end_mark(int fd, off_t size) {
   while (at < size) {
     const size_t want = static_cast<size_t>(std::min<off_t>(size - at, platform::kReadBuffer));
     size_t got = 0;
-    if (int err = platform::pread_all(fd, std::span<char>(chunk.get(), want), at, got)) platform::raise_errno(err);
+    if (int err = platform::pread_all(fd, std::span<char>(chunk.get(), want), at, got))
+      platform::raise_errno(err);
     if (got == 0) break;
     size_t from = 0;
     if (!found) {
@@ -84,9 +85,8 @@ class LastSeen {
   // this process left it.
   std::optional<EndMark> mark_of(int fd, const struct stat& st) {
     std::lock_guard<std::mutex> hold(mutex_);
-    if (!seen_ || seen_->dev != st.st_dev || seen_->ino != st.st_ino ||
-        seen_->size != st.st_size || !same_time(seen_->modified, st.st_mtim) ||
-        !same_time(seen_->changed, st.st_ctim)) {
+    if (!seen_ || seen_->dev != st.st_dev || seen_->ino != st.st_ino || seen_->size != st.st_size ||
+        !same_time(seen_->modified, st.st_mtim) || !same_time(seen_->changed, st.st_ctim)) {
       return std::nullopt;
     }
     const std::string& tail = seen_->tail;
@@ -106,8 +106,8 @@ class LastSeen {
     seen_.reset();
     if (written.empty() || written.back() != '\n' || ::fstat(fd, &st) != 0) return;
     const size_t keep = std::min<size_t>(written.size(), kTail);
-    seen_ = Seen{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim,
-                 std::string(written.substr(written.size() - keep))};
+    seen_ = Seen{st.st_dev,  st.st_ino,  st.st_size,
+                 st.st_mtim, st.st_ctim, std::string(written.substr(written.size() - keep))};
   }
   void forget() {
     std::lock_guard<std::mutex> hold(mutex_);
@@ -146,7 +146,8 @@ void rewrite_around_mark(const std::string& real, int fd, off_t size, off_t posi
     while (from < to) {
       const size_t want = static_cast<size_t>(std::min<off_t>(to - from, platform::kReadBuffer));
       size_t got = 0;
-      if (int err = platform::pread_all(fd, std::span<char>(chunk.get(), want), from, got)) platform::raise_errno(err);
+      if (int err = platform::pread_all(fd, std::span<char>(chunk.get(), want), from, got))
+        platform::raise_errno(err);
       if (got == 0) platform::raise_errno(EIO);  // the file shrank under us
       writer.write(std::string_view(chunk.get(), got));
       from += static_cast<off_t>(got);

@@ -20,7 +20,9 @@ namespace {
 
 enum class Outcome { kTaken, kOwn, kHeld, kNoLocks };
 
-bool same(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool same(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // Whether a descriptor handed down to this process is an open file of
 // `locked` that holds its flock: a lock of the program that started this
@@ -164,7 +166,8 @@ void InstanceLock::hand_to_commands() const {
 }
 
 std::string refusal_text(const InstanceLock::Refusal& why) {
-  if (!why.unreadable_directory.empty()) return "its directory may not be read, so it cannot be locked";
+  if (!why.unreadable_directory.empty())
+    return "its directory may not be read, so it cannot be locked";
   return "in use by " + holder_text(why.holder);
 }
 

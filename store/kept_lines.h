@@ -43,8 +43,8 @@ inline bool purge_keeps(std::string_view line, std::string_view today_key) {
 class KeepRule {
  public:
   template <class Keep>
-    requires std::predicate<const Keep&, std::string_view>
-  KeepRule(Keep keep) : keep_(std::move(keep)) {}
+  requires std::predicate<const Keep&, std::string_view> KeepRule(Keep keep)
+      : keep_(std::move(keep)) {}
   // The lines purge_keeps keeps as of `today_key` (held, not copied).
   static KeepRule dated_from(std::string_view today_key) { return KeepRule(today_key); }
 

@@ -52,7 +52,9 @@ void LineReader::close() {
 bool LineReader::fill() {
   if (at_end_ || !fd_) return false;
   size_t n = 0;
-  if (int err = platform::pread_all(fd_.get(), std::span<char>(buffer_.get(), platform::kReadBuffer), read_so_far_, n)) platform::raise_errno(err, path_);
+  if (int err = platform::pread_all(
+          fd_.get(), std::span<char>(buffer_.get(), platform::kReadBuffer), read_so_far_, n))
+    platform::raise_errno(err, path_);
   if (n == 0) {
     at_end_ = true;
     return false;
@@ -115,8 +117,8 @@ bool LineReader::next_lines(std::string_view& lines) {
     }
     const char* start = buffer_.get() + begin_;
     const size_t available = end_ - begin_;
-    const void* lf = carry_.empty() ? ::memrchr(start, '\n', available)
-                                    : std::memchr(start, '\n', available);
+    const void* lf =
+        carry_.empty() ? ::memrchr(start, '\n', available) : std::memchr(start, '\n', available);
     if (lf != nullptr) {
       const size_t length = static_cast<size_t>(static_cast<const char*>(lf) - start) + 1;
       begin_ += length;
@@ -138,7 +140,9 @@ bool LineReader::next_tail(std::string_view& chunk) {
   if (tail_at_ < 0 || !fd_) return false;
   begin_ = end_ = 0;  // the lines are all given: the buffer is free
   size_t got = 0;
-  if (int err = platform::pread_all(fd_.get(), std::span<char>(buffer_.get(), platform::kReadBuffer), tail_at_, got)) platform::raise_errno(err, path_);
+  if (int err = platform::pread_all(
+          fd_.get(), std::span<char>(buffer_.get(), platform::kReadBuffer), tail_at_, got))
+    platform::raise_errno(err, path_);
   if (got == 0) {
     tail_at_ = -1;
     return false;

@@ -81,9 +81,9 @@ class LineReader {
   std::string path_;
   mode_t mode_ = 0;
   std::unique_ptr<char[]> buffer_;
-  std::string carry_;  // a line that runs over the end of the buffer
-  size_t begin_ = 0;  // first unread byte in buffer_
-  size_t end_ = 0;    // one past the last valid byte
+  std::string carry_;    // a line that runs over the end of the buffer
+  size_t begin_ = 0;     // first unread byte in buffer_
+  size_t end_ = 0;       // one past the last valid byte
   bool at_end_ = false;  // nothing more will come from the file
   bool line_ended_ = false;
   off_t read_so_far_ = 0;  // file offset just after the buffer's bytes

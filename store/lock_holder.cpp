@@ -23,8 +23,8 @@ bool is_flock_on(const char* line, const struct stat& locked, long* pid) {
   char kind[16], mode[16], access[16];
   unsigned maj = 0, min = 0;
   unsigned long long ino = 0;
-  if (std::sscanf(line, "%*d: %15s %15s %15s %ld %x:%x:%llu", kind, mode, access, pid, &maj, &min, &ino) !=
-      7)
+  if (std::sscanf(line, "%*d: %15s %15s %15s %ld %x:%x:%llu", kind, mode, access, pid, &maj, &min,
+                  &ino) != 7)
     return false;
   return std::string_view(kind) == "FLOCK" && std::string_view(access) == "WRITE" &&
          maj == major(locked.st_dev) && min == minor(locked.st_dev) && ino == locked.st_ino;
@@ -70,7 +70,8 @@ bool has_lock_open(pid_t pid, const struct stat& locked) {
     char line[256];
     while (!found && std::fgets(line, sizeof line, f)) {
       long taker = 0;
-      if (std::strncmp(line, "lock:", 5) == 0 && is_flock_on(line + 5, locked, &taker)) found = true;
+      if (std::strncmp(line, "lock:", 5) == 0 && is_flock_on(line + 5, locked, &taker))
+        found = true;
     }
     std::fclose(f);
   }

@@ -23,7 +23,8 @@ namespace store {
 // - neither: there is nothing to purge and no file is created.
 // What lies behind the first byte 26 goes along unchanged. Any other failure
 // raises platform::Error.
-void purge_files(const std::string& schedule_file, const std::string& old_file, const KeepRule& keep);
+void purge_files(const std::string& schedule_file, const std::string& old_file,
+                 const KeepRule& keep);
 
 // A purge cut off after its rename (a crash, a full disk) leaves the whole
 // schedule in the old file and no schedule file. The old file then takes the

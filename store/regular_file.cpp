@@ -39,7 +39,8 @@ void refuse_unless_writable(const std::string& path) {
 
 void refuse_unless_single_name(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) platform::raise_errno(EMLINK, path);
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
+    platform::raise_errno(EMLINK, path);
 }
 
 struct stat refuse_unless_regular_fd(int fd, const std::string& path) {

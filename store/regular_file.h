@@ -20,8 +20,8 @@ void refuse_unless_regular(const std::string& path);
 // unless it is a regular file, and gives its status.
 struct stat refuse_unless_regular_fd(int fd, const std::string& path);
 
-// Raises the failure (EACCES for a read-only file) when `path` exists and may not be written by this process; a
-// missing name passes.
+// Raises the failure (EACCES for a read-only file) when `path` exists and may not be written by
+// this process; a missing name passes.
 void refuse_unless_writable(const std::string& path);
 
 // Raises EMLINK ("Path/File access error") when `path` (links

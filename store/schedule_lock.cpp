@@ -5,8 +5,8 @@
 
 namespace store {
 
-std::optional<InstanceLock> take_schedule(const std::string& schedule_file, const std::string& old_file,
-                                          InstanceLock::Refusal* why) {
+std::optional<InstanceLock> take_schedule(const std::string& schedule_file,
+                                          const std::string& old_file, InstanceLock::Refusal* why) {
   std::optional<InstanceLock> lock = InstanceLock::take(schedule_file, why);
   if (!lock) return lock;
   recover_schedule(schedule_file, old_file);

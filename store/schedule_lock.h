@@ -17,7 +17,7 @@ namespace store {
 // schedule file is made, and removes the leftover temporary files of
 // rewrites that were cut off. Touches nothing when the lock is not taken
 // (*why says why). A failure of the recovery raises platform::Error.
-std::optional<InstanceLock> take_schedule(const std::string& schedule_file, const std::string& old_file,
-                                          InstanceLock::Refusal* why);
+std::optional<InstanceLock> take_schedule(const std::string& schedule_file,
+                                          const std::string& old_file, InstanceLock::Refusal* why);
 
 }  // namespace store

@@ -18,7 +18,10 @@ std::string convert(const char* codeset, std::initializer_list<std::string_view>
 TEST(CodesetStream, TheLocalesBytesBecomeUtf8AndControlsStay) {
   const std::string controls = "\x1b[2J\r\n\x1b(0q\x1b(B\a";
   // Latin-1: its letters as UTF-8; its C1 controls are no text: U+FFFD.
-  EXPECT_EQ(convert("ISO-8859-1", {controls + "caf\xe9 \x9b" + "6n"}), controls + "caf\xc3\xa9 \xef\xbf\xbd" "6n");
+  EXPECT_EQ(convert("ISO-8859-1", {controls + "caf\xe9 \x9b" + "6n"}),
+            controls +
+                "caf\xc3\xa9 \xef\xbf\xbd"
+                "6n");
   // ASCII: a byte above 127 is no character.
   EXPECT_EQ(convert("ANSI_X3.4-1968", {"a\xe9z"}), "a\xef\xbf\xbdz");
   // UTF-8 passes as it is, for the emulator to check.

@@ -17,7 +17,8 @@ TEST(ColourDepth, FromTheTerminfoEntryAndColorterm) {
       {"linux", "24bit", kTrueColour},          {"no-such-terminal-here", nullptr, k256Colours},
       {nullptr, nullptr, k256Colours},
   };
-  for (const Case& c : cases) EXPECT_EQ(colour_depth(c.term, c.colorterm), c.depth) << (c.term ? c.term : "unset");
+  for (const Case& c : cases)
+    EXPECT_EQ(colour_depth(c.term, c.colorterm), c.depth) << (c.term ? c.term : "unset");
 }
 
 TEST(ColourDepth, AColourBeyondTheDepthIsTheNearestWithinIt) {

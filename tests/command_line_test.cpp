@@ -21,8 +21,7 @@ TEST(CommandLine, ParsesLinesIntoStages) {
       {"TYPE REELREGS.SCR", {stage("TYPE", {"REELREGS.SCR"})}},
       {"TYPE SCHEDULE.DAT | MORE", {stage("TYPE", {"SCHEDULE.DAT"}), stage("MORE")}},
       {"ED SCHEDULE.DAT", {stage("ED", {"SCHEDULE.DAT"})}},
-      {"SORT <SCHEDULE.DAT >SCHEDULE.DAT",
-       {stage("SORT", {}, "SCHEDULE.DAT", "SCHEDULE.DAT")}},
+      {"SORT <SCHEDULE.DAT >SCHEDULE.DAT", {stage("SORT", {}, "SCHEDULE.DAT", "SCHEDULE.DAT")}},
       {"SORT /R <SCHEDULE.DAT >SCHEDULE.DAT",
        {stage("SORT", {"/R"}, "SCHEDULE.DAT", "SCHEDULE.DAT")}},
       // The general forms.
@@ -50,9 +49,9 @@ TEST(CommandLine, ParsesLinesIntoStages) {
 }
 
 TEST(CommandLine, RefusesBrokenForms) {
-  const char* lines[] = {"|",          "TYPE a |",   "| MORE",      "TYPE a || MORE", "SORT <",
-                         "SORT >",     "SORT >> ",   "SORT < >out", ">out",           "<in | SORT",
-                         "SORT >/tmp", "TYPE a | |"};
+  const char* lines[] = {"|",      "TYPE a |",   "| MORE",     "TYPE a || MORE",
+                         "SORT <", "SORT >",     "SORT >> ",   "SORT < >out",
+                         ">out",   "<in | SORT", "SORT >/tmp", "TYPE a | |"};
   for (const char* line : lines) {
     CommandLine parsed = parse(line);
     EXPECT_FALSE(parsed.ok()) << line;

@@ -11,8 +11,8 @@
 namespace schedule {
 namespace {
 
-using widgets::ScreenId;
 using console::Screen;
+using widgets::ScreenId;
 
 const char kTitlePrompt[] = "Enter the Movie Title or Press <RETURN> to Exit";
 const char kLengthPrompt[] = "Enter the Playing Time of this movie. (Max=9hr 59min)";
@@ -22,6 +22,7 @@ const char kStartPrompt[] = "Enter the Time the movie begins. (1:00-12:59)";
 const char kHalfPrompt[] = "Select: A=am , N=Noon, P=pm, M=Midnight, X=Midnight-6am (Next Day)";
 
 // A form in a fresh directory of its own, movie month June.
+// clang-format off
 struct Form : support::ScreenFixture {
   support::TempDir dir{"entry_form_"};
 
@@ -36,6 +37,7 @@ struct Form : support::ScreenFixture {
   // mark was shown.
   std::pair<int, int> field() const { return typing_at(); }
 };
+// clang-format on
 
 std::string text(const Screen& s, int row, int from, int length) {
   std::string out;
@@ -121,6 +123,7 @@ TEST(EntryForm, RefusalsBeepOnceAndAskTheSameFieldAgain) {
     std::string line;  // the record once the good input follows
   };
   const std::string len = "145", ch = "hbo";
+  // clang-format off
   const Case cases[] = {
       {"playing time 0:00", kTitle, "000", "145", ch + "5\r8\r3\rP", kLengthPrompt, 12, 28,
        kTypicalLine},
@@ -154,6 +157,7 @@ TEST(EntryForm, RefusalsBeepOnceAndAskTheSameFieldAgain) {
       {"X with day 31", kTitle + len + ch + "31" + "2\r3\r", "X", "A", "", kHalfPrompt, 16, 33,
        "0631 230am145HBOCasablanca\r\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     {
@@ -179,6 +183,7 @@ TEST(EntryForm, AmPmChoices) {
     std::string day_cells;    // row 15, columns 27-30
     std::string start_cells;  // row 16, columns 28-34
   };
+  // clang-format off
   const Case cases[] = {
       {"5\r8\r3\rA", "0605 830am145HBOCasablanca\r\n", " 05 ", " 8:30am"},
       {"5\r8\r3\rN", "060512" "00pm145HBOCasablanca\r\n", " 05 ", "12:00pm"},
@@ -188,6 +193,7 @@ TEST(EntryForm, AmPmChoices) {
       {"9\r2\r\rx", "0610 200am145HBOCasablanca\r\n", " 10 ", " 2:00am"},
       {"305\r\rX", "0631 500am145HBOCasablanca\r\n", " 31 ", " 5:00am"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
     Form f;
@@ -237,6 +243,7 @@ TEST(EntryForm, QuestionsOnRow18WithTheCursorShown) {
   }
 }
 
+// clang-format off
 TEST(EntryForm, MoreOnThisChannelKeepsTitleLengthAndChannel) {
   {
     Form f;
@@ -252,7 +259,9 @@ TEST(EntryForm, MoreOnThisChannelKeepsTitleLengthAndChannel) {
                           "0612 815am145HBOCasablanca\r\n");
   EXPECT_EQ(f.backend.beeps(), 0);
 }
+// clang-format on
 
+// clang-format off
 TEST(EntryForm, AfterXAKeptDayIsTheMovedOnDay) {
   const std::string keys = kTitle + "145hbo" "5\r2\r\rX" "YY" "\r3\r\r\r";
   {
@@ -264,7 +273,9 @@ TEST(EntryForm, AfterXAKeptDayIsTheMovedOnDay) {
   EXPECT_EQ(f.run(keys + "YNN\r"), ScreenId::ModifyMenu);
   EXPECT_EQ(f.file(), "0606 200am145HBOCasablanca\r\n0606 300am145HBOCasablanca\r\n");
 }
+// clang-format on
 
+// clang-format off
 TEST(EntryForm, SameMovieOnAnotherChannel) {
   {
     Form f;
@@ -290,7 +301,9 @@ TEST(EntryForm, SameMovieOnAnotherChannel) {
                           "0605 800pm1457  Casablanca\r\n");
   EXPECT_EQ(f.backend.beeps(), 0);
 }
+// clang-format on
 
+// clang-format off
 TEST(EntryForm, NoAndNoGiveAFreshFormWithNothingKept) {
   {
     Form f;
@@ -309,7 +322,9 @@ TEST(EntryForm, NoAndNoGiveAFreshFormWithNothingKept) {
   EXPECT_EQ(f.backend.beeps(), 4);
   EXPECT_EQ(f.file(), kTypicalLine + "0601 900pm2004  Gilda\r\n");
 }
+// clang-format on
 
+// clang-format off
 TEST(EntryForm, ScreenShowsWhatWasTyped) {
   Form f;
   EXPECT_EQ(f.run(kTitle + "15\r" "4"), std::nullopt);
@@ -317,6 +332,7 @@ TEST(EntryForm, ScreenShowsWhatWasTyped) {
   EXPECT_EQ(text(f.s(), 14, 28, 3), "4" + dots(2));
   EXPECT_EQ(text(f.s(), 10, 28, 11), "Casablanca" + dots(1));
 }
+// clang-format on
 
 TEST(EntryForm, MovieMonthGoesIntoEveryRecord) {
   Form f;

@@ -48,6 +48,7 @@ TEST(FieldEditor, KeyScripts) {
   };
   const std::string up = extended_key(scan::kUp), f1 = extended_key(scan::kF1),
                     del = extended_key(scan::kDel);
+  // clang-format off
   const Case cases[] = {
       {"width 1 ends on the first accepted key", 1, true, false, {"x", "7"}, "7", 7, "7", 1},
       {"full field ends without Enter", 3, false, false, {"a", "b", "c"}, "abc", 0, "abc", 0},
@@ -75,6 +76,8 @@ TEST(FieldEditor, KeyScripts) {
       {"plain value: no number", 4, false, false, {"x", "1", kRet}, "x1", 0, "x1" + dots(2), 0},
       {"all printable edges", 2, false, false, {"\x1f", " ", "~"}, " ~", 0, " ~", 1},
   };
+  // clang-format on
+  // clang-format off
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f;
@@ -90,6 +93,7 @@ TEST(FieldEditor, KeyScripts) {
     EXPECT_EQ(f.con.screen().cell(12, 29).ch, ' ');
     EXPECT_EQ(f.con.screen().cell(12, 30 + c.width).ch, ' ');
   }
+  // clang-format on
 }
 
 TEST(FieldEditor, DrawsInCurrentColoursAndKeepsCursorVisibility) {

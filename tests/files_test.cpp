@@ -31,7 +31,8 @@ namespace fs = std::filesystem;
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / ("reel-files-" + std::string(6, 'X'))).string();
+    std::string pattern =
+        (fs::temp_directory_path() / ("reel-files-" + std::string(6, 'X'))).string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
   }
@@ -104,17 +105,23 @@ TEST_F(FilesTest, ReadingSplitsLinesAsTheFileHoldsThem) {
       {"", {}},
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\nb\n", {"a", "b"}},
-      {"a\r\nb", {"a", "b"}},                      // no final line end
-      {"a\r\n\x1a", {"a"}},                        // end mark at the end
-      {"a\r\nb\x1azzz\r\nmore\r\n", {"a", "b"}},   // end mark in the middle of a line
-      {"a\r\n\x1a" "b\r\n", {"a"}},                // end mark starting a line
-      {"\x1a" "a\r\n", {}},
-      {"\r\n\n\r\na\r\n", {"", "", "", "a"}},      // empty lines count
-      {"a\rb\r\n", {"a\rb"}},                      // a lone CR passes through
+      {"a\r\nb", {"a", "b"}},                     // no final line end
+      {"a\r\n\x1a", {"a"}},                       // end mark at the end
+      {"a\r\nb\x1azzz\r\nmore\r\n", {"a", "b"}},  // end mark in the middle of a line
+      {"a\r\n\x1a"
+       "b\r\n",
+       {"a"}},  // end mark starting a line
+      {"\x1a"
+       "a\r\n",
+       {}},
+      {"\r\n\n\r\na\r\n", {"", "", "", "a"}},  // empty lines count
+      {"a\rb\r\n", {"a\rb"}},                  // a lone CR passes through
       {"a\r\r\n", {"a\r"}},
-      {"a\r", {"a"}},                             // a CR that ends the content ends its line,
-      {"a\r\x1a" "b\r\n", {"a"}},                  // as the sort takes it
-      {nul_high + "\r\n", {nul_high}},             // NUL, control and high bytes pass
+      {"a\r", {"a"}},  // a CR that ends the content ends its line,
+      {"a\r\x1a"
+       "b\r\n",
+       {"a"}},                          // as the sort takes it
+      {nul_high + "\r\n", {nul_high}},  // NUL, control and high bytes pass
   };
   for (const Case& c : cases) {
     put("f", c.bytes);
@@ -163,7 +170,8 @@ TEST_F(FilesTest, AppendStartsAtTheEndMarkAndNeverMergesLines) {
       // Bytes behind the first mark that are not all marks are the user's:
       // the record goes before the mark, the rest stays behind it.
       {"end mark earlier", true, "A\r\n\x1aJUNK\r\n", "A\r\nREC\r\n\x1aJUNK\r\n"},
-      {"end mark beyond 128 bytes", true, "A\r\n\x1a" + bs + "\r\n", "A\r\nREC\r\n\x1a" + bs + "\r\n"},
+      {"end mark beyond 128 bytes", true, "A\r\n\x1a" + bs + "\r\n",
+       "A\r\nREC\r\n\x1a" + bs + "\r\n"},
       {"no final line end", true, "A", "A\r\nREC\r\n"},
       {"no line end, end mark", true, "A\x1a", "A\r\nREC\r\n"},
       {"only an end mark", true, "\x1a", "REC\r\n"},
@@ -183,8 +191,10 @@ TEST_F(FilesTest, AppendStartsAtTheEndMarkAndNeverMergesLines) {
        "A\r\nREC\r\n" + std::string(300000, '\x1a') + "Z"},
   };
   for (const Case& c : cases) {
-    if (c.exists) put("S", c.before);
-    else fs::remove(path("S"));
+    if (c.exists)
+      put("S", c.before);
+    else
+      fs::remove(path("S"));
     append_line(path("S"), "REC");
     EXPECT_EQ(get("S"), c.after) << c.what;
   }
@@ -234,17 +244,19 @@ TEST_F(FilesTest, SeveralRecordsInOneAppend) {
   put("S", "0101 9:05am130HBOFirst\x1a\x1a");
   const std::vector<std::string> records = {"0102 9:05am130HBOSecond", "0103 9:05am130HBOThird"};
   append_lines(path("S"), records);
-  EXPECT_EQ(get("S"), "0101 9:05am130HBOFirst\r\n0102 9:05am130HBOSecond\r\n0103 9:05am130HBOThird\r\n");
+  EXPECT_EQ(get("S"),
+            "0101 9:05am130HBOFirst\r\n0102 9:05am130HBOSecond\r\n0103 9:05am130HBOThird\r\n");
   append_lines(path("S"), std::vector<std::string>{});
-  EXPECT_EQ(get("S"), "0101 9:05am130HBOFirst\r\n0102 9:05am130HBOSecond\r\n0103 9:05am130HBOThird\r\n");
+  EXPECT_EQ(get("S"),
+            "0101 9:05am130HBOFirst\r\n0102 9:05am130HBOSecond\r\n0103 9:05am130HBOThird\r\n");
 }
 
 TEST_F(FilesTest, AppendedRecordsReadBackInOrder) {
   put("S", "0101 9:05am130HBOFirst");  // hand-edited: no final line end
   append_line(path("S"), "0102 9:05am130HBOSecond");
   append_line(path("S"), "0103 9:05am130HBOThird");
-  EXPECT_EQ(read_lines("S"), (Lines{"0101 9:05am130HBOFirst", "0102 9:05am130HBOSecond",
-                                    "0103 9:05am130HBOThird"}));
+  EXPECT_EQ(read_lines("S"),
+            (Lines{"0101 9:05am130HBOFirst", "0102 9:05am130HBOSecond", "0103 9:05am130HBOThird"}));
 }
 
 TEST_F(FilesTest, WriteFailuresCarryTheReportMessages) {

@@ -179,14 +179,16 @@ TEST(TemporaryNames, OnlyTheRewritesOwnNames) {
   EXPECT_EQ(pid, 123);
   EXPECT_TRUE(is_temporary_name("SCHEDULE.DAT.0123456789ab.new", "SCHEDULE.DAT", &pid));
   EXPECT_EQ(pid, 0);
-  for (const char* other : {"SCHEDULE.DAT", ".SCHEDULE.DAT.", ".SCHEDULE.DAT.1-", ".SCHEDULE.DAT.-1",
-                            ".SCHEDULE.DAT.1-2x", ".SCHEDULE.DATX1-2", "SCHEDULE.DAT.0123456789AB.new",
-                            "SCHEDULE.DAT.0123456789a.new", "SCHEDULE.DAT.0123456789abc.new",
-                            "OTHER.DAT.0123456789ab.new", ".OTHER.DAT.1-2", ".SCHEDULE.DAT.12345678901-0"}) {
+  for (const char* other :
+       {"SCHEDULE.DAT", ".SCHEDULE.DAT.", ".SCHEDULE.DAT.1-", ".SCHEDULE.DAT.-1",
+        ".SCHEDULE.DAT.1-2x", ".SCHEDULE.DATX1-2", "SCHEDULE.DAT.0123456789AB.new",
+        "SCHEDULE.DAT.0123456789a.new", "SCHEDULE.DAT.0123456789abc.new",
+        "OTHER.DAT.0123456789ab.new", ".OTHER.DAT.1-2", ".SCHEDULE.DAT.12345678901-0"}) {
     EXPECT_FALSE(is_temporary_name(other, "SCHEDULE.DAT", &pid)) << other;
   }
   // The names this build gives its new files are among them.
-  EXPECT_TRUE(is_temporary_name(platform::name_part(platform::temporary_name("dir/SCHEDULE.DAT")), "SCHEDULE.DAT", &pid));
+  EXPECT_TRUE(is_temporary_name(platform::name_part(platform::temporary_name("dir/SCHEDULE.DAT")),
+                                "SCHEDULE.DAT", &pid));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 
 using ZoneGuard = support::InZone;
 
+// clang-format off
 class ImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,6 +67,7 @@ class ImportTest : public ::testing::Test {
   fs::path dir_;
   ImportOptions options_;
 };
+// clang-format on
 
 TEST_F(ImportTest, MapsEachProgrammeToTheRecordTheEntryFormWouldStore) {
   struct Case {
@@ -73,6 +75,7 @@ TEST_F(ImportTest, MapsEachProgrammeToTheRecordTheEntryFormWouldStore) {
     std::string programme;
     std::string line;  // or the reason it was skipped, as "reason=1;"
   };
+  // clang-format off
   const Case cases[] = {
       {"evening", movie("20261224193000 +0100", "20261224211500 +0100"), "1224 730pm145HBOT"},
       {"a zone other than the local one", movie("20261224183000 +0000", "20261224200000 +0000"),
@@ -138,6 +141,7 @@ TEST_F(ImportTest, MapsEachProgrammeToTheRecordTheEntryFormWouldStore) {
              "<title lang=\"en\">The Title</title><title lang=\"de-DE\">Der Titel</title>"),
        "1224 800pm100HBODer Titel"},
   };
+  // clang-format on
   options_.language = "de";
   for (const Case& c : cases) {
     ImportResult r = run(c.programme);
@@ -178,6 +182,7 @@ TEST_F(ImportTest, TheImportsLineIsTheEntryFormsForTheSameValues) {
   }
 }
 
+// clang-format off
 TEST_F(ImportTest, ChannelNamesComeFromTheDisplayNameOrTheIdOrTheMapping) {
   const std::string body =
       "<channel id=\"daserste.de\"><display-name>Das Erste HD</display-name>"
@@ -199,7 +204,9 @@ TEST_F(ImportTest, ChannelNamesComeFromTheDisplayNameOrTheIdOrTheMapping) {
   EXPECT_EQ(r.lines, (std::vector<std::string>{"1224 800pm100AR B", "1224 800pm100KANC"}));
   EXPECT_EQ(reason(r), "other channel=1;");
 }
+// clang-format on
 
+// clang-format off
 TEST_F(ImportTest, ChannelsThatComeOutTheSameStopTheImportOnlyWhenBothHaveMovies) {
   const std::string channels =
       "<channel id=\"one.example\"><display-name>Das Erste</display-name></channel>\n"
@@ -228,7 +235,9 @@ TEST_F(ImportTest, ChannelsThatComeOutTheSameStopTheImportOnlyWhenBothHaveMovies
   EXPECT_EQ(run(channels + first + second_movie).lines,
             (std::vector<std::string>{"1224 800pm100DA1A", "1224 800pm100DA2B"}));
 }
+// clang-format on
 
+// clang-format off
 TEST_F(ImportTest, FiltersByTitleDatesAndAll) {
   const std::string body =
       movie("20261224200000 +0100", "20261224210000 +0100", "<title>Am\xc3\xa9lie</title>") +
@@ -247,7 +256,9 @@ TEST_F(ImportTest, FiltersByTitleDatesAndAll) {
   EXPECT_EQ(r.lines, (std::vector<std::string>{"1224 800pm100HBOAmelie", "12241000pm100HBONews"}));
   EXPECT_EQ(reason(r), "outside the dates=1;");
 }
+// clang-format on
 
+// clang-format off
 TEST_F(ImportTest, ShowingsAlreadyInTheScheduleOrRepeatedAreDuplicates) {
   const std::string body = movie("20261224200000 +0100", "20261224210000 +0100", "<title>A</title>") +
                            movie("20261224200000 +0100", "20261224210000 +0100", "<title>B</title>") +
@@ -256,6 +267,7 @@ TEST_F(ImportTest, ShowingsAlreadyInTheScheduleOrRepeatedAreDuplicates) {
   EXPECT_EQ(r.lines, (std::vector<std::string>{"1224 800pm100HBOB"}));
   EXPECT_EQ(reason(r), "duplicate=2;");
 }
+// clang-format on
 
 TEST_F(ImportTest, AMalformedFileGivesTheParsersLineAndColumn) {
   struct Case {
@@ -283,6 +295,7 @@ TEST_F(ImportTest, AMalformedFileGivesTheParsersLineAndColumn) {
 }
 
 // Grabbers write ISO-8859-1 as often as UTF-8; the declaration says which.
+// clang-format off
 TEST_F(ImportTest, ListingsAreReadInTheEncodingTheirDeclarationNames) {
   const ImportResult r = import_bytes(
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<tv>\n"
@@ -291,12 +304,14 @@ TEST_F(ImportTest, ListingsAreReadInTheEncodingTheirDeclarationNames) {
          "<title>Caf\xe9 cr\xe8me</title><category>Movie</category></programme>\n</tv>\n");
   EXPECT_EQ(r.lines, (std::vector<std::string>{"1224 800pm100ETECafe creme"}));
 }
+// clang-format on
 
 struct Lines : platform::LineSink {
   std::vector<std::string> lines;
   void write_line(std::string_view text) override { lines.emplace_back(text); }
 };
 
+// clang-format off
 TEST_F(ImportTest, EqualLinesExportWithTheirOccurrenceNumberInTheUid) {
   const std::string schedule = (dir_ / "SCHEDULE.DAT").string();
   std::ofstream(schedule, std::ios::binary)
@@ -326,6 +341,7 @@ TEST_F(ImportTest, EqualLinesExportWithTheirOccurrenceNumberInTheUid) {
   EXPECT_EQ(std::count(out.lines.begin(), out.lines.end(), "BEGIN:VEVENT"), 6);
   EXPECT_NE(std::find(out.lines.begin(), out.lines.end(), "DTSTART:20261224T190000Z"), out.lines.end());
 }
+// clang-format on
 
 TEST(XmltvTime, ReadsAndWritesTheZoneOffsetOfTheInstant) {
   ZoneGuard zone("America/New_York");
@@ -343,6 +359,7 @@ TEST(XmltvTime, ReadsAndWritesTheZoneOffsetOfTheInstant) {
 // The import's cached zone offsets against the C library, instant by
 // instant: changes of an hour and of half an hour, offsets of minutes and
 // seconds (local mean time before 1940), a zone that counts leap seconds.
+// clang-format off
 TEST(LocalClock, ShowsEveryInstantAsLocaltimeDoes) {
   const time_t recent = *parse_xmltv_time("20260101000000"), historic = *parse_xmltv_time("19000101000000");
   for (const char* zone : {"UTC", "Europe/Berlin", "America/New_York", "Australia/Lord_Howe",
@@ -369,7 +386,9 @@ TEST(LocalClock, ShowsEveryInstantAsLocaltimeDoes) {
     EXPECT_EQ(wrong, 0) << zone << " (" << checked << " instants)";
   }
 }
+// clang-format on
 
+// clang-format off
 TEST(Text, ChannelIdsAreDottedNamesOneForEachChannel) {
   EXPECT_EQ(channel_id("HBO"), "HBO.reelregs");
   EXPECT_EQ(channel_id("4  "), "4.reelregs");
@@ -387,6 +406,7 @@ TEST(Text, ChannelIdsAreDottedNamesOneForEachChannel) {
   const std::string long_title = "Stra\xc3\x9f" "e\xe2\x80\xa6 \xc2\xa9 Caf\xc3\xa9\t\xe6\x98\xa0";
   for (size_t n = 0; n <= 24; ++n) EXPECT_EQ(to_ascii(long_title, n), to_ascii(long_title).substr(0, n)) << n;
 }
+// clang-format on
 
 }  // namespace
 }  // namespace interchange

@@ -62,10 +62,13 @@ const std::string kUp = ext(scan::kUp), kDown = ext(scan::kDown), kLeft = ext(sc
                   kRight = ext(scan::kRight), kHome = ext(scan::kHome), kEnd = ext(scan::kEnd),
                   kPgUp = ext(scan::kPgUp), kPgDn = ext(scan::kPgDn), kIns = ext(scan::kIns),
                   kDel = ext(scan::kDel), kUnknown = ext(scan::kUnknown);
-std::string f(int n) { return ext(n <= 10 ? scan::kF1 + n - 1 : n == 11 ? scan::kF11 : scan::kF12); }
+std::string f(int n) {
+  return ext(n <= 10 ? scan::kF1 + n - 1 : n == 11 ? scan::kF11 : scan::kF12);
+}
 
 TEST(KeyDecoder, ByteSequencesToKeys) {
   const std::string big_params(200, '1');
+  // clang-format off
   const Case cases[] = {
       // Plain keys and control bytes.
       {"printable", {{0, "aZ 1~"}}, 0, false, {"a", "Z", " ", "1", "~"}},
@@ -171,6 +174,7 @@ TEST(KeyDecoder, ByteSequencesToKeys) {
       {"overlong and surrogate", {{0, "\xe0\x80\x80" "a" "\xed\xa0\x80"}}, 0, false, {kUnknown, "a", kUnknown}},
       {"truncated at the end of input", {{0, "\xe2\x96"}}, 0, true, {kUnknown}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::vector<std::string> got = run(c);
     EXPECT_EQ(got, c.keys) << c.name << ": got " << show(got) << " want " << show(c.keys);
@@ -207,6 +211,7 @@ TEST(KeyDecoder, EscapeDelayIsConfigurable) {
   }
 }
 
+// clang-format off
 TEST(KeyDecoder, EscapeDelayFromEnvironment) {
   struct EnvCase {
     const char* value;  // nullptr: unset
@@ -231,6 +236,7 @@ TEST(KeyDecoder, EscapeDelayFromEnvironment) {
     unsetenv("ESCDELAY");
   }
 }
+// clang-format on
 
 }  // namespace
 }  // namespace console

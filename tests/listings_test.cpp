@@ -65,6 +65,7 @@ TEST_F(ListingsTest, TitlesAreTrimmedOfEveryUnicodeSpaceBeforeAndAfterTheCut) {
     const char* title;  // UTF-8
     const char* line;
   };
+  // clang-format off
   const Case cases[] = {
       {"Die Hard\u00a0", "1224 800pm100HBODie Hard"},
       {"\u2003\u3000Die Hard\u202f\u205f", "1224 800pm100HBODie Hard"},
@@ -77,6 +78,7 @@ TEST_F(ListingsTest, TitlesAreTrimmedOfEveryUnicodeSpaceBeforeAndAfterTheCut) {
       {"Indiana Jones and the Temple of\u00a0Doom", "1224 800pm100HBOIndiana Jones and the Temple of"},
       {"\u00a0\u2003", "no title=1;"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const ImportResult r =
         import_body(programme("20261224200000 +0100", "20261224210000 +0100", c.title));
@@ -87,11 +89,14 @@ TEST_F(ListingsTest, TitlesAreTrimmedOfEveryUnicodeSpaceBeforeAndAfterTheCut) {
 // Every single-byte encoding the C library's iconv reads; one it cannot is
 // named as unsupported, never called malformed.
 TEST_F(ListingsTest, SingleByteEncodingsAreReadAndOthersNamedUnsupported) {
+  // clang-format off
   struct Case {
     const char* encoding;
     std::string title;  // bytes in that encoding
     const char* result;  // the line, or the error
   };
+  // clang-format on
+  // clang-format off
   const Case cases[] = {
       {"ISO-8859-2", "K\xf5sz\xedv\xfb ember fiai", "1224 800pm100HBOKoszivu ember fiai|"},
       {"iso-8859-2", "\xa9koda \xbelut\xfd", "1224 800pm100HBOSkoda zluty|"},
@@ -104,6 +109,7 @@ TEST_F(ListingsTest, SingleByteEncodingsAreReadAndOthersNamedUnsupported) {
       {"IBM037", "x", "unsupported encoding IBM037"},
       {"X-NO-SUCH-ENCODING", "x", "unsupported encoding X-NO-SUCH-ENCODING"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const std::string listings =
         std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding +
@@ -125,6 +131,7 @@ TEST(XmltvZones, NamesAreReadAsXmltvsToolsReadThem) {
     const char* zone;
     int minutes;  // east of UTC
   };
+  // clang-format off
   const Case cases[] = {
       {"UTC", 0},     {"GMT", 0},     {"Z", 0},       {"UT", 0},       {"BST", 60},
       {"CET", 60},    {"CEST", 120},  {"EET", 120},   {"EEST", 180},   {"WET", 0},
@@ -135,7 +142,9 @@ TEST(XmltvZones, NamesAreReadAsXmltvsToolsReadThem) {
       {"AWST", 480},  {"NZST", 720},  {"NZDT", 780},  {"SAST", 120},   {"bst", 60},
       {"Cest", 120},  {"A", -60},     {"N", 60},      {"Y", 720},
   };
+  // clang-format on
   const time_t utc = *parse_xmltv_time("20270612210000 +0000");
+  // clang-format off
   for (const Case& c : cases) {
     std::string unknown;
     const std::optional<time_t> t = parse_xmltv_time(std::string("20270612210000 ") + c.zone, &unknown);
@@ -143,6 +152,7 @@ TEST(XmltvZones, NamesAreReadAsXmltvsToolsReadThem) {
     EXPECT_EQ(utc - *t, c.minutes * 60L) << c.zone;
     EXPECT_EQ(unknown, "") << c.zone;
   }
+  // clang-format on
   for (const char* zone : {"XYZT", "CEMT", "J", "Europe"}) {
     std::string unknown;
     EXPECT_FALSE(parse_xmltv_time(std::string("20270612210000 ") + zone, &unknown)) << zone;
@@ -153,6 +163,7 @@ TEST(XmltvZones, NamesAreReadAsXmltvsToolsReadThem) {
   EXPECT_EQ(unknown, "");
 }
 
+// clang-format off
 TEST_F(ListingsTest, UnknownZonesAreCountedByName) {
   const ImportResult r = import_body(
       programme("20261224200000 BST", "20261224210000 BST", "A") +
@@ -162,6 +173,7 @@ TEST_F(ListingsTest, UnknownZonesAreCountedByName) {
       programme("2026-12-25", "20261225210000 +0100", "E"));
   EXPECT_EQ(outcome(r), "1224 800pm100HBOA|bad start time=1;unknown zone XYZT=2;unknown zone QQQ=1;");
 }
+// clang-format on
 
 // --rename names a channel without selecting it; --channel selects.
 TEST_F(ListingsTest, RenamesSettleAClashWithoutDroppingOtherChannels) {
@@ -204,6 +216,7 @@ TEST_F(ListingsTest, RenamesSettleAClashWithoutDroppingOtherChannels) {
   }
 }
 
+// clang-format off
 TEST(ChannelNames, ANumberBeforeTheNameIsPassedOver) {
   struct Case {
     const char* display_name;
@@ -217,12 +230,14 @@ TEST(ChannelNames, ANumberBeforeTheNameIsPassedOver) {
   };
   for (const Case& c : cases) EXPECT_EQ(display_channel_name(c.display_name), c.channel) << c.display_name;
 }
+// clang-format on
 
 TEST(MovieCategories, AMovieWordAloneOrBeforeAGenre) {
   struct Case {
     const char* category;
     bool movie;
   };
+  // clang-format off
   const Case cases[] = {
       {"Movie", true},           {"movie", true},             {"MOVIE", true},
       {"  Film  ", true},        {"Movies", true},            {"Spielfilm", true},
@@ -244,6 +259,7 @@ TEST(MovieCategories, AMovieWordAloneOrBeforeAGenre) {
       {"Filmklub", false},       {"Kinotipp", false},         {"Drama / Film", false},
       {"Movie star", false},     {"Cinemagazin", false},
   };
+  // clang-format on
   const MovieWords words;
   for (const Case& c : cases) EXPECT_EQ(words.is_movie(c.category), c.movie) << c.category;
 
@@ -313,6 +329,7 @@ TEST_F(ListingsTest, WithNoStopAProgrammeRunsUntilTheNextOnItsChannel) {
   EXPECT_EQ(outcome(r), "1224 800pm100DASKept|no playing time=1;");
 }
 
+// clang-format off
 TEST_F(ListingsTest, CategoryWordsAddToTheTable) {
   const std::string body = programme("20261224200000 +0100", "20261224210000 +0100", "W", "Western") +
                            programme("20261225200000 +0100", "20261225210000 +0100", "M", "Movie");
@@ -320,6 +337,7 @@ TEST_F(ListingsTest, CategoryWordsAddToTheTable) {
   options_.movie_words = {"western"};
   EXPECT_EQ(outcome(import_body(body)), "1224 800pm100HBOW|1225 800pm100HBOM|");
 }
+// clang-format on
 
 }  // namespace
 }  // namespace interchange

@@ -15,8 +15,8 @@
 namespace app {
 namespace {
 
-using widgets::ScreenId;
 using support::ScreenFixture;
+using widgets::ScreenId;
 
 TEST(MainMenu, CellsAndColours) {
   ScreenFixture f;
@@ -32,8 +32,10 @@ TEST(MainMenu, KeysInOrderAndBeepsAtOthers) {
     int beeps;
   };
   const Case cases[] = {
-      {"p", ScreenId::PurgeConfirmation, 0}, {"M", ScreenId::ModifyMenu, 0},
-      {"o", ScreenId::OutputScreen, 0},      {"q", ScreenId::QuitConfirmation, 0},
+      {"p", ScreenId::PurgeConfirmation, 0},
+      {"M", ScreenId::ModifyMenu, 0},
+      {"o", ScreenId::OutputScreen, 0},
+      {"q", ScreenId::QuitConfirmation, 0},
       {"1 \r\x1bxQ", ScreenId::QuitConfirmation, 5},
   };
   for (const Case& c : cases) {

@@ -11,9 +11,8 @@
 namespace schedule {
 namespace {
 
-using widgets::ScreenId;
 using console::Screen;
-
+using widgets::ScreenId;
 
 struct Fixture : support::ScreenFixture {
   std::vector<std::string> lines;

@@ -12,17 +12,14 @@
 namespace schedule {
 namespace {
 
-using widgets::ScreenId;
 using console::Screen;
-
+using widgets::ScreenId;
 
 struct Fixture : support::ScreenFixture {
   explicit Fixture(int movie_month) { p.dates.movie_month = movie_month; }
   const Screen& s() const { return con.screen(); }
   // Runs the screen until the key script runs out.
-  void run_out() {
-    EXPECT_THROW(change_movie_month(p), console::InputEnded);
-  }
+  void run_out() { EXPECT_THROW(change_movie_month(p), console::InputEnded); }
 };
 
 std::string text(const Screen& s, int row, int from, int length) {
@@ -85,9 +82,8 @@ TEST(MovieMonth, KeysMoveTheMarker) {
     int marked;
   };
   const Case cases[] = {
-      {1, "A", 12},          {12, "Z", 1},         {6, "AAZ", 5},
-      {6, "zz", 8},          {2, "aaa", 11},       {4, "ZZZZ" + esc, 4},
-      {4, "A" + esc + "Z", 5}, {7, "5x\t ", 7},
+      {1, "A", 12},   {12, "Z", 1},         {6, "AAZ", 5},           {6, "zz", 8},
+      {2, "aaa", 11}, {4, "ZZZZ" + esc, 4}, {4, "A" + esc + "Z", 5}, {7, "5x\t ", 7},
   };
   for (const Case& c : cases) {
     Fixture f(c.start);
@@ -106,8 +102,11 @@ TEST(MovieMonth, ReturnSetsTheMarkedMonth) {
     std::string keys;
     int result;
   };
-  const Case cases[] = {{1, "A\r", 12}, {12, "Z\r", 1},  {3, "\r", 3},
-                        {3, "ZZZ" + esc + "\r", 3}, {9, "ZZ" + esc + "A\r", 8}};
+  const Case cases[] = {{1, "A\r", 12},
+                        {12, "Z\r", 1},
+                        {3, "\r", 3},
+                        {3, "ZZZ" + esc + "\r", 3},
+                        {9, "ZZ" + esc + "A\r", 8}};
   for (const Case& c : cases) {
     Fixture f(c.start);
     f.backend.type(c.keys);

@@ -223,7 +223,8 @@ TEST_F(OutputScreenTest, ScreenReportLeavesWhatEveryLineWouldLeave) {
   rp.dates = p.dates;
   ref_backend.type("Q");
   report::output_screen(rp);
-  widgets::status_line(ref, widgets::Frame{.row = 0, .colour = 6}, "*** WORKING *** ... PLEASE STAND BY ...");
+  widgets::status_line(ref, widgets::Frame{.row = 0, .colour = 6},
+                       "*** WORKING *** ... PLEASE STAND BY ...");
   ref.set_colour(6, 0);
   for (const auto& l : expected_report(date)) ref.write_line(l);
   ref.write_line("Press <RETURN> to Continue ...");
@@ -249,8 +250,8 @@ TEST_F(OutputScreenTest, MissingScheduleIsAnEmptySchedule) {
   ASSERT_EQ(lines.size(), 6u);
   // The first line starts after the notice on row 24 and wraps there.
   const std::string notice = "*** WORKING *** ... PLEASE STAND BY ...";
-  const int end = widgets::status_column(static_cast<int>(notice.size())) +
-                  static_cast<int>(notice.size()) - 1;
+  const int end =
+      widgets::status_column(static_cast<int>(notice.size())) + static_cast<int>(notice.size()) - 1;
   EXPECT_EQ(trimmed_row(16), row_text(16, 1, end) + std::string(80 - end, '-'));
   EXPECT_EQ(trimmed_row(17), std::string(75 - (80 - end), '-'));
   for (int i = 1; i < 6; ++i) EXPECT_EQ(trimmed_row(17 + i), i == 3 || i == 4 ? "" : lines[i]);
@@ -276,7 +277,8 @@ TEST_F(OutputScreenTest, DestinationNamingTheScheduleFileIsRefused) {
   ASSERT_EQ(link("SCHEDULE.DAT", "HARD.DAT"), 0);
   ASSERT_EQ(symlink("SCHEDULE.DAT", "soft"), 0);
   ASSERT_EQ(mkdir("sub", 0755), 0);
-  for (const char* name : {"SCHEDULE.DAT", "./SCHEDULE.DAT", "sub/../SCHEDULE.DAT", "HARD.DAT", "soft"}) {
+  for (const char* name :
+       {"SCHEDULE.DAT", "./SCHEDULE.DAT", "sub/../SCHEDULE.DAT", "HARD.DAT", "soft"}) {
     EXPECT_EQ(failure_of(p, name), messages::kFileAlreadyOpen) << name;
     EXPECT_EQ(slurp("SCHEDULE.DAT"), kExample) << name;
   }

@@ -154,7 +154,8 @@ TEST(Plan, MustTitlesAreInOrTheirClashIsASmallestOne) {
     // One recorder and many titles that must be in: often more than fit.
     if (round % 2 == 1) p.recorders = 1;
     const int musts = std::uniform_int_distribution<int>(1, std::min(p.titles, 6))(rng);
-    for (int k = 0; k < musts; ++k) p.must.push_back(std::uniform_int_distribution<int>(0, p.titles - 1)(rng));
+    for (int k = 0; k < musts; ++k)
+      p.must.push_back(std::uniform_int_distribution<int>(0, p.titles - 1)(rng));
     const Exhaustive e = search(p);
     const Plan plan = make_plan(p);
     if (e.any) {

@@ -30,8 +30,8 @@ class RefTerminal {
     // numbering); kRgb plus 0xRRGGBB.
     int fg = -1;
     int bg = -1;
-    int attrs = 0;  // attr:: bits
-    char32_t mark = 0;  // a combining mark after the character
+    int attrs = 0;            // attr:: bits
+    char32_t mark = 0;        // a combining mark after the character
     bool right_half = false;  // covered by the wide character to its left
   };
   static constexpr int kRgb = 1 << 24;
@@ -72,7 +72,8 @@ class RefTerminal {
         char32_t cp = 0;
         int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
         cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+        for (int k = 1; k < len; ++k)
+          cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
         i += len;
         draw(cp);
       }
@@ -104,7 +105,8 @@ class RefTerminal {
     const int width = std::max(::wcwidth(static_cast<wchar_t>(cp)), 1);
     // Writing over half of a wide character blanks the other half.
     if (at(row_, col_).right_half && col_ > 1) at(row_, col_ - 1).cp = U' ';
-    if (col_ < cols_ && at(row_, col_ + 1).right_half) at(row_, col_ + 1) = Glyph{U' ', fg_, bg_, attrs_};
+    if (col_ < cols_ && at(row_, col_ + 1).right_half)
+      at(row_, col_ + 1) = Glyph{U' ', fg_, bg_, attrs_};
     at(row_, col_) = Glyph{cp, fg_, bg_, attrs_};
     if (width == 2 && col_ < cols_) {
       at(row_, col_ + 1) = Glyph{U' ', fg_, bg_, attrs_, 0, true};
@@ -134,10 +136,12 @@ class RefTerminal {
   }
 
   void sgr(const std::vector<int>& params) {
-    static const std::map<int, int> kOn = {{1, attr::kBold}, {4, attr::kUnderline}, {3, attr::kItalic},
-                                           {5, attr::kBlink}, {7, attr::kReverse},   {9, attr::kStrike}};
-    static const std::map<int, int> kOff = {{22, attr::kBold}, {24, attr::kUnderline}, {23, attr::kItalic},
-                                            {25, attr::kBlink}, {27, attr::kReverse},   {29, attr::kStrike}};
+    static const std::map<int, int> kOn = {{1, attr::kBold},    {4, attr::kUnderline},
+                                           {3, attr::kItalic},  {5, attr::kBlink},
+                                           {7, attr::kReverse}, {9, attr::kStrike}};
+    static const std::map<int, int> kOff = {{22, attr::kBold},    {24, attr::kUnderline},
+                                            {23, attr::kItalic},  {25, attr::kBlink},
+                                            {27, attr::kReverse}, {29, attr::kStrike}};
     for (size_t k = 0; k < params.size(); ++k) {
       const int p = params[k];
       if (p == 0) {
@@ -178,7 +182,7 @@ class RefTerminal {
       return i + 1;
     }
     if (s[i] == '(') return i + 2;  // G0 designation
-    if (s[i] == 'M') {  // reverse index
+    if (s[i] == 'M') {              // reverse index
       reverse_index();
       return i + 1;
     }
@@ -202,7 +206,9 @@ class RefTerminal {
     }
     if (!num.empty() || !params.empty()) params.push_back(num.empty() ? 0 : std::stoi(num));
     char final_byte = s[i];
-    auto param = [&](size_t k, int dflt) { return k < params.size() && params[k] ? params[k] : dflt; };
+    auto param = [&](size_t k, int dflt) {
+      return k < params.size() && params[k] ? params[k] : dflt;
+    };
     if (priv) {
       bool on = final_byte == 'h';
       EXPECT_TRUE(on || final_byte == 'l');
@@ -227,12 +233,8 @@ class RefTerminal {
         row_ = std::min(param(0, 1), rows_);
         col_ = std::min(param(1, 1), cols_);
         break;
-      case 'G':
-        col_ = std::min(param(0, 1), cols_);
-        break;
-      case 'm':
-        sgr(params.empty() ? std::vector<int>{0} : params);
-        break;
+      case 'G': col_ = std::min(param(0, 1), cols_); break;
+      case 'm': sgr(params.empty() ? std::vector<int>{0} : params); break;
       case 'K':
         EXPECT_EQ(param(0, 0), 2);
         for (int c = 1; c <= cols_; ++c) at(row_, c) = Glyph{U' ', fg_, bg_, attrs_};
@@ -247,8 +249,7 @@ class RefTerminal {
         bottom_ = param(1, rows_);
         row_ = col_ = 1;
         break;
-      default:
-        ADD_FAILURE() << "unexpected final byte " << final_byte;
+      default: ADD_FAILURE() << "unexpected final byte " << final_byte;
     }
     return i + 1;
   }
@@ -313,10 +314,10 @@ TEST(Presenter, PcColoursMapToSgr) {
   struct Case {
     int pc, fg, bg;
   };
-  const Case cases[] = {{0, 30, 40}, {1, 34, 44}, {2, 32, 42}, {3, 36, 46}, {4, 31, 41},
-                        {5, 35, 45}, {6, 33, 43}, {7, 37, 47}, {8, 90, -1}, {9, 94, -1},
-                        {10, 92, -1}, {11, 96, -1}, {12, 91, -1}, {13, 95, -1}, {14, 93, -1},
-                        {15, 97, -1}};
+  const Case cases[] = {{0, 30, 40},  {1, 34, 44},  {2, 32, 42},  {3, 36, 46},
+                        {4, 31, 41},  {5, 35, 45},  {6, 33, 43},  {7, 37, 47},
+                        {8, 90, -1},  {9, 94, -1},  {10, 92, -1}, {11, 96, -1},
+                        {12, 91, -1}, {13, 95, -1}, {14, 93, -1}, {15, 97, -1}};
   for (const Case& c : cases) {
     EXPECT_EQ(sgr_foreground(c.pc), c.fg) << c.pc;
     if (c.bg > 0) {
@@ -446,7 +447,8 @@ TEST(Presenter, ACommandsCellsShowAsItWroteThem) {
   const TermColour red = TermColour::indexed(1), orange = TermColour::indexed(208);
   const TermColour teal = TermColour::rgb(0, 128, 128);
   s.put_hosted(2, 1, hosted(U'B', red, {}, attr::kBold));
-  s.put_hosted(2, 2, hosted(U' ', {}, {}, attr::kReverse));  // a reversed blank shows its foreground
+  s.put_hosted(2, 2,
+               hosted(U' ', {}, {}, attr::kReverse));  // a reversed blank shows its foreground
   s.put_hosted(2, 3, hosted(U'u', orange, teal, attr::kUnderline | attr::kItalic));
   s.put_hosted(2, 4, hosted(U'\u0142'));  // not in the code page
   s.put_hosted(2, 5, hosted(U'\u2550', TermColour::indexed(12), TermColour::indexed(4)));  // in it
@@ -580,7 +582,8 @@ TEST(Presenter, RowsACommandMovesAreScrolledNotSentAgain) {
   };
   // A pager's scroll of the whole console, an editor's deletion and
   // insertion of lines in a part of it.
-  for (const Case& c : {Case{1, 25, 1}, Case{1, 25, 2}, Case{5, 20, 3}, Case{3, 10, -2}, Case{1, 24, -1}}) {
+  for (const Case& c :
+       {Case{1, 25, 1}, Case{1, 25, 2}, Case{5, 20, 3}, Case{3, 10, -2}, Case{1, 24, -1}}) {
     s.move_rows(c.top, c.bottom, c.lines);
     const int new_row = c.lines > 0 ? c.bottom : c.top;
     s.put_hosted(new_row, 1, hosted(U'n'));
@@ -630,7 +633,8 @@ TEST(Presenter, AnyDrawingIsShownExactly) {
     } else if (op < 85) {
       std::string text;
       int len = pick(1, 12);
-      for (int k = 0; k < len; ++k) text += static_cast<char>(pick(0, 3) ? pick(32, 126) : pick(0, 255));
+      for (int k = 0; k < len; ++k)
+        text += static_cast<char>(pick(0, 3) ? pick(32, 126) : pick(0, 255));
       s.write(text);
     } else if (op < 90) {
       if (pick(0, 1)) s.cursor_to(24, pick(1, 80));
@@ -646,8 +650,9 @@ TEST(Presenter, AnyDrawingIsShownExactly) {
       // A command writes a few cells: colours of every kind, attributes,
       // characters in the code page and beyond it, wide ones.
       static const char32_t kChars[] = {U'#', U' ', U'\u2500', U'\u0142', U'\u00e9', U'\u4e2d'};
-      static const TermColour kColours[] = {TermColour{}, TermColour::indexed(3), TermColour::indexed(12),
-                                            TermColour::indexed(200), TermColour::rgb(1, 2, 3)};
+      static const TermColour kColours[] = {TermColour{}, TermColour::indexed(3),
+                                            TermColour::indexed(12), TermColour::indexed(200),
+                                            TermColour::rgb(1, 2, 3)};
       for (int k = pick(0, 40); k > 0; --k) {
         const int r = pick(1, 25), c = pick(1, 79);
         HostedCell cell = hosted(kChars[pick(0, 5)], kColours[pick(0, 4)], kColours[pick(0, 4)],

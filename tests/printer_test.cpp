@@ -28,7 +28,8 @@ std::string slurp(const std::string& path) {
 class PrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string dir = (std::filesystem::temp_directory_path() / ("reel-lp-" + std::string(6, 'X'))).string();
+    std::string dir =
+        (std::filesystem::temp_directory_path() / ("reel-lp-" + std::string(6, 'X'))).string();
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
     dir_ = dir;
     const char* path = std::getenv("PATH");

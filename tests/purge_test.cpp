@@ -52,8 +52,12 @@ class PurgeTest : public ::testing::Test {
     };
   }
 
-  static void put(const std::string& name, const std::string& bytes) { support::write_bytes(name, bytes); }
-  static std::optional<std::string> get(const std::string& name) { return support::file_bytes(name); }
+  static void put(const std::string& name, const std::string& bytes) {
+    support::write_bytes(name, bytes);
+  }
+  static std::optional<std::string> get(const std::string& name) {
+    return support::file_bytes(name);
+  }
   Lines names() const { return dir_.names(); }
   // Runs the purge of the current directory in a child process that
   // `prepare` has set up (fewer rights, a file-size limit), and expects it to
@@ -103,13 +107,13 @@ TEST(PurgeKeeps, DateKeysComparedAsText) {
       {"0305", "0304 830pm159HBOYesterday", false},
       {"0305", "0228 830pm159HBOFebruary", false},
       {"0305", "0131 830pm159HBOJanuary", false},
-      {"0305", "", false},                 // empty line
-      {"0305", "Hand-written note", true},  // letters sort after digits
-      {"0305", "0305", true},              // the key alone
-      {"0305", "030", false},              // a beginning of today's key is smaller
-      {"0305", "031", true},               // shorter, but greater at its third character
-      {"0305", " 305 830pm", false},       // a blank sorts before the digits
-      {"0305", "\xE9t\xE9", true},         // codes above 127 are large, not negative
+      {"0305", "", false},                         // empty line
+      {"0305", "Hand-written note", true},         // letters sort after digits
+      {"0305", "0305", true},                      // the key alone
+      {"0305", "030", false},                      // a beginning of today's key is smaller
+      {"0305", "031", true},                       // shorter, but greater at its third character
+      {"0305", " 305 830pm", false},               // a blank sorts before the digits
+      {"0305", "\xE9t\xE9", true},                 // codes above 127 are large, not negative
       {"1220", "0103 830pm159HBOJanuary", false},  // no year: January goes in December
       {"1220", "1220 830pm159HBOToday", true},
       {"1220", "1219 830pm159HBOYesterday", false},
@@ -169,7 +173,8 @@ TEST_F(PurgeTest, YKeepsTodayAndLaterByteForByte) {
             "031\r\n" +
                 nul + "\r\n" + "1231 830pm159HBOLast, no line end\r\n" +
                 // behind the end mark: the user's, kept as it was
-                "\x1a" "0401 after the end mark\r\n");
+                "\x1a"
+                "0401 after the end mark\r\n");
   EXPECT_EQ(names(), Lines{"SCHEDULE.DAT"});  // no OLD.DAT, no stray file
   struct stat st {};
   ASSERT_EQ(::stat("SCHEDULE.DAT", &st), 0);
@@ -223,7 +228,7 @@ TEST_F(PurgeTest, WorkingNoticeIsShownBeforeTheFileWork) {
     return s.status.find(notice) != std::string::npos;
   });
   ASSERT_NE(shown, seen.end());
-  EXPECT_FALSE(shown->old_file_present);  // presented before the rename
+  EXPECT_FALSE(shown->old_file_present);       // presented before the rename
   EXPECT_EQ(shown->status.find(notice), 25u);  // columns 26-52
   EXPECT_EQ(at(24, 26).fg, 8);
 }
@@ -358,8 +363,8 @@ TEST_F(PurgeTest, KilledAtAnyMomentLosesNothing) {
     for (const auto& e : fs::directory_iterator(dir_.path())) fs::remove(e.path());
     pid_t child = purge_in_child();
     ASSERT_GT(child, 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(
-        std::uniform_int_distribution<long>(0, span.count())(random)));
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<long>(0, span.count())(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -380,8 +385,8 @@ TEST_F(PurgeTest, KilledAtAnyMomentLosesNothing) {
     // A stray OLD.DAT beside a schedule file is left alone.
     EXPECT_EQ(get("OLD.DAT"), replaced ? old : std::nullopt) << "round " << round;
   }
-  std::cout << "[ states  ] span " << span.count() << " us: untouched " << states[0] << ", renamed " << states[1]
-            << ", replaced " << states[2] << ", done " << states[3] << "\n";
+  std::cout << "[ states  ] span " << span.count() << " us: untouched " << states[0] << ", renamed "
+            << states[1] << ", replaced " << states[2] << ", done " << states[3] << "\n";
 }
 
 }  // namespace

@@ -16,9 +16,10 @@ std::vector<std::string> problems_of(std::string_view line) {
 using Texts = std::vector<std::string>;
 
 TEST(RecordCheck, LinesTheFormWritesPass) {
-  for (std::string_view line : {"0605 830pm159HBOSample Title", "0101 905am2054  T",
-                                "12311005am04525 T", "03091200pm900ABCx", "0229 130am001Z  leap day",
-                                "0704 159am001HB A title of exactly 32 characters"}) {
+  for (std::string_view line :
+       {"0605 830pm159HBOSample Title", "0101 905am2054  T", "12311005am04525 T",
+        "03091200pm900ABCx", "0229 130am001Z  leap day",
+        "0704 159am001HB A title of exactly 32 characters"}) {
     EXPECT_EQ(problems_of(line), Texts{}) << line;
   }
 }
@@ -57,23 +58,28 @@ TEST(RecordCheck, EachProblemIsNamedWithItsField) {
       {"0605 830pm159   T", {"channel: empty"}},
       {"0605 830pm159hboT", {"channel: \"hbo\" has lower-case letters (the form stores capitals)"}},
       {"0605 830pm159HBOTab\there", {"title: byte 0x09 at column 20 is outside 32-126"}},
-      {"0605 830pm159HBOT\x7f\xe9\x01", {"title: byte 0x7F at column 18 is outside 32-126 (and 2 more)"}},
+      {"0605 830pm159HBOT\x7f\xe9\x01",
+       {"title: byte 0x7F at column 18 is outside 32-126 (and 2 more)"}},
       {"0605 830pm159H\x1bOT", {"channel: byte 0x1B at column 15 is outside 32-126"}},
       {"0605 830pm159HBOT\r", {"title: byte 0x0D at column 18 is outside 32-126"}},
       // A short line: the fields it has are checked, the first one missing is named.
-      {"0605 830pm1", {"line: 11 characters, shorter than 17",
-                       "length minutes: missing (the line ends before column 12)"}},
-      {"0605 830pm159", {"line: 13 characters, shorter than 17",
-                         "channel: missing (the line ends before column 14)"}},
-      {"06", {"line: 2 characters, shorter than 17",
-              "day: missing (the line ends before column 3)"}},
-      {"1", {"line: 1 characters, shorter than 17", "month: \"1\" is not two digits",
-             "day: missing (the line ends before column 3)"}},
+      {"0605 830pm1",
+       {"line: 11 characters, shorter than 17",
+        "length minutes: missing (the line ends before column 12)"}},
+      {"0605 830pm159",
+       {"line: 13 characters, shorter than 17",
+        "channel: missing (the line ends before column 14)"}},
+      {"06",
+       {"line: 2 characters, shorter than 17", "day: missing (the line ends before column 3)"}},
+      {"1",
+       {"line: 1 characters, shorter than 17", "month: \"1\" is not two digits",
+        "day: missing (the line ends before column 3)"}},
       // Several problems of one line, in column order.
-      {"1399 830am000hbo", {"line: 16 characters, shorter than 17", "month: \"13\" is outside 1-12",
-                            "day: \"99\" is outside 1-31",
-                            "playing time: 0:00 (the form refuses a showing of no length)",
-                            "channel: \"hbo\" has lower-case letters (the form stores capitals)"}},
+      {"1399 830am000hbo",
+       {"line: 16 characters, shorter than 17", "month: \"13\" is outside 1-12",
+        "day: \"99\" is outside 1-31",
+        "playing time: 0:00 (the form refuses a showing of no length)",
+        "channel: \"hbo\" has lower-case letters (the form stores capitals)"}},
   };
   for (const Case& c : cases) EXPECT_EQ(problems_of(c.line), c.problems) << c.line;
 }

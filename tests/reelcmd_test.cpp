@@ -56,7 +56,8 @@ struct Result {
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
 
 // In a child: reelcmd /C line in the directory, with the environment changed.
-[[noreturn]] void exec_reelcmd(const fs::path& dir, const std::string& line, const EnvChanges& env) {
+[[noreturn]] void exec_reelcmd(const fs::path& dir, const std::string& line,
+                               const EnvChanges& env) {
   if (::chdir(dir.c_str()) != 0) ::_exit(126);
   for (const auto& [name, value] : env) {
     if (value) {
@@ -79,11 +80,13 @@ int exit_status(pid_t pid) {
 
 class Reelcmd : public ::testing::Test {
  protected:
+  // clang-format off
   void SetUp() override {
     std::string tmpl = (fs::temp_directory_path() / ("reelcmd-test-" + std::string(6, 'X'))).string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
   }
+  // clang-format on
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(dir_, ec);
@@ -159,6 +162,7 @@ TEST_F(Reelcmd, SortGivesTheOldOrder) {
     std::string input;
     std::string output;
   };
+  // clang-format off
   const Case cases[] = {
       {"SORT <F >G", "b\r\nA\r\nc\r\n", "A\r\nb\r\nc\r\n"},
       {"SORT <F >G", "b\nA\nc", "A\r\nb\r\nc\r\n"},  // LF only, last line without an end
@@ -182,14 +186,18 @@ TEST_F(Reelcmd, SortGivesTheOldOrder) {
       {"SORT /R <F >G", "01051000am145HBOB\r\n0105 800pm130TMCA\r\n1231 500pm100HBOC\r\n",
        "1231 500pm100HBOC\r\n01051000am145HBOB\r\n0105 800pm130TMCA\r\n"},
   };
+  // clang-format on
+  // clang-format off
   for (const auto& c : cases) {
     write_file(file("F"), c.input);
     Result r = run(c.line);
     EXPECT_EQ(r.status, 0) << c.line << " " << r.err;
     EXPECT_EQ(read_file(file("G")), c.output) << c.line << " on " << testing::PrintToString(c.input);
   }
+  // clang-format on
 }
 
+// clang-format off
 TEST_F(Reelcmd, SortMatchesThePlainOrderOnRandomLines) {
   std::mt19937 rng(7);
   const std::string alphabet = std::string("aAbBzZ 09~_\t\x01\xe9\xff\0\0", 17);
@@ -218,7 +226,9 @@ TEST_F(Reelcmd, SortMatchesThePlainOrderOnRandomLines) {
     EXPECT_EQ(read_file(file("G")), reference_sort(lines, o.reverse, o.column)) << o.line;
   }
 }
+// clang-format on
 
+// clang-format off
 TEST_F(Reelcmd, SameFileSortKeepsEveryLine) {
   std::string input = "0312 900pm200HBOc\r\n0101 800am130TMCb\r\n0312 900pm200HBOc\r\n"
                       "0101 800am130TMCB\r\n1225 1200am100SHOz\n";
@@ -237,7 +247,9 @@ TEST_F(Reelcmd, SameFileSortKeepsEveryLine) {
             "0101 800am130TMCb\r\n0101 800am130TMCB\r\n");
   EXPECT_EQ(names(), std::vector<std::string>{"SCHEDULE.DAT"});
 }
+// clang-format on
 
+// clang-format off
 TEST_F(Reelcmd, TypeWritesTheBytesUpToAByte26) {
   write_file(file("F"), std::string("one\r\n\x1b[31mtwo\x07\r\n\x1a" "after\r\n"));
   Result r = run("TYPE F");
@@ -245,6 +257,7 @@ TEST_F(Reelcmd, TypeWritesTheBytesUpToAByte26) {
   EXPECT_EQ(r.out, "one\r\n\x1b[31mtwo\x07\r\n");  // no terminal: unchanged
   EXPECT_EQ(r.err, "");
 }
+// clang-format on
 
 TEST_F(Reelcmd, FailuresSayWhatAndChangeNothing) {
   write_file(file("OUT"), "kept\r\n");
@@ -252,6 +265,7 @@ TEST_F(Reelcmd, FailuresSayWhatAndChangeNothing) {
     const char* line;
     const char* message;
   };
+  // clang-format off
   const Case cases[] = {
       {"TYPE NOPE", "File not found - NOPE\n"},
       {"SORT <NOPE >OUT", "File not found - NOPE\n"},
@@ -264,6 +278,7 @@ TEST_F(Reelcmd, FailuresSayWhatAndChangeNothing) {
       {"SORT <OUT >NEW/X", "Invalid switch - /X\n"},  // a name ends at "/"
       {"TYPE NO\x1b[2J", "File not found - NO\xe2\x86\x90[2J\n"},  // the name made harmless
   };
+  // clang-format on
   for (const auto& c : cases) {
     Result r = run(c.line);
     EXPECT_EQ(r.status, 1) << c.line;
@@ -314,6 +329,7 @@ TEST_F(Reelcmd, KillDuringASameFileSortLeavesAWholeFile) {
 
   // Kills at moments spread over the run: before the read, during the sort,
   // during the write and around the rename.
+  // clang-format off
   for (int delay_ms : {0, 2, 5, 10, 20, 35, 50, 80, 120}) {
     write_file(file("SCHEDULE.DAT"), input);
     pid_t pid = ::fork();
@@ -329,6 +345,7 @@ TEST_F(Reelcmd, KillDuringASameFileSortLeavesAWholeFile) {
       if (name.rfind("SCHEDULE.DAT.", 0) == 0 && name.ends_with(".new")) fs::remove(file(name));
     }
   }
+  // clang-format on
 }
 
 // Where the file system has no unnamed files, the new file of ">" has its
@@ -354,6 +371,7 @@ TEST_F(Reelcmd, WithoutUnnamedFilesARewriteLeavesNoNewFileBehind) {
   ASSERT_NE(sorted, input);
   EXPECT_EQ(names(), std::vector<std::string>{"SCHEDULE.DAT"});
 
+  // clang-format off
   for (int delay_ms : {0, 2, 5, 10, 20, 35, 50, 80}) {
     write_file(file("SCHEDULE.DAT"), input);
     pid_t pid = ::fork();
@@ -365,6 +383,7 @@ TEST_F(Reelcmd, WithoutUnnamedFilesARewriteLeavesNoNewFileBehind) {
     EXPECT_TRUE(now == input || now == sorted) << "after " << delay_ms << " ms: " << now.size() << " bytes";
     EXPECT_EQ(names(), std::vector<std::string>{"SCHEDULE.DAT"}) << "after " << delay_ms << " ms";
   }
+  // clang-format on
   fs::remove(mark);
 }
 
@@ -373,6 +392,7 @@ TEST_F(Reelcmd, WithoutUnnamedFilesARewriteLeavesNoNewFileBehind) {
 // removes the stage's new file (named from the start where the file system
 // has no unnamed files) before the program ends by the signal; a stage that
 // has just given its file the name and not yet noted it is waited for.
+// clang-format off
 TEST_F(Reelcmd, AnEndingSignalWhileAStageThreadWritesLeavesNoNewFile) {
   std::string input;
   for (int i = 0; i < 1000000; ++i) {
@@ -431,6 +451,7 @@ TEST_F(Reelcmd, AnEndingSignalWhileAStageThreadWritesLeavesNoNewFile) {
   EXPECT_TRUE(fs::exists(mark)) << "the unnamed file was not refused";
   fs::remove(mark);
 }
+// clang-format on
 
 TEST_F(Reelcmd, EdOpensTheFileInTheUsersEditor) {
   write_file(file("SCHEDULE.DAT"), "old\r\n");
@@ -441,6 +462,7 @@ TEST_F(Reelcmd, EdOpensTheFileInTheUsersEditor) {
     std::string content;
     std::string err;
   };
+  // clang-format off
   const Case cases[] = {
       {{{"VISUAL", std::nullopt}, {"EDITOR", writer + "EDITOR"}}, 0, "edited by EDITOR", ""},
       {{{"VISUAL", writer + "VISUAL"}, {"EDITOR", writer + "EDITOR"}}, 0, "edited by VISUAL", ""},
@@ -450,6 +472,7 @@ TEST_F(Reelcmd, EdOpensTheFileInTheUsersEditor) {
       {{{"VISUAL", "/nonexistent/a"}, {"EDITOR", std::nullopt}, {"PATH", "/nonexistent"}},
        1, "old\r\n", "No editor could be started (set VISUAL or EDITOR)\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     write_file(file("SCHEDULE.DAT"), "old\r\n");
     Result r = run("ED SCHEDULE.DAT", c.env);
@@ -459,12 +482,14 @@ TEST_F(Reelcmd, EdOpensTheFileInTheUsersEditor) {
   }
 }
 
+// clang-format off
 TEST_F(Reelcmd, MoreWithoutATerminalCopies) {
   write_file(file("F"), "a\r\n\x1b[2Jb\r\n\x1a" "c\r\n");
   Result r = run("TYPE F | MORE >G");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(file("G")), "a\r\n\x1b[2Jb\r\n");
 }
+// clang-format on
 
 // A session on a pseudo-terminal of rows x columns: the child has it as its
 // controlling terminal, so /dev/tty is the terminal the test types into.
@@ -514,6 +539,7 @@ class PtySession {
   const std::string& output() const { return output_; }
 
  private:
+  // clang-format off
   bool read_some(int timeout_ms) {
     struct pollfd p {master_, POLLIN, 0};
     if (::poll(&p, 1, timeout_ms) <= 0) return false;
@@ -523,6 +549,7 @@ class PtySession {
     output_.append(buf, static_cast<size_t>(n));
     return true;
   }
+  // clang-format on
 
   int master_ = -1;
   pid_t pid_ = -1;
@@ -575,6 +602,7 @@ TEST_F(Reelcmd, MoreShowsThePageBeforeTypeHasReadEverything) {
 
 // A stage that stops reading (MORE ended by Ctrl-C, SORT refusing its switch)
 // ends the line at once; the stage before it stops without a message of its own.
+// clang-format off
 TEST_F(Reelcmd, AStageThatStopsReadingEndsTheStageBeforeIt) {
   std::string big;
   for (int i = 0; big.size() < (8u << 20); ++i) big += "0105 800pm130HBOTitle number " + std::to_string(i) + "\r\n";
@@ -592,6 +620,7 @@ TEST_F(Reelcmd, AStageThatStopsReadingEndsTheStageBeforeIt) {
   EXPECT_EQ(s.finish(), 1);
   EXPECT_EQ(s.output().find("pipe"), std::string::npos) << s.output().substr(s.output().size() - 200);
 }
+// clang-format on
 
 // TYPE's output goes through the pipe as it comes: the interpreter's memory
 // stays far below the size of the file. Its high-water mark is read while it
@@ -652,6 +681,7 @@ TEST_F(Reelcmd, MoreCountsWrappedRowsAndEndsOnCtrlC) {
   EXPECT_EQ(s.output().find("row 2"), std::string::npos);
 }
 
+// clang-format off
 TEST_F(Reelcmd, ATerminalGetsGlyphsInsteadOfControlBytes) {
   write_file(file("F"), std::string("A\x1b[2J\x07\x82\tB\r\n\x01\x7f\x1a" "after"));
   for (const char* line : {"TYPE F", "TYPE F | MORE", "SORT <F"}) {
@@ -665,5 +695,6 @@ TEST_F(Reelcmd, ATerminalGetsGlyphsInsteadOfControlBytes) {
     EXPECT_EQ(s.output().find("after"), std::string::npos) << line;
   }
 }
+// clang-format on
 
 }  // namespace

@@ -23,7 +23,8 @@ namespace {
 
 // Runs a command line on a terminal of its own, as the console hosts it;
 // what it wrote on its terminal goes into `shown`. Returns its status.
-int run_command(const std::string& line, std::string* shown = nullptr, CommandConsole console = {}) {
+int run_command(const std::string& line, std::string* shown = nullptr,
+                CommandConsole console = {}) {
   StartedCommand c = start_command(line, console);
   c.slave.reset();
   std::string out;
@@ -126,18 +127,22 @@ TEST(RunCommand, TheCommandLeadsASessionOnATerminalOfTheConsolesSize) {
   // The size its terminal reports and the environment's, the terminal's
   // name, whether it is the controlling terminal, the echo, and whether the
   // command leads its own session and process group.
-  std::fprintf(f,
-               "#!/bin/sh\nprintf 'size=%%s env=%%sx%%s term=%%s ' \"$(stty size)\" \"$COLUMNS\" \"$LINES\" \"$TERM\"\n"
-               "printf 'tty=%%s echo=%%s ' \"$(tty >/dev/null && echo yes)\" "
-               "\"$(stty -a | grep -o -- '-\\?echo ' | head -n 1)\"\n"
-               "ps -o sid=,pgid=,pid= -p $$ | awk '{print ($1==$3 && $2==$3) ? \"leader\" : \"not\"}'\n");
+  std::fprintf(
+      f,
+      "#!/bin/sh\nprintf 'size=%%s env=%%sx%%s term=%%s ' \"$(stty size)\" \"$COLUMNS\" \"$LINES\" "
+      "\"$TERM\"\n"
+      "printf 'tty=%%s echo=%%s ' \"$(tty >/dev/null && echo yes)\" "
+      "\"$(stty -a | grep -o -- '-\\?echo ' | head -n 1)\"\n"
+      "ps -o sid=,pgid=,pid= -p $$ | awk '{print ($1==$3 && $2==$3) ? \"leader\" : \"not\"}'\n");
   std::fclose(f);
   ::chmod(script.c_str(), 0755);
   Comspec shell(script.c_str());
-  for (const auto& [rows, cols, size] : {std::tuple{25, 80, "25 80"}, std::tuple{24, 80, "24 80"}}) {
+  for (const auto& [rows, cols, size] :
+       {std::tuple{25, 80, "25 80"}, std::tuple{24, 80, "24 80"}}) {
     std::string shown;
     EXPECT_EQ(run_command("TYPE X", &shown, CommandConsole{rows, cols, nullptr}), 0);
-    EXPECT_NE(shown.find(std::string("size=") + size + " env=80x" + std::to_string(rows) + " term=xterm-256color"),
+    EXPECT_NE(shown.find(std::string("size=") + size + " env=80x" + std::to_string(rows) +
+                         " term=xterm-256color"),
               std::string::npos)
         << shown;
     EXPECT_NE(shown.find("tty=yes echo=-echo "), std::string::npos) << shown;

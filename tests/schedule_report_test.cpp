@@ -72,6 +72,7 @@ const std::string kRule(75, '-');
 }  // namespace
 
 // The worked example, read and written through the real file operations.
+// clang-format off
 TEST(ScheduleReport, WorkedExampleByteForByte) {
   std::string dir = (std::filesystem::temp_directory_path() / ("reel-report-" + std::string(6, 'X'))).string();
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
@@ -96,6 +97,7 @@ TEST(ScheduleReport, WorkedExampleByteForByte) {
   std::remove(out.c_str());
   rmdir(dir.c_str());
 }
+// clang-format on
 
 TEST(ScheduleReport, EndTimeTable) {
   struct Case {
@@ -104,6 +106,7 @@ TEST(ScheduleReport, EndTimeTable) {
     int lh, lm;
     int eh, em;
     const char* end_half;
+    // clang-format off
   } cases[] = {
       {8, 30, "pm", 1, 30, 10, 0, "pm"},    // minutes adding up to 60 carry
       {10, 0, "pm", 2, 0, 12, 0, "am"},     // to midnight
@@ -118,6 +121,7 @@ TEST(ScheduleReport, EndTimeTable) {
       {8, 0, "pm", 0, 5, 8, 5, "pm"},
       {11, 59, "xx", 0, 1, 12, 0, "am"},    // an unknown half that passes 12 becomes am
   };
+  // clang-format on
   for (const auto& c : cases) {
     const auto e = report::end_time(c.h, c.m, c.half, c.lh, c.lm);
     EXPECT_EQ(e.hour, c.eh) << c.h << ":" << c.m << c.half << " + " << c.lh << ":" << c.lm;
@@ -157,6 +161,7 @@ TEST(ScheduleReport, DayTextAsStoredButDateTestByNumber) {
 
 TEST(ScheduleReport, HandEditedLinesAreReportedAsCut) {
   const auto r = report_of({"03", "", "0005 800pm100HBOZero", "1305 800pm100HBOThirteen"});
+  // clang-format off
   const std::vector<std::string> expected = {
       "* * *  March ", kRule,
       "Title -----> ", "Length ----> :", "Channel ---> ", "Showtime --> : to 0:00", kRule,
@@ -169,6 +174,7 @@ TEST(ScheduleReport, HandEditedLinesAreReportedAsCut) {
       "Title -----> Thirteen", "Length ----> 1:00", "Channel ---> HBO",
       "Showtime -->  8:00pm to 9:00pm", kRule,
   };
+  // clang-format on
   ASSERT_EQ(r.size(), 6 + expected.size());
   EXPECT_EQ(std::vector<std::string>(r.begin() + 6, r.end()), expected);
 }
@@ -208,6 +214,7 @@ TEST(ScheduleReport, BlocksOfWholeLinesMakeTheSameBytes) {
       {"0305 800pm215HBO" + std::string(600 << 10, 't'), "0306 1130am145 4 After It"},
       {"", "1", "12", "1234567", "13xx 9xpm9zzABC", "0305 800pm215HBO"},
   };
+  // clang-format off
   for (const auto& records : cases) {
     VectorSource lines_source(records);
     VectorSink lines;
@@ -227,4 +234,5 @@ TEST(ScheduleReport, BlocksOfWholeLinesMakeTheSameBytes) {
     }
     EXPECT_LE(blocks.sizes.size(), expected.size() / (128 << 10) + 2) << records.size() << " records";
   }
+  // clang-format on
 }

@@ -58,7 +58,7 @@ TEST(Cp437, GlyphsOfControlCodesAndHighHalf) {
     uint8_t code;
     char32_t unicode;
   };
-  const Case cases[] = {{1, U'\u263A'},   {7, U'\u2022'},   {26, U'\u2192'}, {27, U'\u2190'},
+  const Case cases[] = {{1, U'\u263A'},   {7, U'\u2022'},   {26, U'\u2192'},  {27, U'\u2190'},
                         {127, U'\u2302'}, {128, U'\u00C7'}, {176, U'\u2591'}, {205, U'\u2550'},
                         {213, U'\u2552'}, {219, U'\u2588'}, {250, U'\u00B7'}, {175, U'\u00BB'},
                         {254, U'\u25A0'}, {255, U'\u00A0'}, {'A', U'A'}};

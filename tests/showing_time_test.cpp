@@ -40,10 +40,8 @@ TEST(ShowingTime, TheYearIsTheOneNearestToToday) {
       {9, 1, {2026, 12, 24}, 2026},    // 114 days back, 251 ahead
       {12, 24, {2026, 12, 24}, 2026},  // today
       {7, 3, {2026, 1, 1}, 2025},      // 182 days back, 183 ahead: last year
-      {2, 29, {2026, 12, 24}, 0},  // 2025-2027 have no 29 February
-      {2, 29, {2027, 12, 24}, 2028},
-      {2, 29, {2025, 1, 10}, 2024},
-      {2, 29, {2024, 3, 1}, 2024},
+      {2, 29, {2026, 12, 24}, 0},      // 2025-2027 have no 29 February
+      {2, 29, {2027, 12, 24}, 2028},  {2, 29, {2025, 1, 10}, 2024}, {2, 29, {2024, 3, 1}, 2024},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(nearest_year(c.month, c.day, c.today), c.year)

@@ -22,8 +22,10 @@ std::string written(const TerminalCharset& cs, std::string_view cp437_text) {
 }
 
 TEST(TerminalCharset, CodesetNamesThatAreUtf8) {
-  for (const char* name : {"UTF-8", "utf8", "Utf-8"}) EXPECT_TRUE(TerminalCharset(name).utf8()) << name;
-  for (const char* name : {"ANSI_X3.4-1968", "ISO-8859-1", "KOI8-R"}) EXPECT_FALSE(TerminalCharset(name).utf8()) << name;
+  for (const char* name : {"UTF-8", "utf8", "Utf-8"})
+    EXPECT_TRUE(TerminalCharset(name).utf8()) << name;
+  for (const char* name : {"ANSI_X3.4-1968", "ISO-8859-1", "KOI8-R"})
+    EXPECT_FALSE(TerminalCharset(name).utf8()) << name;
 }
 
 // What each codeset makes of a code-page byte: its own character where it
@@ -36,26 +38,26 @@ TEST(TerminalCharset, GlyphsByCodeset) {
     Form form;
   };
   const Case cases[] = {
-      {"UTF-8", 205, "\u2550", Form::kText},            // ═
-      {"UTF-8", 1, "\u263A", Form::kText},              // ☺
-      {"ISO-8859-1", 130, "\xE9", Form::kText},         // é
-      {"ISO-8859-1", 155, "\xA2", Form::kText},         // ¢
-      {"ISO-8859-1", 250, "\xB7", Form::kText},         // · Latin-1 has it
-      {"ISO-8859-1", 224, "?", Form::kText},            // α
-      {"ISO-8859-1", 205, "q", Form::kLineDrawing},     // ═ as ─
-      {"ISO-8859-1", 213, "l", Form::kLineDrawing},     // ╒ as ┌
-      {"ISO-8859-1", 190, "j", Form::kLineDrawing},     // ╛ as ┘
-      {"ISO-8859-1", 206, "n", Form::kLineDrawing},     // ╬ as ┼
-      {"ISO-8859-1", 178, "a", Form::kLineDrawing},     // ▓ as the checkerboard
-      {"ISO-8859-1", 219, " ", Form::kReverseBlank},    // █
-      {"ANSI_X3.4-1968", 130, "?", Form::kText},        // é
-      {"ANSI_X3.4-1968", 250, "~", Form::kLineDrawing}, // · from the line-drawing set
-      {"ANSI_X3.4-1968", 248, "f", Form::kLineDrawing}, // °
-      {"ANSI_X3.4-1968", 156, "}", Form::kLineDrawing}, // £
-      {"ANSI_X3.4-1968", 27, "?", Form::kText},         // the picture of ESC, never ESC
+      {"UTF-8", 205, "\u2550", Form::kText},             // ═
+      {"UTF-8", 1, "\u263A", Form::kText},               // ☺
+      {"ISO-8859-1", 130, "\xE9", Form::kText},          // é
+      {"ISO-8859-1", 155, "\xA2", Form::kText},          // ¢
+      {"ISO-8859-1", 250, "\xB7", Form::kText},          // · Latin-1 has it
+      {"ISO-8859-1", 224, "?", Form::kText},             // α
+      {"ISO-8859-1", 205, "q", Form::kLineDrawing},      // ═ as ─
+      {"ISO-8859-1", 213, "l", Form::kLineDrawing},      // ╒ as ┌
+      {"ISO-8859-1", 190, "j", Form::kLineDrawing},      // ╛ as ┘
+      {"ISO-8859-1", 206, "n", Form::kLineDrawing},      // ╬ as ┼
+      {"ISO-8859-1", 178, "a", Form::kLineDrawing},      // ▓ as the checkerboard
+      {"ISO-8859-1", 219, " ", Form::kReverseBlank},     // █
+      {"ANSI_X3.4-1968", 130, "?", Form::kText},         // é
+      {"ANSI_X3.4-1968", 250, "~", Form::kLineDrawing},  // · from the line-drawing set
+      {"ANSI_X3.4-1968", 248, "f", Form::kLineDrawing},  // °
+      {"ANSI_X3.4-1968", 156, "}", Form::kLineDrawing},  // £
+      {"ANSI_X3.4-1968", 27, "?", Form::kText},          // the picture of ESC, never ESC
       {"ANSI_X3.4-1968", 0, " ", Form::kText},
-      {"KOI8-R", 196, "q", Form::kLineDrawing},         // KOI8-R's own ─ sits among C1 bytes
-      {"KOI8-R", 254, "?", Form::kText},                // ■ is 0x94 there: a C1 byte, not sent
+      {"KOI8-R", 196, "q", Form::kLineDrawing},  // KOI8-R's own ─ sits among C1 bytes
+      {"KOI8-R", 254, "?", Form::kText},         // ■ is 0x94 there: a C1 byte, not sent
   };
   for (const Case& c : cases) {
     TerminalCharset cs(c.codeset);
@@ -71,7 +73,7 @@ TEST(TerminalCharset, BytesOfTextThatShowAlone) {
   EXPECT_FALSE(latin1.shows_alone(0x9B));  // a C1 control
   EXPECT_FALSE(latin1.shows_alone(0x1B));
   EXPECT_FALSE(ascii.shows_alone(0xE9));
-  EXPECT_FALSE(utf8.shows_alone(0xC3));    // UTF-8 text is read as UTF-8, not byte by byte
+  EXPECT_FALSE(utf8.shows_alone(0xC3));  // UTF-8 text is read as UTF-8, not byte by byte
 }
 
 TEST(TerminalCharset, TheLineDrawingSetIsSwitchedOnlyAtChangesAndLeftInAscii) {

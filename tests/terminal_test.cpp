@@ -85,8 +85,8 @@ TEST(Terminal, StartRefusesATerminalSmallerThan80x24) {
     if (!c.starts) {
       std::string size = std::to_string(c.cols) + "x" + std::to_string(c.rows);
       EXPECT_EQ(pty.output(".\r\n"),
-                "Reel Register needs a terminal of at least 80 columns and 24 rows; this one has " + size +
-                    ".\r\n");
+                "Reel Register needs a terminal of at least 80 columns and 24 rows; this one has " +
+                    size + ".\r\n");
       EXPECT_TRUE(same_modes(modes_of(pty.slave), before));
     }
     term.restore();
@@ -170,7 +170,8 @@ using support::row_text;
 
 TEST(Terminal, AHostedCommandWritesIntoTheScreenAndTakesTheKeys) {
   ShellInterpreter shell;
-  for (const auto& [cols, rows, console] : {std::tuple{132, 50, "25 80"}, std::tuple{80, 24, "24 80"}}) {
+  for (const auto& [cols, rows, console] :
+       {std::tuple{132, 50, "25 80"}, std::tuple{80, 24, "24 80"}}) {
     Pty pty(cols, rows);
     termios before = modes_of(pty.slave);
     TerminalBackend term(pty.slave, pty.slave);
@@ -216,11 +217,15 @@ TEST(Terminal, ACommandOnADrawnScreenWritesBelowItAndScrollsNoBox) {
   s.cursor_to(24, 25, CursorVisibility::Hide);
   s.write("status");
   term.present(s);
-  EXPECT_EQ(host(term, s, "i=1; while [ $i -le 9 ]; do echo \"message line $i\"; i=$((i+1)); done; exit 1"), 1);
-  for (int r = 2; r <= 16; ++r) EXPECT_EQ(row_text(s, r), std::string(29, ' ') + "box " + std::to_string(r));
+  EXPECT_EQ(host(term, s,
+                 "i=1; while [ $i -le 9 ]; do echo \"message line $i\"; i=$((i+1)); done; exit 1"),
+            1);
+  for (int r = 2; r <= 16; ++r)
+    EXPECT_EQ(row_text(s, r), std::string(29, ' ') + "box " + std::to_string(r));
   // Rows 17-23 hold the last lines, each from column 1, and the row after
   // the last line end; row 24 is the program's.
-  for (int r = 17; r <= 22; ++r) EXPECT_EQ(row_text(s, r), "message line " + std::to_string(r - 13));
+  for (int r = 17; r <= 22; ++r)
+    EXPECT_EQ(row_text(s, r), "message line " + std::to_string(r - 13));
   EXPECT_EQ(row_text(s, 23), "");
   EXPECT_EQ(row_text(s, 24), std::string(24, ' ') + "status");
   term.restore();
@@ -317,7 +322,8 @@ TEST(Terminal, RedirectedInputAndOutputStillRun) {
   ::close(out[1]);
   std::string got;
   char buf[4096];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+    got.append(buf, static_cast<size_t>(n));
   EXPECT_EQ(got.rfind(start_sequence(), 0), 0u);
   EXPECT_NE(got.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(got.find('x'), std::string::npos);

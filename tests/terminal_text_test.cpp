@@ -26,7 +26,11 @@ TEST(ForTerminal, WhatEachCodesetMakesOfText) {
       {"lone CR and bell", utf8, "a\rb\x07", "a\u266Ab\u2022"},
       {"DEL", utf8, "\x7f", "\u2302"},
       {"UTF-8 stays", utf8, "caf\u00e9 \u2550", "caf\u00e9 \u2550"},
-      {"C1 control in UTF-8", utf8, "\xc2\x9b" "2J", "\u252C\u00A2" "2J"},
+      {"C1 control in UTF-8", utf8,
+       "\xc2\x9b"
+       "2J",
+       "\u252C\u00A2"
+       "2J"},
       {"byte that is no UTF-8", utf8, "a\xe9z", "a\u0398z"},
       {"Latin-1 byte of a name", latin1, "caf\xe9", "caf\xe9"},
       {"UTF-8 glyph in Latin-1", latin1, "caf\u00e9", "caf\xe9"},

@@ -38,7 +38,8 @@ void shadow_row(Console& con, const Frame& f, int row, int col, int length) {
 
 // One text row of a box at `col`: its first `highlight` characters in yellow,
 // the rest in white.
-void box_line(Console& con, const Frame& f, int row, int col, int highlight, std::string_view text) {
+void box_line(Console& con, const Frame& f, int row, int col, int highlight,
+              std::string_view text) {
   const size_t h = static_cast<size_t>(highlight < 0 ? 0 : highlight);
   border(con, f);
   con.cursor_to(row, col);

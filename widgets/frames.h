@@ -14,15 +14,15 @@ namespace widgets {
 
 // Box-drawing characters of the code page.
 namespace glyph {
-constexpr char kTopLeft = '\xD5';      // ╒
-constexpr char kHorizontal = '\xCD';   // ═
-constexpr char kTopRight = '\xB8';     // ╕
-constexpr char kVertical = '\xB3';     // │
-constexpr char kBottomLeft = '\xD4';   // ╘
-constexpr char kBottomRight = '\xBE';  // ╛
-constexpr char kShade = '\xB0';        // ░
-constexpr char kMiddleDot = '\xFA';    // ·
-constexpr char kFullBlock = '\xDB';    // █
+constexpr char kTopLeft = '\xD5';         // ╒
+constexpr char kHorizontal = '\xCD';      // ═
+constexpr char kTopRight = '\xB8';        // ╕
+constexpr char kVertical = '\xB3';        // │
+constexpr char kBottomLeft = '\xD4';      // ╘
+constexpr char kBottomRight = '\xBE';     // ╛
+constexpr char kShade = '\xB0';           // ░
+constexpr char kMiddleDot = '\xFA';       // ·
+constexpr char kFullBlock = '\xDB';       // █
 constexpr char kRightGuillemet = '\xAF';  // »
 }  // namespace glyph
 
@@ -49,7 +49,8 @@ void title_box(console::Console& con, Frame& frame, std::string_view text);
 // A box of menu lines, the first `highlight` characters of each in yellow;
 // the next box goes n + 4 rows further down. All lines have the length of
 // the first: each line's right side stands right after its text.
-void menu_box(console::Console& con, Frame& frame, int highlight, const std::vector<std::string>& lines);
+void menu_box(console::Console& con, Frame& frame, int highlight,
+              const std::vector<std::string>& lines);
 
 // The dim prompt line on row 24, centred; column 80 stays as it was. Hides
 // the cursor and leaves the colour at the frame's colour on black.

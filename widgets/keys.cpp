@@ -6,7 +6,6 @@ namespace widgets {
 
 using console::Console;
 
-
 Key fold_key(const std::string& key) {
   Key k{key, key.empty() ? 0 : static_cast<unsigned char>(key[0])};
   if (ascii::is_lower(k.code)) {

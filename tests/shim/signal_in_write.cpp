@@ -43,7 +43,8 @@ bool should_cut(int fd, size_t count) {
 }  // namespace
 
 extern "C" ssize_t write(int fd, const void* buf, size_t count) {
-  static auto real = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(::dlsym(RTLD_NEXT, "write"));
+  static auto real =
+      reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(::dlsym(RTLD_NEXT, "write"));
   if (!should_cut(fd, count)) return real(fd, buf, count);
   const ssize_t n = real(fd, buf, count / 2);
   const char* sig = std::getenv("REEL_SIGNAL");

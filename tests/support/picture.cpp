@@ -50,9 +50,9 @@ std::string picture(const console::Screen& screen) {
     out += " " + std::to_string(pairs[i].first) + " on " + std::to_string(pairs[i].second) + "\n";
   }
   out += map;
-  out += "cursor " + std::to_string(screen.cursor_row()) + "," + std::to_string(screen.cursor_col()) +
-         (screen.cursor_visible() ? " shown" : " hidden") + ", colour " +
-         std::to_string(screen.fg()) + " on " + std::to_string(screen.bg()) + "\n";
+  out += "cursor " + std::to_string(screen.cursor_row()) + "," +
+         std::to_string(screen.cursor_col()) + (screen.cursor_visible() ? " shown" : " hidden") +
+         ", colour " + std::to_string(screen.fg()) + " on " + std::to_string(screen.bg()) + "\n";
   return out;
 }
 
