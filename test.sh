@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds Reel Register and runs every test: the unit tests and the end-to-end
 # tests (the real programs in a pseudo-terminal), then clang-tidy over every
-# source, then all of them again built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then each fuzz target for a bounded time.
+# source and clang-format's check of their layout, then all of them again
+# built with AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz
+# target for a bounded time.
 # Installs with apt whatever is missing.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/need-packages.sh g++ clang clang-tidy cmake ninja-build libgtest-dev python3 python3-pyte faketime \
+scripts/need-packages.sh g++ clang clang-tidy clang-format cmake ninja-build libgtest-dev python3 python3-pyte faketime \
   libcli11-dev libical-dev libexpat1-dev coinor-libcbc-dev xmltv-util python3-icalendar calcurse khal libxml2-utils locales tmux \
   bash-completion zsh fish mandoc man-db ncurses-bin libncurses-dev \
   pkg-config libvterm-dev dpkg-dev lintian
@@ -19,6 +20,10 @@ ctest --test-dir build-test --output-on-failure -j "$jobs"
 
 echo "== clang-tidy =="
 scripts/tidy.sh
+
+echo "== layout =="
+# Every C++ source as .clang-format lays it out.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 echo "== build and test with sanitizers =="
 cmake -S . -B build-asan -G Ninja -DREEL_WERROR=ON -DREEL_SANITIZE=ON \
