@@ -70,7 +70,7 @@ std::string bash_words(const std::vector<const Option*>& options) {
   return words;
 }
 
-// zsh: one _arguments spec per option. Brackets end a description; a colon
+// zsh: one _arguments word per option. Brackets end a description; a colon
 // ends a name or a message.
 std::string zsh_escaped(std::string_view text, bool colons) {
   std::string out;
