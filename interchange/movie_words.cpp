@@ -96,8 +96,8 @@ size_t folded_at(std::string_view text, size_t i, char32_t& cp) {
 std::u32string folded(std::string_view text) {
   std::u32string out;
   char32_t cp = 0;
-  for (size_t i = 0; i < text.size(); i += folded_at(text, i, cp)) {
-    folded_at(text, i, cp);
+  for (size_t i = 0; i < text.size();) {
+    i += folded_at(text, i, cp);
     out += cp;
   }
   return out;
