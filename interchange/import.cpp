@@ -11,6 +11,7 @@
 #include "interchange/text.h"
 #include "interchange/xmltv_reader.h"
 #include "interchange/xmltv_time.h"
+#include "model/movie_title.h"
 #include "model/record.h"
 #include "model/showing_time.h"
 
@@ -142,7 +143,7 @@ class Planner : public XmltvHandler {
     if (options_.titles.empty()) ascii_title = to_ascii(raw_title, kTitleWidth);
     if (ascii_title.size() > kTitleWidth) ascii_title.resize(kTitleWidth);
     // The cut may end in a space (or a space turned into a blank).
-    trim_blanks(ascii_title);
+    ascii_title.assign(model::trimmed_title(ascii_title));
     if (ascii_title.empty()) return skip(kNoTitle);
 
     channels_[index].used = true;

@@ -134,13 +134,6 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-void trim_blanks(std::string& text) {
-  const size_t last = text.find_last_not_of(' ');
-  text.erase(last == std::string::npos ? 0 : last + 1);
-  const size_t first = text.find_first_not_of(' ');
-  text.erase(0, first == std::string::npos ? text.size() : first);
-}
-
 std::string to_ascii(std::string_view text) { return to_ascii(text, std::string::npos); }
 
 std::string to_ascii(std::string_view text, size_t limit) {

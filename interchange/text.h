@@ -16,9 +16,6 @@ void append_xml_escaped(std::string& out, std::string_view text);
 // spaces and byte-order marks.
 std::string_view trim(std::string_view text);
 
-// An ASCII text without blanks at either end.
-void trim_blanks(std::string& text);
-
 // UTF-8 text as printable ASCII 32-126: plain ASCII stays, a letter with an
 // accent becomes the letter (é to e, ß to ss), typographic quotes and dashes
 // their ASCII forms, every Unicode space a blank, zero-width spaces nothing;
