@@ -36,5 +36,15 @@ inline constexpr Option kOutputOption{.short_name = "-o",
                                       .kind = Kind::value,
                                       .value = Value::file,
                                       .help = "write it to FILE (a new file renamed into place)"};
+inline constexpr Option kFromOption{.long_name = "--from",
+                                    .value_name = "DATE",
+                                    .kind = Kind::value,
+                                    .value = Value::date,
+                                    .help = "only the showings from DATE on"};
+inline constexpr Option kToOption{.long_name = "--to",
+                                  .value_name = "DATE",
+                                  .kind = Kind::value,
+                                  .value = Value::date,
+                                  .help = "only the showings up to DATE"};
 
 }  // namespace cli

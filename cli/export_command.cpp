@@ -53,8 +53,8 @@ int run(const Invocation& invocation, const Arguments& args) {
       args.text(kFormat) == "ics" ? interchange::Format::ics : interchange::Format::xmltv;
   options.today = invocation.today;
   options.stamp = std::time(nullptr);
-  options.from_day = args.day(kFrom).value_or(options.from_day);
-  options.to_day = args.day(kTo).value_or(options.to_day);
+  options.from_day = args.day(kFromOption).value_or(options.from_day);
+  options.to_day = args.day(kToOption).value_or(options.to_day);
   if (options.from_day > options.to_day) throw UsageError{"--from is after --to"};
   if (const auto alarm = args.number(kAlarm)) {
     if (options.format != interchange::Format::ics)

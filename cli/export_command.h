@@ -18,16 +18,6 @@ inline constexpr Option kFormat{.long_name = "--format",
                                 .choices = kFormats,
                                 .required = true,
                                 .help = "iCalendar (RFC 5545) or XMLTV listings"};
-inline constexpr Option kFrom{.long_name = "--from",
-                              .value_name = "DATE",
-                              .kind = Kind::value,
-                              .value = Value::date,
-                              .help = "only the showings from DATE on"};
-inline constexpr Option kTo{.long_name = "--to",
-                            .value_name = "DATE",
-                            .kind = Kind::value,
-                            .value = Value::date,
-                            .help = "only the showings up to DATE"};
 inline constexpr Option kAlarm{.long_name = "--alarm",
                                .value_name = "MINUTES",
                                .kind = Kind::value,
@@ -35,6 +25,7 @@ inline constexpr Option kAlarm{.long_name = "--alarm",
                                .min = 0,
                                .max = 10080,
                                .help = "ics: a reminder MINUTES before each showing"};
-inline constexpr const Option* kOptions[] = {&kFormat, &kOutputOption, &kFrom, &kTo, &kAlarm};
+inline constexpr const Option* kOptions[] = {&kFormat, &kOutputOption, &kFromOption, &kToOption,
+                                             &kAlarm};
 
 }  // namespace cli::exporting

@@ -87,25 +87,15 @@ platform::Fd open_terminal(const std::string& name) {
   return fd;
 }
 
-constexpr Option kFrom{.long_name = "--from",
-                       .value_name = "DATE",
-                       .kind = Kind::value,
-                       .value = Value::date,
-                       .help = "only the showings from DATE on"};
-constexpr Option kTo{.long_name = "--to",
-                     .value_name = "DATE",
-                     .kind = Kind::value,
-                     .value = Value::date,
-                     .help = "only the showings up to DATE"};
-constexpr const Option* kOptions[] = {&kOutputOption, &kFrom, &kTo};
+constexpr const Option* kOptions[] = {&kOutputOption, &kFromOption, &kToOption};
 
 int run(const Invocation& invocation, const Arguments& args) {
   ScheduleInput input(invocation.file, invocation.file_name);
   InputSource all_lines(input);
   std::optional<WindowSource> window;
-  if (args.given(kFrom) || args.given(kTo)) {
-    const long from = args.day(kFrom).value_or(std::numeric_limits<long>::min());
-    const long to = args.day(kTo).value_or(std::numeric_limits<long>::max());
+  if (args.given(kFromOption) || args.given(kToOption)) {
+    const long from = args.day(kFromOption).value_or(std::numeric_limits<long>::min());
+    const long to = args.day(kToOption).value_or(std::numeric_limits<long>::max());
     if (from > to) throw UsageError{"--from is after --to"};
     window.emplace(input, invocation.today, from, to);
   }
