@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <sys/prctl.h>
 #include <unistd.h>
 
+#include "cli/cli.h"
 #include "cli/output.h"
 #include "install_dirs.h"
 
@@ -43,6 +45,11 @@ void run_helper(std::string_view name, std::string_view subcommand, char** argv)
   }
   ::execv(path.c_str(), argv);
   throw FileError{std::string(subcommand), path + ": " + std::strerror(errno)};
+}
+
+int helper_main(const Program& program, int argc, char** argv) {
+  (void)::prctl(PR_SET_NAME, "reelregs", 0, 0, 0);
+  return run_program(program, argc, argv);
 }
 
 }  // namespace cli

@@ -7,6 +7,8 @@
 
 namespace cli {
 
+struct Program;
+
 // The program that does the work of export and import
 // (cli/interchange_commands.h).
 inline constexpr std::string_view kInterchangeProgram = "reelregs-interchange";
@@ -24,5 +26,10 @@ std::string helper_path(std::string_view name);
 // (argv[0] included, as given), to do the work of `subcommand`. Returns only
 // when it cannot: a FileError on the subcommand's name.
 [[noreturn]] void run_helper(std::string_view name, std::string_view subcommand, char** argv);
+
+// The main() of such a program: runs `program`'s subcommands in a process
+// that is still reelregs to the user and to whoever looks at it: to ps, and
+// to a program refused the schedule's lock, which names the holder by it.
+int helper_main(const Program& program, int argc, char** argv);
 
 }  // namespace cli
