@@ -143,16 +143,13 @@ class Planner {
   }
 
   std::string window_text() const {
-    std::tm from{};
-    localtime_r(&from_, &from);
+    const std::tm from = ShowingText::local(from_);
     std::string text = "ending after ";
     text_.add_date(text, from, false, true);
     text += ' ';
     ShowingText::add_clock(text, from, false);
     if (to_) {
-      std::tm to{};
-      const std::time_t last = *to_ - 1;
-      localtime_r(&last, &to);
+      const std::tm to = ShowingText::local(*to_ - 1);
       text += " and starting by the end of ";
       text_.add_date(text, to, false, true);
     }
