@@ -1,7 +1,7 @@
 # What `cmake --install` installs beside the programs, and the Debian package
 # made from it: `cpack -G DEB` in the build directory writes
-# reelregs_VERSION_ARCH.deb with reelregs, reelcmd, the helper
-# reelregs-interchange, both manual pages, the shell completions
+# reelregs_VERSION_ARCH.deb with reelregs, reelcmd, the helpers
+# reelregs-interchange and reelregs-plan, both manual pages, the shell completions
 # (cmake/Completions.cmake), the README (with docs/*.md) and the introduction text
 # REELREGS.SCR (share/reelregs/, to copy into a directory of one's own).
 # Its dependencies come from the shared libraries the programs link
