@@ -87,9 +87,7 @@ void copy_kept_lines(const std::string& from, const std::string& to, const KeepR
 
 void rewrite_schedule(const std::string& schedule_file, const KeepRule& keep) {
   const FileWork work;
-  refuse_unless_regular(schedule_file);
-  refuse_unless_writable(schedule_file);
-  refuse_unless_single_name(schedule_file);
+  refuse_unless_rewritable(schedule_file);
   copy_kept_lines(schedule_file, schedule_file, keep);
 }
 

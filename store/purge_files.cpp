@@ -27,9 +27,7 @@ void purge_files(const std::string& schedule_file, const std::string& old_file,
   // A schedule that is no regular file, one that may not be written, or one
   // with a second name (a hard link, which would keep the old file) is
   // refused before anything is renamed.
-  refuse_unless_regular(schedule_file);
-  refuse_unless_writable(schedule_file);
-  refuse_unless_single_name(schedule_file);
+  refuse_unless_rewritable(schedule_file);
   if (platform::link_target(schedule_file) != schedule_file) {
     // A symbolic link stays a link: the file it leads to is purged in its
     // own directory, through a new file renamed over it, and no OLD.DAT is

@@ -17,30 +17,32 @@ void judge(const struct stat& st, const std::string& path) {
   platform::raise(platform::Failure::kNotRegularFile, path);
 }
 
+// The file's status when it can be looked at (links followed), after
+// refuse_unless_regular's test of it.
+bool regular_status(const std::string& path, struct stat& st) {
+  if (::stat(path.c_str(), &st) == 0) {
+    judge(st, path);
+    return true;
+  }
+  // A loop of links leads to no file at all: a path error, before anything
+  // is run or written.
+  if (errno == ELOOP) platform::raise_errno(ELOOP, path);
+  return false;
+}
+
 }  // namespace
 
 void refuse_unless_regular(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    judge(st, path);
-  } else if (errno == ELOOP) {
-    // A loop of links leads to no file at all: a path error, before anything
-    // is run or written.
-    platform::raise_errno(ELOOP, path);
-  }
+  (void)regular_status(path, st);
 }
 
-void refuse_unless_writable(const std::string& path) {
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return;
-  const int err = errno;
-  if (err == ENOENT) return;
-  platform::raise_for_path(err, path);
-}
-
-void refuse_unless_single_name(const std::string& path) {
+void refuse_unless_rewritable(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
-    platform::raise_errno(EMLINK, path);
+  const bool found = regular_status(path, st);
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+    platform::raise_for_path(errno, path);
+  if (found && st.st_nlink > 1) platform::raise_errno(EMLINK, path);
 }
 
 struct stat refuse_unless_regular_fd(int fd, const std::string& path) {

@@ -20,14 +20,12 @@ void refuse_unless_regular(const std::string& path);
 // unless it is a regular file, and gives its status.
 struct stat refuse_unless_regular_fd(int fd, const std::string& path);
 
-// Raises the failure (EACCES for a read-only file) when `path` exists and may not be written by
-// this process; a missing name passes.
-void refuse_unless_writable(const std::string& path);
-
-// Raises EMLINK ("Path/File access error") when `path` (links
-// followed) names a file with more than one name: a rewrite would give this
-// name a new file and leave the old one under the others, splitting one
-// schedule in two. A missing name passes.
-void refuse_unless_single_name(const std::string& path);
+// What a rewrite of the schedule file refuses before anything is written, in
+// this order: no regular file (as refuse_unless_regular); one this process may
+// not write (the failure, EACCES for a read-only file); one with more than
+// one name (EMLINK, "Path/File access error", links followed): a rewrite
+// would give this name a new file and leave the old one under the others,
+// splitting one schedule in two. A missing name passes.
+void refuse_unless_rewritable(const std::string& path);
 
 }  // namespace store
