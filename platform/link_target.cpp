@@ -50,11 +50,6 @@ std::string follow_links(const std::string& path) {
 
 }  // namespace
 
-std::string name_part(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool is_symbolic_link(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -65,7 +60,7 @@ int find_place(int fd, const std::string& opened_as, FilePlace& place) {
   if (::fstat(fd, &open_file) != 0) return errno;
   std::string path = path_of_descriptor(fd);
   if (path.empty()) path = follow_links(opened_as);
-  const std::string name = name_part(path);
+  const std::string name = base_name_of(path);
   Fd dir(::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir) return errno;
   // The name must hold the file that is open: a file removed meanwhile (the

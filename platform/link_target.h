@@ -43,7 +43,4 @@ std::string link_target(const std::string& path);
 // Whether `path` itself is a symbolic link.
 bool is_symbolic_link(const std::string& path);
 
-// The last component of a path.
-std::string name_part(const std::string& path);
-
 }  // namespace platform

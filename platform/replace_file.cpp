@@ -136,7 +136,7 @@ void ReplaceFile::remove_created() {
 int ReplaceFile::create_named(Fd& fd) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string path = temporary_name(target_);
-    const std::string name = name_part(path);
+    const std::string name = base_name_of(path);
     const Naming naming;
     fd.reset(::openat(dir_.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd) {
@@ -171,7 +171,7 @@ int ReplaceFile::locate(const std::string& target) {
     dir_.reset(::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir_) return errno;
     target_ = target;
-    name_ = name_part(target);
+    name_ = base_name_of(target);
     return 0;
   }
   // Only a regular file is ever replaced, and only one this process may
@@ -201,7 +201,7 @@ int ReplaceFile::open(const std::string& target, int mode) {
   }
   // The new file's name must be possible before anything is written.
   const std::string temporary = temporary_name(target_);
-  if (temporary.size() > PATH_MAX || name_part(temporary).size() > NAME_MAX) {
+  if (temporary.size() > PATH_MAX || base_name_of(temporary).size() > NAME_MAX) {
     remove_created();
     return ENAMETOOLONG;
   }
@@ -265,7 +265,7 @@ int ReplaceFile::give_name() {
   int err = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string path = temporary_name(target_);
-    const std::string name = name_part(path);
+    const std::string name = base_name_of(path);
     const Naming naming;
     if (::linkat(AT_FDCWD, proc_path, dir_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
         ::linkat(fd_.get(), "", dir_.get(), name.c_str(), AT_EMPTY_PATH) == 0) {

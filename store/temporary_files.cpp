@@ -67,10 +67,10 @@ bool is_temporary_name(std::string_view name, std::string_view target_name, long
 }
 
 void remove_stray_temporaries(const std::string& schedule_path) {
-  clean_directory(platform::directory_of(schedule_path), platform::name_part(schedule_path));
+  clean_directory(platform::directory_of(schedule_path), platform::base_name_of(schedule_path));
   const std::string target = platform::link_target(schedule_path);
   if (target != schedule_path)
-    clean_directory(platform::directory_of(target), platform::name_part(target));
+    clean_directory(platform::directory_of(target), platform::base_name_of(target));
 }
 
 }  // namespace store

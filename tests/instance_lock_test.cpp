@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/link_target.h"
 #include "store/schedule_lock.h"
 #include "support/temp_dir.h"
 #include "platform/paths.h"
@@ -187,8 +186,8 @@ TEST(TemporaryNames, OnlyTheRewritesOwnNames) {
     EXPECT_FALSE(is_temporary_name(other, "SCHEDULE.DAT", &pid)) << other;
   }
   // The names this build gives its new files are among them.
-  EXPECT_TRUE(is_temporary_name(platform::name_part(platform::temporary_name("dir/SCHEDULE.DAT")),
-                                "SCHEDULE.DAT", &pid));
+  EXPECT_TRUE(is_temporary_name(
+      platform::base_name_of(platform::temporary_name("dir/SCHEDULE.DAT")), "SCHEDULE.DAT", &pid));
 }
 
 }  // namespace
