@@ -19,7 +19,6 @@ class PseudoTerminal {
   // on exec. 0 or the errno of the failure.
   [[nodiscard]] int open(int rows, int cols, const termios* modes);
 
-  int master() const { return master_.get(); }
   const std::string& slave_path() const { return slave_path_; }
   // Hands the two sides over; the pair lasts as long as the master.
   Fd take_master() { return std::move(master_); }

@@ -73,12 +73,4 @@ void SpawnFiles::on_terminal(const std::string& path) {
   give(STDIN_FILENO, STDERR_FILENO);
 }
 
-void keep_handed_descriptors() noexcept {
-  const int n = g_handed_count.load(std::memory_order_acquire);
-  for (int i = 0; i < n; ++i) {
-    const int flags = ::fcntl(g_handed[i], F_GETFD);
-    if (flags >= 0) ::fcntl(g_handed[i], F_SETFD, flags & ~FD_CLOEXEC);
-  }
-}
-
 }  // namespace platform

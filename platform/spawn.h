@@ -66,8 +66,4 @@ class SpawnFiles {
   bool complete_ = true;
 };
 
-// For a child made by fork() rather than posix_spawn: clears close-on-exec
-// of the handed descriptors before its exec (async-signal-safe).
-void keep_handed_descriptors() noexcept;
-
 }  // namespace platform
