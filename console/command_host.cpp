@@ -24,6 +24,7 @@
 #include "console/signals.h"
 #include "console/terminal_state.h"
 #include "console/vterm_screen.h"
+#include "platform/syscalls.h"
 
 namespace console {
 namespace {
@@ -144,18 +145,18 @@ class HostedCommand {
     char buf[65536];
     size_t total = 0;
     while (total < kBatch) {
-      const ssize_t n = ::read(master_.get(), buf, sizeof buf);
-      if (n > 0) {
+      size_t n = 0;
+      const int err = platform::read_some(master_.get(), buf, n);
+      if (err == 0 && n > 0) {
         text_.clear();
-        codeset_.convert(std::string_view(buf, static_cast<size_t>(n)), text_);
+        codeset_.convert(std::string_view(buf, n), text_);
         vt_.write(text_);
-        total += static_cast<size_t>(n);
+        total += n;
         // A read short of the buffer took all there was.
-        if (static_cast<size_t>(n) < sizeof buf) break;
+        if (n < sizeof buf) break;
         continue;
       }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (err == EAGAIN || err == EWOULDBLOCK) break;
       // Every descriptor of the command's terminal is closed (EIO).
       master_open_ = false;
       pending_.clear();
@@ -182,8 +183,7 @@ class HostedCommand {
     if (::tcsetattr(slave_.get(), TCSANOW, &modes) != 0) return;
     size_t unread = 0;
     char buf[4096];
-    for (ssize_t n; (n = ::read(slave_.get(), buf, sizeof buf)) > 0;)
-      unread += static_cast<size_t>(n);
+    for (size_t n; platform::read_some(slave_.get(), buf, n) == 0 && n > 0;) unread += n;
     unread = std::min(unread, sent_.size());
     std::string keys;
     for (size_t i = sent_.size() - unread; i < sent_.size(); ++i)
@@ -193,15 +193,16 @@ class HostedCommand {
 
   void read_keys() {
     char buf[4096];
-    const ssize_t n = ::read(t_.in_fd, buf, sizeof buf);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    if (n <= 0) {
+    size_t n = 0;
+    const int err = platform::read_some(t_.in_fd, buf, n);
+    if (err == EAGAIN || err == EWOULDBLOCK) return;
+    if (err != 0 || n == 0) {
       // The terminal is gone (or the input ended): so is the command's.
       t_.end_input();
       ::kill(-pid_, SIGHUP);
       return;
     }
-    std::string_view keys(buf, static_cast<size_t>(n));
+    std::string_view keys(buf, n);
     while (!keys.empty()) {
       const size_t stop =
           t_.suspend_key >= 0 ? keys.find(static_cast<char>(t_.suspend_key)) : keys.npos;

@@ -200,10 +200,11 @@ std::optional<std::string> TerminalBackend::read_key(int timeout_ms) {
       continue;
     }
     char buf[4096];
-    ssize_t n = ::read(t.in_fd, buf, sizeof buf);
-    if (n > 0) {
-      t.decoder.feed(std::string_view(buf, static_cast<size_t>(n)), monotonic_ms());
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    size_t n = 0;
+    const int err = platform::read_some(t.in_fd, buf, n);
+    if (err == 0 && n > 0) {
+      t.decoder.feed(std::string_view(buf, n), monotonic_ms());
+    } else if (err != EAGAIN && err != EWOULDBLOCK) {
       // End of file, or the terminal hung up (EIO).
       t.end_input();
     }
