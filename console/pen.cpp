@@ -58,6 +58,12 @@ int sgr_foreground(int pc) {
 
 int sgr_background(int pc) { return 40 + kAnsi[std::clamp(pc, 0, 7)]; }
 
+void reset_to_pc_colours(int fg, int bg, std::string& out) {
+  out += esc::kCsi;
+  out += "0;" + std::to_string(sgr_foreground(fg)) + ";" + std::to_string(sgr_background(bg));
+  out += esc::kGraphicsFinal;
+}
+
 void TerminalPen::forget() {
   pen_ = Pen{};
   fg_known_ = bg_known_ = false;

@@ -15,6 +15,9 @@ int sgr_foreground(int pc_colour);  // 30-37, 90-97
 int sgr_background(int pc_colour);  // 40-47
 // The ANSI colour index of a PC colour: 0-7, and 8-15 for the bright ones.
 int ansi_index(int pc_colour);
+// Appends the SGR sequence that turns every attribute off and sets the PC
+// colours fg and bg.
+void reset_to_pc_colours(int fg, int bg, std::string& out);
 
 struct Pen {
   TermColour fg;

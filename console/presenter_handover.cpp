@@ -47,9 +47,7 @@ void Presenter::notice(std::string& out) {
   // itself stays unknown to the terminal until it is drawn whole again.
   const Pen grey{TermColour::indexed(7), TermColour::indexed(0), 0};
   if (!pen_.fg_known() || !pen_.bg_known() || !(pen_.pen() == grey)) {
-    out += esc::kCsi;
-    out += "0;" + std::to_string(sgr_foreground(7)) + ";" + std::to_string(sgr_background(0));
-    out += esc::kGraphicsFinal;
+    reset_to_pc_colours(7, 0, out);
     pen_.know(grey);
   }
   out += esc::kClearScreen;

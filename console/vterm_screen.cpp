@@ -165,11 +165,10 @@ void VtermScreen::start_from(const Screen& screen, int row, int col, int first_r
   bytes += esc::kAutowrapOn;
   bytes += esc::kCursorShow;
   // The command writes in the colours the program has set.
-  bytes += std::string(esc::kCsi) + "0;" + std::to_string(sgr_foreground(screen.fg())) + ";" +
-           std::to_string(sgr_background(screen.bg())) + esc::kGraphicsFinal;
+  reset_to_pc_colours(screen.fg(), screen.bg(), bytes);
   if (first_row > 0 && last_row >= first_row)
-    bytes +=
-        std::string(esc::kCsi) + std::to_string(first_row) + ";" + std::to_string(last_row) + "r";
+    bytes += std::string(esc::kCsi) + std::to_string(first_row) + ";" + std::to_string(last_row) +
+             esc::kScrollRegionFinal;
   bytes += std::string(esc::kCsi) + std::to_string(std::clamp(row, 1, rows_)) + ";" +
            std::to_string(std::clamp(col, 1, cols_)) + esc::kCursorPositionFinal;
   write(bytes);
