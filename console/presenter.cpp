@@ -281,7 +281,7 @@ void Presenter::present(Screen& screen, std::string& out) {
     }
     // Whatever the screens draw meanwhile comes with the whole screen once
     // the terminal is large enough (set_size asks for it).
-    out.append(static_cast<size_t>(bells_), '\a');
+    out.append(static_cast<size_t>(bells_), esc::kBell);
     bells_ = 0;
     screen.mark_presented();
     return;
