@@ -14,7 +14,7 @@ constexpr char32_t kReplacement = U'\uFFFD';
 }  // namespace
 
 CodesetStream::CodesetStream(std::string_view codeset) {
-  if (TerminalCharset(codeset).utf8()) return;
+  if (names_utf8(codeset)) return;
   iconv_t cd = ::iconv_open("UTF-8", std::string(codeset).c_str());
   if (cd != reinterpret_cast<iconv_t>(-1)) cd_ = cd;
 }

@@ -45,15 +45,6 @@ char line_drawing_extra(char32_t cp) {
   }
 }
 
-bool names_utf8(std::string_view codeset) {
-  std::string plain;
-  for (char c : codeset) {
-    if (c == '-' || c == '_') continue;
-    plain += ascii::to_upper(c);
-  }
-  return plain == "UTF8";
-}
-
 // The character in the codeset, one terminal cell wide; empty when the
 // codeset has none (or only bytes that would act on a terminal).
 std::string in_codeset(iconv_t cd, char32_t cp) {
@@ -80,6 +71,15 @@ std::string in_codeset(iconv_t cd, char32_t cp) {
 }
 
 }  // namespace
+
+bool names_utf8(std::string_view codeset) {
+  std::string plain;
+  for (char c : codeset) {
+    if (c == '-' || c == '_') continue;
+    plain += ascii::to_upper(c);
+  }
+  return plain == "UTF8";
+}
 
 // Whether one byte is a whole character of the codeset converted from.
 bool whole_character(iconv_t cd, uint8_t byte) {

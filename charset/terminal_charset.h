@@ -23,6 +23,10 @@ struct Glyph {
   Form form = Form::kText;
 };
 
+// Whether nl_langinfo's name of a codeset names UTF-8, in any spelling
+// ("UTF-8", "utf8").
+bool names_utf8(std::string_view codeset);
+
 class TerminalCharset {
  public:
   // UTF-8: every glyph as its Unicode character.
