@@ -108,7 +108,7 @@ TerminalCharset::TerminalCharset(std::string_view codeset) : TerminalCharset() {
   for (int c = 0; c < 256; ++c) {
     Glyph& g = glyphs_[c];
     const char32_t cp = cp437::to_unicode(static_cast<uint8_t>(c));
-    if (cp >= 0x20 && cp < 0x7F) {
+    if (ascii::is_printable(cp)) {
       g = Glyph{std::string(1, static_cast<char>(cp)), Form::kText};
     } else if (c >= 176 && c <= 218) {
       g = Glyph{std::string(1, kBoxLetters[c - 176]), Form::kLineDrawing};
@@ -138,7 +138,7 @@ std::string TerminalCharset::other_glyph(char32_t cp) const {
     utf8::append(bytes, cp);
     return bytes;
   }
-  if (cp >= 0x20 && cp < 0x7F) return std::string(1, static_cast<char>(cp));
+  if (ascii::is_printable(cp)) return std::string(1, static_cast<char>(cp));
   iconv_t cd = ::iconv_open(codeset_.c_str(), "UTF-8");
   if (cd != reinterpret_cast<iconv_t>(-1)) {
     bytes = in_codeset(cd, cp);
