@@ -11,7 +11,7 @@
 #include "model/dates.h"
 #include "model/record.h"
 #include "platform/errors.h"
-#include "report/schedule_report.h"
+#include "report_writer/schedule_report.h"
 #include "store/files.h"
 
 namespace {

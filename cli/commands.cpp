@@ -25,13 +25,13 @@
 
 namespace cli {
 
-// Their work is done by reelregs-interchange (cli/interchange_commands.h):
+// Their work is done by reelregs-interchange (interchange_program/interchange_program.h):
 // libical and expat load only when they run.
 const CommandInfo export_command{"export", exporting::kSummary, exporting::kOptions, nullptr,
                                  kInterchangeProgram};
 const CommandInfo import_command{"import", importing::kSummary, importing::kOptions,
                                  nullptr,  kInterchangeProgram, /*changes_schedule=*/true};
-// Its work is done by reelregs-plan (cli/plan_commands.h): the MIP solver
+// Its work is done by reelregs-plan (plan_program/plan_program.h): the MIP solver
 // loads only when it runs. Without --apply it only reads the schedule, from
 // standard input too; --apply refuses that itself.
 const CommandInfo plan_command{"plan", planning::kSummary, planning::kOptions, nullptr,

@@ -3,7 +3,7 @@
 // they complete the subcommands, the options of each, the values of a
 // Value::choice option, file names for a Value::file option or operand, and
 // the subcommand names after `help`. The build writes them with the program
-// reel_completions (cli/completion_main.cpp) and installs them where each
+// reel_completions (programs/completions_main.cpp) and installs them where each
 // shell looks.
 #pragma once
 

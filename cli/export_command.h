@@ -1,5 +1,5 @@
 // `reelregs export`: its options and its line of the help. The work is done
-// by the program reelregs-interchange (cli/export_command.cpp).
+// by the program reelregs-interchange (interchange_program/export_work.cpp).
 #pragma once
 
 #include <string_view>

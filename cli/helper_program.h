@@ -10,10 +10,10 @@ namespace cli {
 struct Program;
 
 // The program that does the work of export and import
-// (cli/interchange_commands.h).
+// (interchange_program/interchange_program.h).
 inline constexpr std::string_view kInterchangeProgram = "reelregs-interchange";
 
-// The program that does the work of plan (cli/plan_commands.h).
+// The program that does the work of plan (plan_program/plan_program.h).
 inline constexpr std::string_view kPlanProgram = "reelregs-plan";
 
 // Where the program `name` is: beside this program (the build directory, or

@@ -1,5 +1,5 @@
 // `reelregs import`: its options and its line of the help. The work is done
-// by the program reelregs-interchange (cli/import_command.cpp).
+// by the program reelregs-interchange (interchange_program/import_work.cpp).
 #pragma once
 
 #include <string_view>

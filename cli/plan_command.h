@@ -1,5 +1,5 @@
 // `reelregs plan`: its options and its line of the help. The work is done by
-// the program reelregs-plan (cli/plan_command.cpp), which alone links the
+// the program reelregs-plan (plan_program/plan_work.cpp), which alone links the
 // MIP solver.
 #pragma once
 

@@ -17,7 +17,7 @@
 #include "model/showing_time.h"
 #include "platform/fd.h"
 #include "platform/paths.h"
-#include "report/schedule_report.h"
+#include "report_writer/schedule_report.h"
 
 namespace cli {
 

@@ -1,5 +1,5 @@
 # The shell completions of reelregs, written at build time from its option
-# tables by reel_completions (cli/completion_main.cpp) into
+# tables by reel_completions (programs/completions_main.cpp) into
 # ${CMAKE_BINARY_DIR}/completions, and installed where each shell looks:
 #   bash  bash-completion's completionsdir (pkg-config), under this prefix;
 #         else DATADIR/bash-completion/completions
@@ -9,8 +9,7 @@
 # Each place can be set with REEL_BASH_COMPLETION_DIR, REEL_ZSH_COMPLETION_DIR
 # and REEL_FISH_COMPLETION_DIR.
 
-add_executable(reel_completions cli/completion_main.cpp)
-target_link_libraries(reel_completions PRIVATE reel_cli)
+reel_program(reel_completions MAIN programs/completions_main.cpp USES cli)
 
 set(REEL_COMPLETIONS ${CMAKE_BINARY_DIR}/completions/reelregs
                      ${CMAKE_BINARY_DIR}/completions/_reelregs

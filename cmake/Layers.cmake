@@ -1,4 +1,5 @@
-# The program is built in layers, one static library each, from the bottom:
+# The program is built in layers, one static library and one folder each,
+# from the bottom:
 #
 #   charset        the code page 437 table, UTF-8, the terminal's codeset
 #   platform       descriptors, system calls, the crash-safe replace, paths,
@@ -23,25 +24,35 @@
 #   interchange    iCalendar and XMLTV export, the XMLTV import
 #   cli            reelregs SUBCOMMAND (no screen, no console code); links
 #                  neither libical nor expat
-#   interchange_commands
-#                  the work of export and import, the program
+#   interchange_program
+#                  the work of export and import, done by the program
 #                  reelregs-interchange that reelregs runs for them
 #   plan           the recording plan, on the MIP solver CBC; uses no layer
-#   plan_commands  the work of plan, the program reelregs-plan that reelregs
-#                  runs for it
+#   plan_program   the work of plan, done by the program reelregs-plan that
+#                  reelregs runs for it
+#   programs       the main() of every program, each checked on its own
+#                  (reel_program)
 #
-# CMakeLists.txt lists each layer with the layers it uses.
+# CMakeLists.txt lists each layer with exactly the layers it includes.
 #
-# reel_layer(NAME DIRS dir... | FILES file...  [EXCLUDE name...]
-#            [USES layer...] [LIBS library...])
-# makes the library reel_NAME from the .cpp files of DIRS (or the FILES given),
-# linked to the layers it USES and nothing else. Every source and header of the
+# reel_layer(NAME [USES layer...] [LIBS library...]) makes the library
+# reel_NAME from the .cpp files of the folder NAME/, linked to the layers it USES and nothing else. Every source and header of the
 # layer may include only its own headers, the headers of the layers it USES
-# and system headers: a check runs before the layer compiles, again whenever
-# one of its files changes, and fails the build naming the include that
+# and system headers, and it must include some header of every layer it USES.
+# Both include forms count ("..." resolved against the including file's folder,
+# then the project root; <...> when the project holds that file). The check
+# (cmake/check_layer.cmake) runs when the project is configured and again
+# whenever one of the layer's files changes, and fails naming the include that
 # crosses a layer. The freestanding headers (below) are allowed everywhere.
+#
+# reel_program(NAME MAIN file USES layer... [LIBS library...]) makes the
+# executable NAME from one main() of programs/, checked the same way against
+# the layers it USES. reel_check_every_file_claimed() then fails when a source
+# or header of the project belongs to no layer and no program.
 
 set(REEL_LAYER_CHECK ${CMAKE_CURRENT_LIST_DIR}/check_layer.cmake)
+# The headers made in the build tree (cmake/*.h.in), included without a folder.
+set(REEL_GENERATED_HEADERS version.h install_dirs.h)
 
 # reel_freestanding(header...) names headers that every layer may include, as
 # it includes the standard library's: each must include no project header
@@ -59,23 +70,66 @@ function(reel_freestanding)
   endforeach()
 endfunction()
 
-function(reel_layer name)
-  cmake_parse_arguments(L "" "" "DIRS;FILES;EXCLUDE;USES;LIBS" ${ARGN})
-  set(files "")
-  foreach(dir ${L_DIRS})
-    file(GLOB found CONFIGURE_DEPENDS
-      ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
-    list(APPEND files ${found})
+# Writes the list file of a checked unit (a layer or a program's main), checks
+# it now, and returns in ${out_stamp} the stamp of the check that runs again at
+# build time whenever one of its files changes.
+function(reel_checked_unit name files uses out_stamp)
+  set(own "")
+  foreach(file ${files})
+    if(file MATCHES "\\.h$")
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${file})
+      list(APPEND own ${relative})
+    endif()
   endforeach()
-  foreach(file ${L_FILES})
-    list(APPEND files ${CMAKE_SOURCE_DIR}/${file})
+  get_property(freestanding GLOBAL PROPERTY REEL_FREESTANDING_HEADERS)
+  set(list_file ${CMAKE_BINARY_DIR}/layers/${name}.cmake)
+  # What the check's messages call it: the layer, or the program.
+  string(REGEX REPLACE "^program_(.*)" "the program \\1" label ${name})
+  set(content "set(LAYER \"${label}\")\nset(FILES \"${files}\")\nset(OWN \"${own}\")\n")
+  string(APPEND content "set(USES \"${uses}\")\nset(FREESTANDING \"${freestanding}\")\n")
+  string(APPEND content "set(GENERATED \"${REEL_GENERATED_HEADERS}\")\n")
+  foreach(used ${uses})
+    get_property(defined GLOBAL PROPERTY REEL_LAYER_HEADERS_${used} SET)
+    if(NOT defined)
+      message(FATAL_ERROR "${name} uses ${used}, which is not defined (yet)")
+    endif()
+    get_property(used_headers GLOBAL PROPERTY REEL_LAYER_HEADERS_${used})
+    string(APPEND content "set(HEADERS_${used} \"${used_headers}\")\n")
   endforeach()
-  foreach(excluded ${L_EXCLUDE})
-    list(FILTER files EXCLUDE REGEX "/${excluded}$")
-  endforeach()
-  list(SORT files)
+  file(WRITE ${list_file}.new "${content}")
+  file(COPY_FILE ${list_file}.new ${list_file} ONLY_IF_DIFFERENT)
 
-  # Headers this layer may include: its own and those of the layers it uses.
+  set(stamp ${CMAKE_BINARY_DIR}/layers/${name}.stamp)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -DLIST_FILE=${list_file} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+            -DSTAMP=${stamp} -P ${REEL_LAYER_CHECK}
+    RESULT_VARIABLE failed ERROR_VARIABLE message)
+  if(failed)
+    # The check's own report, without the place in the script and blank lines.
+    string(REGEX REPLACE "^CMake Error at [^\n]*:\n *" "" message "${message}")
+    string(REGEX REPLACE "\n[ \t]*(\n[ \t]*)+" "\n" message "${message}")
+    string(STRIP "${message}" message)
+    message(FATAL_ERROR "${message}")
+  endif()
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DLIST_FILE=${list_file} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+            -DSTAMP=${stamp} -P ${REEL_LAYER_CHECK}
+    DEPENDS ${files} ${list_file} ${REEL_LAYER_CHECK}
+    COMMENT "Checking the includes of ${name}"
+    VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY REEL_CLAIMED_FILES ${files})
+  set(${out_stamp} ${stamp} PARENT_SCOPE)
+endfunction()
+
+# reel_layer(NAME [USES layer...] [LIBS library...]): the library reel_NAME of
+# the folder NAME/.
+function(reel_layer name)
+  cmake_parse_arguments(L "" "" "USES;LIBS" ${ARGN})
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp ${CMAKE_SOURCE_DIR}/${name}/*.h)
+  list(SORT files)
+  if(NOT files)
+    message(FATAL_ERROR "layer ${name} has no folder ${name}/ with sources")
+  endif()
   set(headers "")
   foreach(file ${files})
     if(file MATCHES "\\.h$")
@@ -84,29 +138,8 @@ function(reel_layer name)
     endif()
   endforeach()
   set_property(GLOBAL PROPERTY REEL_LAYER_HEADERS_${name} "${headers}")
-  get_property(freestanding GLOBAL PROPERTY REEL_FREESTANDING_HEADERS)
-  set(allowed ${headers} ${freestanding})
-  foreach(used ${L_USES})
-    get_property(used_headers GLOBAL PROPERTY REEL_LAYER_HEADERS_${used} SET)
-    if(NOT used_headers)
-      message(FATAL_ERROR "layer ${name} uses ${used}, which is not defined (yet)")
-    endif()
-    get_property(used_headers GLOBAL PROPERTY REEL_LAYER_HEADERS_${used})
-    list(APPEND allowed ${used_headers})
-  endforeach()
-
   set_property(GLOBAL PROPERTY REEL_LAYER_USES_${name} "${L_USES}")
-
-  set(list_file ${CMAKE_BINARY_DIR}/layers/${name}.cmake)
-  file(WRITE ${list_file}.new "set(LAYER ${name})\nset(FILES \"${files}\")\nset(ALLOWED \"${allowed}\")\n")
-  file(COPY_FILE ${list_file}.new ${list_file} ONLY_IF_DIFFERENT)
-  set(stamp ${CMAKE_BINARY_DIR}/layers/${name}.stamp)
-  add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DLIST_FILE=${list_file} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
-            -DSTAMP=${stamp} -P ${REEL_LAYER_CHECK}
-    DEPENDS ${files} ${list_file} ${REEL_LAYER_CHECK}
-    COMMENT "Checking the includes of layer ${name}"
-    VERBATIM)
+  reel_checked_unit(${name} "${files}" "${L_USES}" stamp)
 
   set(sources ${files})
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
@@ -117,6 +150,43 @@ function(reel_layer name)
   endforeach()
   if(L_LIBS)
     target_link_libraries(reel_${name} PUBLIC ${L_LIBS})
+  endif()
+endfunction()
+
+# reel_program(NAME MAIN file USES layer... [LIBS library...]): the executable
+# NAME of one main() in programs/, linked to the layers it USES.
+function(reel_program name)
+  cmake_parse_arguments(P "" "MAIN" "USES;LIBS" ${ARGN})
+  set(main ${CMAKE_SOURCE_DIR}/${P_MAIN})
+  reel_checked_unit(program_${name} "${main}" "${P_USES}" stamp)
+  add_executable(${name} ${main} ${stamp})
+  target_link_libraries(${name} PRIVATE reel_options)
+  foreach(used ${P_USES})
+    target_link_libraries(${name} PRIVATE reel_${used})
+  endforeach()
+  if(P_LIBS)
+    target_link_libraries(${name} PRIVATE ${P_LIBS})
+  endif()
+endfunction()
+
+# Fails when a source or header of the project's own folders belongs to no
+# layer and no program: nothing escapes the check. The tests, the fuzz
+# targets and the benchmarks are no part of the programs.
+function(reel_check_every_file_claimed)
+  file(GLOB candidates CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/*/*.cpp ${CMAKE_SOURCE_DIR}/*/*.h)
+  get_property(claimed GLOBAL PROPERTY REEL_CLAIMED_FILES)
+  set(loose "")
+  foreach(file ${candidates})
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${file})
+    if(relative MATCHES "^(tests|fuzz|bench|build[^/]*|\\.[^/]*)/")
+      continue()
+    endif()
+    if(NOT file IN_LIST claimed)
+      string(APPEND loose "\n  ${relative}")
+    endif()
+  endforeach()
+  if(loose)
+    message(FATAL_ERROR "these files belong to no layer and no program:${loose}")
   endif()
 endfunction()
 

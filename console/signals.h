@@ -12,7 +12,7 @@
 
 namespace console::signals {
 
-// What the handlers ask of the program around them; app/main.cpp wires these
+// What the handlers ask of the program around them; programs/reelregs_main.cpp wires these
 // to the platform. Both are called inside a signal handler and must be
 // async-signal-safe. A hook left empty does nothing.
 struct Hooks {

@@ -17,7 +17,7 @@
 #include "fuzz/scratch_dir.h"
 #include "platform/errors.h"
 #include "report/output_screen.h"
-#include "report/schedule_report.h"
+#include "report_writer/schedule_report.h"
 #include "model/dates.h"
 
 namespace {

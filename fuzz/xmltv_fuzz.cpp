@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model::LineSet seen;
     seen.insert("0101 800pm130HBOKnown", 1);
     interchange::MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size));
-    result = interchange::plan_import(source, options, seen);
+    result = interchange::prepare_import(source, options, seen);
   } catch (const interchange::XmltvError&) {
     return 0;
   } catch (const interchange::ChannelClash&) {

@@ -298,8 +298,8 @@ class Planner : public XmltvHandler {
 
 }  // namespace
 
-ImportResult plan_import(ByteSource& listings, const ImportOptions& options,
-                         model::LineSet& taken) {
+ImportResult prepare_import(ByteSource& listings, const ImportOptions& options,
+                            model::LineSet& taken) {
   Planner planner(options);
   read_xmltv(listings, planner);
   return planner.finish(taken);

@@ -57,13 +57,14 @@ class ChannelClash : public std::runtime_error {
 // is a duplicate; the lines taken are added to it, numbered on from its size.
 // Raises XmltvError, ChannelClash, or what the source raises when it cannot
 // be read.
-ImportResult plan_import(ByteSource& listings, const ImportOptions& options, model::LineSet& taken);
+ImportResult prepare_import(ByteSource& listings, const ImportOptions& options,
+                            model::LineSet& taken);
 
 // Drops from `result` the lines the schedule already has, counted as
 // duplicates. `next` gives the schedule's lines one after the other (false
 // at the end); they are read once and none of them is kept, so the memory
 // is that of the lines taken from the listings, whatever the size of the
-// schedule. `taken` is the set plan_import filled, starting empty.
+// schedule. `taken` is the set prepare_import filled, starting empty.
 void drop_scheduled(ImportResult& result, const model::LineSet& taken,
                     const std::function<bool(std::string_view&)>& next);
 

@@ -40,7 +40,7 @@ const std::string& single_file_operand(const Args& args) {
   return *file;
 }
 
-bool type_command(const Args& args, Input&, Output& out) {
+bool type_command(const Args& args, Input&, StageOutput& out) {
   const std::string* file = &single_file_operand(args);
   Input source = Input::from_file(*file);
   std::string chunk(1 << 16, '\0');

@@ -12,19 +12,19 @@
 namespace interpreter {
 
 using Args = std::vector<std::string>;
-using Command = bool (*)(const Args& args, Input& in, Output& out);
+using Command = bool (*)(const Args& args, Input& in, StageOutput& out);
 
 // The command of a name in any letter case; nullptr for an unknown name.
 Command find_command(std::string_view name);
 
 // TYPE file: the file's bytes up to a first byte 26.
-bool type_command(const Args& args, Input& in, Output& out);
+bool type_command(const Args& args, Input& in, StageOutput& out);
 // MORE: its input one screenful at a time on a terminal.
-bool more_command(const Args& args, Input& in, Output& out);
+bool more_command(const Args& args, Input& in, StageOutput& out);
 // SORT [/R] [/+n]: the lines of its input in order.
-bool sort_command(const Args& args, Input& in, Output& out);
+bool sort_command(const Args& args, Input& in, StageOutput& out);
 // ED file: the file in the user's editor.
-bool ed_command(const Args& args, Input& in, Output& out);
+bool ed_command(const Args& args, Input& in, StageOutput& out);
 
 // Messages shared by the commands.
 inline constexpr const char* kRequiredParameterMissing = "Required parameter missing";

@@ -58,7 +58,7 @@ bool wait_for(pid_t pid) {
 
 // The editor talks to the terminal the interpreter was given; a pipe or
 // redirection around ED does not reach it.
-bool ed_command(const Args& args, Input&, Output&) {
+bool ed_command(const Args& args, Input&, StageOutput&) {
   const std::string* file = &single_file_operand(args);
 
   std::vector<std::string> settings;

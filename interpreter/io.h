@@ -5,6 +5,6 @@
 
 #include "interpreter/failure.h"
 #include "interpreter/input.h"
-#include "interpreter/output.h"
+#include "interpreter/stage_output.h"
 #include "interpreter/printable.h"
 #include "interpreter/signals.h"

@@ -27,7 +27,7 @@ constexpr char kPrompt[] = "-- More --";
 
 // Copies the input up to a byte 26, for an output that is no terminal or a
 // terminal that cannot be asked for keys.
-bool copy_input(Input& in, Output& out) {
+bool copy_input(Input& in, StageOutput& out) {
   std::string chunk(1 << 16, '\0');
   while (true) {
     size_t n = in.read_some(chunk.data(), chunk.size());
@@ -121,7 +121,7 @@ class Terminal {
 // for a key when a screenful less one row is shown.
 class Pager {
  public:
-  Pager(Terminal& tty, Output& out, int rows, int columns)
+  Pager(Terminal& tty, StageOutput& out, int rows, int columns)
       : tty_(tty),
         out_(out),
         page_(rows > 1 ? rows - 1 : 1),
@@ -209,7 +209,7 @@ class Pager {
   }
 
   Terminal& tty_;
-  Output& out_;
+  StageOutput& out_;
   int page_;
   int columns_;
   charset::GlyphWriter glyphs_;
@@ -221,7 +221,7 @@ class Pager {
 
 }  // namespace
 
-bool more_command(const Args& args, Input& in, Output& out) {
+bool more_command(const Args& args, Input& in, StageOutput& out) {
   for (const auto& arg : args) {
     if (arg[0] == '/') throw CommandFailure{invalid_switch(arg)};
     throw CommandFailure{too_many_parameters(arg)};

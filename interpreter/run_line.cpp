@@ -45,7 +45,7 @@ struct StageRun {
 bool run_stage(StageRun& run) {
   const Stage& stage = *run.stage;
   bool worked = false;
-  std::optional<Output> out;
+  std::optional<StageOutput> out;
   {
     std::optional<Input> in;
     try {
@@ -58,11 +58,11 @@ bool run_stage(StageRun& run) {
       }
       run.from_before.reset();
       if (stage.output) {
-        out.emplace(Output::to_file(*stage.output, stage.append));
+        out.emplace(StageOutput::to_file(*stage.output, stage.append));
       } else if (run.last) {
-        out.emplace(Output::to_stdout());
+        out.emplace(StageOutput::to_stdout());
       } else {
-        out.emplace(Output::to_pipe(std::move(run.to_next)));
+        out.emplace(StageOutput::to_pipe(std::move(run.to_next)));
       }
       // A stage whose output goes to a file sends nothing on: the next
       // stage sees the end of its input at once.

@@ -151,7 +151,7 @@ class Sorter {
 };
 
 template <typename Offset>
-void sort_and_write(const std::string& data, size_t column, bool reverse, Output& out) {
+void sort_and_write(const std::string& data, size_t column, bool reverse, StageOutput& out) {
   Sorter<Offset> sorter(data, column, reverse);
   std::vector<Line<Offset>> lines = sorter.lines();
   sorter.sort(lines);
@@ -163,7 +163,7 @@ void sort_and_write(const std::string& data, size_t column, bool reverse, Output
 
 }  // namespace
 
-bool sort_command(const Args& args, Input& in, Output& out) {
+bool sort_command(const Args& args, Input& in, StageOutput& out) {
   bool reverse = false;
   size_t column = 0;
   for (const auto& arg : args) {

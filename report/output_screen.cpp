@@ -11,7 +11,7 @@
 #include "widgets/keys.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
-#include "report/schedule_report.h"
+#include "report_writer/schedule_report.h"
 #include "store/files.h"
 
 namespace report {

@@ -48,7 +48,7 @@ class ImportTest : public ::testing::Test {
     model::LineSet seen;
     for (const std::string& line : existing) seen.insert(line, seen.size() + 1);
     MemorySource source(listings);
-    return plan_import(source, options_, seen);
+    return prepare_import(source, options_, seen);
   }
   // One movie programme on HBO.
   static std::string movie(const std::string& start, const std::string& stop,

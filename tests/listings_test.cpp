@@ -31,7 +31,7 @@ class ListingsTest : public ::testing::Test {
   ImportResult import(const std::string& listings) {
     model::LineSet seen;
     MemorySource source(listings);
-    return plan_import(source, options_, seen);
+    return prepare_import(source, options_, seen);
   }
   // One channel (id c.example, the display name given) and the programmes.
   ImportResult import_body(const std::string& body, const std::string& display = "HBO") {

@@ -20,7 +20,7 @@
 #include "support/temp_dir.h"
 #include "messages/old_runtime.h"
 #include "platform/errors.h"
-#include "report/schedule_report.h"
+#include "report_writer/schedule_report.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "report/schedule_report.h"
+#include "report_writer/schedule_report.h"
 
 #include <gtest/gtest.h>
 

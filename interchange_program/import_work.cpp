@@ -16,7 +16,7 @@
 #include "charset/ascii.h"
 #include "cli/command.h"
 #include "cli/import_command.h"
-#include "cli/interchange_commands.h"
+#include "interchange_program/interchange_program.h"
 #include "cli/output.h"
 #include "cli/schedule_lock.h"
 #include "interchange/byte_source.h"
@@ -162,7 +162,7 @@ int run(const Invocation& invocation, const Arguments& args) {
     std::optional<interchange::FileSource> file;
     interchange::DescriptorSource standard_input(STDIN_FILENO);
     if (!from_standard_input) file.emplace(listings_);
-    result = interchange::plan_import(
+    result = interchange::prepare_import(
         file ? static_cast<interchange::ByteSource&>(*file) : standard_input, options, taken);
   } catch (const interchange::XmltvError& e) {
     message(listings_name + ":" + std::to_string(e.line()) + ":" + std::to_string(e.column()) +

@@ -12,7 +12,7 @@
 #include "cli/command.h"
 #include "cli/common_options.h"
 #include "cli/export_command.h"
-#include "cli/interchange_commands.h"
+#include "interchange_program/interchange_program.h"
 #include "cli/output.h"
 #include "interchange/export.h"
 #include "platform/paths.h"

@@ -1,4 +1,4 @@
-#include "interpreter/output.h"
+#include "interpreter/stage_output.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,8 +16,8 @@
 
 namespace interpreter {
 
-Output Output::to_stdout() {
-  Output out;
+StageOutput StageOutput::to_stdout() {
+  StageOutput out;
   out.kind_ = Kind::kStdout;
   out.terminal_ = ::isatty(1) == 1;
   out.name_ = "standard output";
@@ -25,8 +25,8 @@ Output Output::to_stdout() {
   return out;
 }
 
-Output Output::to_pipe(platform::Fd fd) {
-  Output out;
+StageOutput StageOutput::to_pipe(platform::Fd fd) {
+  StageOutput out;
   out.kind_ = Kind::kPipe;
   out.file_ = std::move(fd);
   out.limit_ = kPipeBufferSize;
@@ -53,8 +53,8 @@ void claim_for_writing(const std::string& name) {
 
 }  // namespace
 
-Output Output::to_file(const std::string& name, bool append) {
-  Output out;
+StageOutput StageOutput::to_file(const std::string& name, bool append) {
+  StageOutput out;
   out.name_ = name;
   claim_for_writing(name);
   if (append) {
@@ -103,11 +103,11 @@ Output Output::to_file(const std::string& name, bool append) {
   return out;
 }
 
-Output::~Output() {
+StageOutput::~StageOutput() {
   if (!done_) discard();
 }
 
-int Output::fd() const {
+int StageOutput::fd() const {
   switch (kind_) {
     case Kind::kStdout: return 1;
     case Kind::kFile: return new_ ? new_->fd() : -1;
@@ -118,7 +118,7 @@ int Output::fd() const {
   return file_.get();
 }
 
-void Output::write_raw(std::string_view bytes) {
+void StageOutput::write_raw(std::string_view bytes) {
   if (buffer_.size() + bytes.size() <= limit_) {
     buffer_.append(bytes);
   } else {
@@ -126,12 +126,12 @@ void Output::write_raw(std::string_view bytes) {
   }
 }
 
-void Output::write_for_terminal(std::string_view bytes) {
+void StageOutput::write_for_terminal(std::string_view bytes) {
   append_for_terminal(buffer_, bytes);
   if (buffer_.size() >= limit_) flush();
 }
 
-void Output::write_large(std::string_view bytes) {
+void StageOutput::write_large(std::string_view bytes) {
   flush();
   if (bytes.size() < limit_) {
     buffer_.append(bytes);
@@ -140,7 +140,7 @@ void Output::write_large(std::string_view bytes) {
   }
 }
 
-void Output::emit(const char* data, size_t size) {
+void StageOutput::emit(const char* data, size_t size) {
   const std::span<const char> bytes(data, size);
   if (kind_ != Kind::kAppend) {
     if (int err = platform::write_all(fd(), bytes)) {
@@ -158,13 +158,13 @@ void Output::emit(const char* data, size_t size) {
   append_pos_ += static_cast<long long>(size);
 }
 
-void Output::flush() {
+void StageOutput::flush() {
   if (buffer_.empty()) return;
   emit(buffer_.data(), buffer_.size());
   buffer_.clear();
 }
 
-void Output::finish() {
+void StageOutput::finish() {
   if (done_) return;
   flush();
   if (kind_ == Kind::kAppend && ::fsync(file_.get()) != 0) fail_for_file(errno, name_);
@@ -176,7 +176,7 @@ void Output::finish() {
   done_ = true;
 }
 
-void Output::discard() {
+void StageOutput::discard() {
   done_ = true;
   buffer_.clear();
   if (kind_ == Kind::kAppend && file_ && append_pos_ != append_start_) {

@@ -1,4 +1,4 @@
-#include "cli/interchange_commands.h"
+#include "interchange_program/interchange_program.h"
 
 namespace cli {
 

@@ -1,6 +1,6 @@
 // The work of reelregs plan [-f FILE] [--tuners N] [--from DATE] [--to DATE]
 // [--must TITLE]... [--apply] [--time-limit SECONDS], done by the program
-// reelregs-plan (cli/plan_commands.h):
+// reelregs-plan (plan_program/plan_program.h):
 // which showing of each movie to record with N recorders, keeping as many
 // movies as any plan can (plan/plan.h says how, and which plan of equals).
 // On stdout the plan by date, then the titles left out, each showing with
@@ -24,7 +24,7 @@
 #include "cli/command.h"
 #include "cli/output.h"
 #include "cli/plan_command.h"
-#include "cli/plan_commands.h"
+#include "plan_program/plan_program.h"
 #include "cli/schedule_input.h"
 #include "cli/schedule_lock.h"
 #include "cli/showing_text.h"

@@ -16,24 +16,24 @@ namespace interpreter {
 // with a message of its own): the stage writing to it ends quietly.
 struct PipeClosed {};
 
-class Output {
+class StageOutput {
  public:
-  static Output to_stdout();
+  static StageOutput to_stdout();
   // The write end of the pipe to the next stage; a write the next stage no
   // longer reads throws PipeClosed.
-  static Output to_pipe(platform::Fd fd);
+  static StageOutput to_pipe(platform::Fd fd);
   // ">NAME" writes a new file in NAME's directory that takes NAME's place on
   // finish() (platform::ReplaceFile, the rewrite the program uses too);
   // ">>NAME" appends in place, writing over a trailing byte 26. A device or
   // pipe named this way is written directly.
-  static Output to_file(const std::string& name, bool append);
+  static StageOutput to_file(const std::string& name, bool append);
 
-  Output(Output&&) = default;
-  Output& operator=(Output&&) = delete;
-  Output(const Output&) = delete;
+  StageOutput(StageOutput&&) = default;
+  StageOutput& operator=(StageOutput&&) = delete;
+  StageOutput(const StageOutput&) = delete;
   // An output not finished is discarded: a new file is removed and the
   // target is left as it was.
-  ~Output();
+  ~StageOutput();
 
   // True when the bytes go to a terminal.
   bool terminal() const { return terminal_; }
@@ -61,7 +61,7 @@ class Output {
   // A pipe's buffer: what the next stage gets at once.
   static constexpr size_t kPipeBufferSize = 1 << 16;
 
-  Output() = default;
+  StageOutput() = default;
   // The descriptor written to; -1 once finished.
   int fd() const;
   void write_for_terminal(std::string_view bytes);
@@ -74,7 +74,7 @@ class Output {
   platform::Fd file_;                           // kAppend, kDevice, kPipe
   std::unique_ptr<platform::ReplaceFile> new_;  // kFile
   bool terminal_ = false;
-  // Set once finished or discarded; an Output moved from has none of the
+  // Set once finished or discarded; a StageOutput moved from has none of the
   // above to discard.
   bool done_ = false;
   long long append_start_ = 0;   // where ">>" began writing

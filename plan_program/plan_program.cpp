@@ -1,4 +1,4 @@
-#include "cli/plan_commands.h"
+#include "plan_program/plan_program.h"
 
 namespace cli {
 
