@@ -31,13 +31,13 @@ std::string fatal_report_text(const std::string& message) {
 
 int fatal_report(const std::string& message, int in_fd, int out_fd) {
   (void)platform::write_all(out_fd, fatal_report_text(message));
-  if (!::isatty(in_fd) || !::isatty(out_fd)) return 0;
+  if (!::isatty(in_fd) || !::isatty(out_fd)) return kFatalStatus;
 
   (void)platform::write_all(out_fd, std::string_view("\r\nHit any key to return to system"));
   ::usleep(500 * 1000);
   console::wait_for_any_key(in_fd);
   (void)platform::write_all(out_fd, std::string_view("\r\n"));
-  return 0;
+  return kFatalStatus;
 }
 
 }  // namespace app

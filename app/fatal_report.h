@@ -5,6 +5,10 @@
 
 namespace app {
 
+// Exit status after the fatal report, so that a shell or script tells a
+// failure from a quit (0).
+constexpr int kFatalStatus = 1;
+
 // Exit status when the input ends, as after a hang-up (128 + SIGHUP).
 constexpr int kHangUpStatus = 129;
 
@@ -12,7 +16,8 @@ constexpr int kHangUpStatus = 129;
 std::string fatal_report_text(const std::string& message);
 
 // Writes the report (the terminal already restored); when neither input nor
-// output is redirected, asks for a key. Returns the exit status, 0.
+// output is redirected, asks for a key. Returns the exit status,
+// kFatalStatus.
 int fatal_report(const std::string& message, int in_fd, int out_fd);
 
 }  // namespace app

@@ -68,11 +68,12 @@ build_bench() {
   ln -sf "$BUILD/bench/$1" "$WORK/$1"
 }
 
-# make_schedule FILE COUNT: COUNT records spread over the year, CR LF ended.
+# make_schedule FILE COUNT [FIRST MONTHS]: COUNT records spread over the year
+# (or over MONTHS months from FIRST), CR LF ended.
 make_schedule() {
-  awk -v n="$2" 'BEGIN {
+  awk -v n="$2" -v first="${3:-1}" -v months="${4:-12}" 'BEGIN {
     for (i = 0; i < n; i++)
-      printf "%02d%02d%2d%02d%s%d%02d%-3s%s %07d\r\n", i % 12 + 1, i % 28 + 1, i % 12 + 1,
+      printf "%02d%02d%2d%02d%s%d%02d%-3s%s %07d\r\n", i % months + first, i % 28 + 1, i % 12 + 1,
              i % 60, (i % 2 ? "pm" : "am"), i % 4, i % 60, "HBO", "A Movie Title", i
   }' > "$1"
 }

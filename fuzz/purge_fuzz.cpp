@@ -1,4 +1,4 @@
-// Arbitrary schedule file bytes purged as of a date key taken from the input:
+// Arbitrary schedule file bytes purged as of a day taken from the input:
 // the new schedule file holds exactly the lines the purge's rule keeps (as the
 // reader gives them: LF ends a line, a CR right before it or at the end of the
 // content is not part of it, a byte 26 ends the content), each ended by CR LF, in their order, and
@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "fuzz/scratch_dir.h"
+#include "model/calendar.h"
+#include "model/purge_rule.h"
 #include "schedule/purge.h"
 
 namespace {
@@ -20,7 +22,7 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-std::string expected_purge(std::string_view bytes, std::string_view key) {
+std::string expected_purge(std::string_view bytes, const model::PurgeRule& rule) {
   std::string tail;
   if (const size_t mark = bytes.find('\x1a'); mark != std::string_view::npos) {
     tail = bytes.substr(mark);
@@ -32,7 +34,7 @@ std::string expected_purge(std::string_view bytes, std::string_view key) {
     std::string_view line = bytes.substr(0, lf);
     // A CR before the LF, or one that ends the content, is no part of it.
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (schedule::purge_keeps(line, key)) {
+    if (rule.keeps(line)) {
       out += line;
       out += "\r\n";
     }
@@ -45,20 +47,22 @@ std::string expected_purge(std::string_view bytes, std::string_view key) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 4) return 0;
-  // The first four bytes are today's date key; the rest is the file.
-  const std::string key(reinterpret_cast<const char*>(data), 4);
-  const std::string_view bytes(reinterpret_cast<const char*>(data) + 4, size - 4);
+  if (size < 2) return 0;
+  // The first two bytes are today, a day of 2026 to 2029 (leap days and
+  // year ends among them); the rest is the file.
+  const long day = (data[0] << 8 | data[1]) % (4 * 366);
+  const model::CivilDate today = model::civil_from_days(model::days_from_civil({2026, 1, 1}) + day);
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
   static const bool entered = fuzz::enter_scratch_dir("reel-purge-fuzz-");
   check(entered);
   {
     std::ofstream f("SCHEDULE.DAT", std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-  schedule::purge_files("SCHEDULE.DAT", "OLD.DAT", key);
+  schedule::purge_files("SCHEDULE.DAT", "OLD.DAT", today);
   std::ifstream f("SCHEDULE.DAT", std::ios::binary);
   const std::string got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  check(got == expected_purge(bytes, key));
+  check(got == expected_purge(bytes, model::PurgeRule(today)));
   check(!std::filesystem::exists("OLD.DAT"));
   return 0;
 }

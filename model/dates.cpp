@@ -22,6 +22,8 @@ void set_today(Dates& dates, const std::string& date_text) {
   dates.today_day_text = date_text.size() >= 5 ? date_text.substr(3, 2) : std::string();
   dates.today_month = static_cast<int>(numeric_value(dates.today_month_text));
   dates.today_day = static_cast<int>(numeric_value(dates.today_day_text));
+  dates.today_year =
+      date_text.size() >= 10 ? static_cast<int>(numeric_value(date_text.substr(6, 4))) : 0;
   dates.movie_month = dates.today_month;
 }
 

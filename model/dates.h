@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "model/calendar.h"
+
 namespace model {
 
 struct Dates {
@@ -13,10 +15,13 @@ struct Dates {
   std::string today_day_text;                 // "01"-"31"
   int today_month = 0;
   int today_day = 0;
+  int today_year = 0;
   int movie_month = 0;
 
-  // Today's month text followed by today's day text: the purge's cut-off.
+  // Today's month text followed by today's day text, "MMDD".
   std::string today_key() const { return today_month_text + today_day_text; }
+  // Today's date at start-up: the purge's cut-off.
+  CivilDate today() const { return {today_year, today_month, today_day}; }
   // The month name of a number, the empty text outside 0-12.
   const std::string& month_name(int month) const;
 };

@@ -1,23 +1,17 @@
 #include "schedule/purge.h"
 
-#include "model/record.h"
+#include "model/purge_rule.h"
 #include "store/purge_files.h"
 #include "widgets/frames.h"
 #include "widgets/keys.h"
 
 namespace schedule {
 
-// The purge's file work keeps the rule itself, in line; its key is the
-// record's.
-static_assert(model::date_key("0605 830pm").size() == store::kDateKeyWidth);
-
-bool purge_keeps(std::string_view line, std::string_view today_key) {
-  return store::purge_keeps(line, today_key);
-}
-
 void purge_files(const std::string& schedule_file, const std::string& old_file,
-                 const std::string& today_key) {
-  store::purge_files(schedule_file, old_file, store::KeepRule::dated_from(today_key));
+                 model::CivilDate today) {
+  const model::PurgeRule rule(today);
+  store::purge_files(schedule_file, old_file,
+                     store::KeepRule([&rule](std::string_view line) { return rule.keeps(line); }));
 }
 
 widgets::ScreenId purge_confirmation(widgets::Program& p) {
@@ -34,7 +28,7 @@ widgets::ScreenId purge_confirmation(widgets::Program& p) {
   if (choose(con, "NY") == 0) return widgets::ScreenId::MainMenu;
   status_line(con, frame, "Working ... Please Wait ...");
   con.flush();  // seen before the file work starts
-  purge_files(p.schedule_file, p.old_file, p.dates.today_key());
+  purge_files(p.schedule_file, p.old_file, p.dates.today());
   return widgets::ScreenId::MainMenu;
 }
 

@@ -5,8 +5,6 @@
 #pragma once
 
 #include <concepts>
-#include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,45 +15,18 @@ namespace store {
 // Whether a line of the schedule (without its line end) stays.
 using KeepLine = std::function<bool(std::string_view line)>;
 
-// The width of a line's date key: its first four characters, "MMDD".
-inline constexpr size_t kDateKeyWidth = 4;
-
-// Whether the purge keeps the line: its date key (fewer characters on a
-// shorter line), compared as text by character codes, is not below
-// `today_key`. In line, as the purge asks it of every line: a key of four
-// characters is compared as one number of its four bytes in order.
-inline bool purge_keeps(std::string_view line, std::string_view today_key) {
-  if (line.size() >= kDateKeyWidth && today_key.size() == kDateKeyWidth) {
-    auto number = [](const char* at) {
-      return static_cast<uint32_t>(static_cast<unsigned char>(at[0])) << 24 |
-             static_cast<uint32_t>(static_cast<unsigned char>(at[1])) << 16 |
-             static_cast<uint32_t>(static_cast<unsigned char>(at[2])) << 8 |
-             static_cast<uint32_t>(static_cast<unsigned char>(at[3]));
-    };
-    return number(line.data()) >= number(today_key.data());
-  }
-  // string_view compares characters as unsigned codes.
-  return line.substr(0, kDateKeyWidth).compare(today_key) >= 0;
-}
-
-// The lines that stay: by the caller's rule (any function of the line), or
-// by the purge's (dated_from), which the copy asks in line.
+// The lines that stay: the caller's rule, any function of the line (the
+// purge's is model::PurgeRule, the plan's --apply its own).
 class KeepRule {
  public:
   template <class Keep>
   requires std::predicate<const Keep&, std::string_view> KeepRule(Keep keep)
       : keep_(std::move(keep)) {}
-  // The lines purge_keeps keeps as of `today_key` (held, not copied).
-  static KeepRule dated_from(std::string_view today_key) { return KeepRule(today_key); }
 
-  bool operator()(std::string_view line) const {
-    return keep_ ? keep_(line) : purge_keeps(line, today_key_);
-  }
+  bool operator()(std::string_view line) const { return keep_(line); }
 
  private:
-  explicit KeepRule(std::string_view today_key) : today_key_(today_key) {}
   KeepLine keep_;
-  std::string_view today_key_;
 };
 
 // Writes the lines of `from` that `keep` keeps into a new file that takes

@@ -1,6 +1,6 @@
 // The purge's file steps, and the recovery of the schedule from a purge that
 // was cut off. Which lines stay is the caller's rule (the purge screen's:
-// KeepRule::dated_from today).
+// model::PurgeRule as of today).
 #pragma once
 
 #include <string>

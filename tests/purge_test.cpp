@@ -23,6 +23,7 @@
 #include "app/main_menu.h"
 #include "widgets/keys.h"
 #include "messages/old_runtime.h"
+#include "model/purge_rule.h"
 #include "platform/errors.h"
 #include "store/purge_files.h"
 #include "support/picture.h"
@@ -34,6 +35,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
+
+// The fixture's date.
+constexpr model::CivilDate kToday{2026, 3, 5};
 
 // Each test runs in a fresh directory of its own, as the current directory.
 class PurgeTest : public ::testing::Test {
@@ -69,7 +73,7 @@ class PurgeTest : public ::testing::Test {
     if (child == 0) {
       prepare();
       try {
-        purge_files("SCHEDULE.DAT", "OLD.DAT", "0305");
+        purge_files("SCHEDULE.DAT", "OLD.DAT", kToday);
       } catch (const platform::Error& e) {
         ::_exit(messages::for_error(e) == message ? 0 : 1);
       }
@@ -94,33 +98,61 @@ class PurgeTest : public ::testing::Test {
   std::vector<Seen> seen;
 };
 
-TEST(PurgeKeeps, DateKeysComparedAsText) {
+// A real month and day is dated by the year nearest to today, as every tool
+// dates it, and stays unless that date is before today; any other line keeps
+// the text rule (its first four characters against today's "MMDD").
+TEST(PurgeRule, NearestYearForRealDatesTextForTheRest) {
   struct Case {
-    const char* today;
+    model::CivilDate today;
     std::string line;
     bool stays;
   };
   const Case cases[] = {
-      {"0305", "0305 830pm159HBOToday", true},
-      {"0305", "0306 830pm159HBOTomorrow", true},
-      {"0305", "1231 830pm159HBOLater month", true},
-      {"0305", "0304 830pm159HBOYesterday", false},
-      {"0305", "0228 830pm159HBOFebruary", false},
-      {"0305", "0131 830pm159HBOJanuary", false},
-      {"0305", "", false},                         // empty line
-      {"0305", "Hand-written note", true},         // letters sort after digits
-      {"0305", "0305", true},                      // the key alone
-      {"0305", "030", false},                      // a beginning of today's key is smaller
-      {"0305", "031", true},                       // shorter, but greater at its third character
-      {"0305", " 305 830pm", false},               // a blank sorts before the digits
-      {"0305", "\xE9t\xE9", true},                 // codes above 127 are large, not negative
-      {"1220", "0103 830pm159HBOJanuary", false},  // no year: January goes in December
-      {"1220", "1220 830pm159HBOToday", true},
-      {"1220", "1219 830pm159HBOYesterday", false},
-      {"1220", "1231 830pm159HBOLater", true},
+      {{2026, 3, 5}, "0305 830pm159HBOToday", true},
+      {{2026, 3, 5}, "0306 830pm159HBOTomorrow", true},
+      {{2026, 3, 5}, "0304 830pm159HBOYesterday", false},
+      {{2026, 3, 5}, "0228 830pm159HBOFebruary", false},
+      {{2026, 3, 5}, "0131 830pm159HBOJanuary", false},
+      {{2026, 3, 5}, "0903 830pm159HBOSix months on", true},    // 182 days ahead
+      {{2026, 3, 5}, "0904 830pm159HBOLast September", false},  // 182 days back
+      {{2026, 3, 5}, "1231 830pm159HBOLast December", false},   // was kept as text
+      {{2026, 3, 5}, "0305", true},                             // the key alone
+      {{2026, 3, 5}, std::string("0310\0x", 6), true},          // the key is all that counts
+      // Across the year end.
+      {{2026, 12, 28}, "0103 800pm130HBONext week", true},
+      {{2026, 12, 28}, "0627 800pm130HBONext June", true},
+      {{2026, 12, 28}, "0701 800pm130HBOLast July", false},
+      {{2026, 12, 28}, "1228 800pm130HBOToday", true},
+      {{2026, 12, 28}, "1227 800pm130HBOYesterday", false},
+      {{2027, 1, 4}, "1224 800pm130HBOChristmas Eve", false},
+      {{2027, 1, 4}, "1231 800pm130HBONew Year's Eve", false},
+      {{2027, 1, 4}, "0103 800pm130HBOYesterday", false},
+      {{2027, 1, 4}, "0104 800pm130HBOToday", true},
+      {{2027, 1, 4}, "0105 800pm130HBOTomorrow", true},
+      // 29 February: real where a year next to today has one.
+      {{2027, 12, 28}, "0229 800pm130HBOLeap day of 2028", true},
+      {{2028, 3, 1}, "0229 800pm130HBOYesterday", false},
+      {{2026, 12, 28}, "0229 800pm130HBONo leap year near", false},  // text: 0229 < 1228
+      {{2026, 1, 4}, "0229 800pm130HBONo leap year near", true},     // text: 0229 > 0104
+      // Not a real month and day: the text rule, unchanged.
+      {{2026, 12, 28}, "0231 800pm130HBO31 February", false},
+      {{2027, 1, 4}, "0231 800pm130HBO31 February", true},
+      {{2026, 12, 28}, "1331 800pm130HBOMonth 13", true},
+      {{2027, 1, 4}, "0001 800pm130HBONo month", false},
+      {{2027, 1, 4}, "0100 800pm130HBODay 0", false},
+      {{2026, 12, 28}, "", false},                  // empty line
+      {{2026, 12, 28}, "Hand-written note", true},  // letters sort after digits
+      {{2026, 3, 5}, "030", false},                 // a beginning of today's key is smaller
+      {{2026, 3, 5}, "031", true},                  // shorter, but greater at its third character
+      {{2026, 3, 5}, " 305 830pm", false},          // a blank sorts before the digits
+      {{2026, 3, 5}, "\xE9t\xE9", true},            // codes above 127 are large, not negative
+      {{2027, 1, 4}, "01 5 800pm", false},          // "01 5" < "0104"
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(purge_keeps(c.line, c.today), c.stays) << c.today << " [" << c.line << "]";
+  for (const Case& c : cases) {
+    const model::PurgeRule rule(c.today);
+    EXPECT_EQ(rule.keeps(c.line), c.stays)
+        << c.today.year << "-" << c.today.month << "-" << c.today.day << " [" << c.line << "]";
+  }
 }
 
 TEST_F(PurgeTest, ConfirmationCellsAndNLeavesFilesAlone) {
@@ -162,7 +194,7 @@ TEST_F(PurgeTest, YKeepsTodayAndLaterByteForByte) {
       "031\r\n"
       "0101 830pm159HBOJanuary\r\n" +
           nul + "\r\n" +
-          "1231 830pm159HBOLast, no line end\x1a"
+          "0831 830pm159HBOLast, no line end\x1a"
           "0401 after the end mark\r\n");
   ::chmod("SCHEDULE.DAT", 0640);
   EXPECT_EQ(run("y"), widgets::ScreenId::MainMenu);
@@ -171,7 +203,7 @@ TEST_F(PurgeTest, YKeepsTodayAndLaterByteForByte) {
             "0306 9:05am045HBOTomorrow with LF\r\n"
             "Hand edited line \r\n"
             "031\r\n" +
-                nul + "\r\n" + "1231 830pm159HBOLast, no line end\r\n" +
+                nul + "\r\n" + "0831 830pm159HBOLast, no line end\r\n" +
                 // behind the end mark: the user's, kept as it was
                 "\x1a"
                 "0401 after the end mark\r\n");
@@ -185,6 +217,7 @@ TEST_F(PurgeTest, YKeepsTodayAndLaterByteForByte) {
 // reads of the file (lines longer than one read included): the new file holds
 // exactly the lines purge_keeps keeps, each ended by CR LF, in their order.
 TEST_F(PurgeTest, EveryKeptLineAndOnlyThoseAcrossManyReads) {
+  const model::PurgeRule rule(kToday);
   std::mt19937 random(7);
   const char* const ends[] = {"\r\n", "\r\n", "\r\n", "\n", "\r\r\n"};
   std::string schedule, expected;
@@ -207,13 +240,13 @@ TEST_F(PurgeTest, EveryKeptLineAndOnlyThoseAcrossManyReads) {
     schedule += line + end;
     // The reader's line ends at the LF, without the CR right before it.
     const std::string read = end == "\r\r\n" ? line + "\r" : line;
-    if (purge_keeps(read, "0305")) expected += read + "\r\n";
+    if (rule.keeps(read)) expected += read + "\r\n";
   }
   // The last line has no LF; the CR that ends the content ends it.
   schedule += "0401 the last line, no line end\r";
   expected += "0401 the last line, no line end\r\n";
   put("SCHEDULE.DAT", schedule);
-  purge_files("SCHEDULE.DAT", "OLD.DAT", "0305");
+  purge_files("SCHEDULE.DAT", "OLD.DAT", kToday);
   const std::optional<std::string> got = get("SCHEDULE.DAT");
   ASSERT_TRUE(got);
   EXPECT_EQ(got->size(), expected.size());
@@ -233,12 +266,13 @@ TEST_F(PurgeTest, WorkingNoticeIsShownBeforeTheFileWork) {
   EXPECT_EQ(at(24, 26).fg, 8);
 }
 
-TEST_F(PurgeTest, YearWrapInDecember) {
+// Next year's January stays in December (it is next week, not last year's).
+TEST_F(PurgeTest, YearEndKeepsNextJanuary) {
   set_today(p.dates, "12-20-2026");
   put("SCHEDULE.DAT", "0103 830pm159HBOJanuary\r\n1220 830pm159HBOToday\r\n1219 x\r\n1231 y\r\n");
   run("Y");
   EXPECT_EQ(text(8, 17, 62), "Purge ALL entries prior to December 20 (Today)");
-  EXPECT_EQ(get("SCHEDULE.DAT"), "1220 830pm159HBOToday\r\n1231 y\r\n");
+  EXPECT_EQ(get("SCHEDULE.DAT"), "0103 830pm159HBOJanuary\r\n1220 830pm159HBOToday\r\n1231 y\r\n");
 }
 
 TEST_F(PurgeTest, EmptyScheduleStaysEmpty) {
@@ -319,13 +353,14 @@ TEST_F(PurgeTest, RecoverScheduleOnlyRenamesAStrandedOldFile) {
 // Kills a purging process at random moments. After every kill each entry is
 // whole in SCHEDULE.DAT or OLD.DAT, and the next purge completes the job.
 TEST_F(PurgeTest, KilledAtAnyMomentLosesNothing) {
+  const model::PurgeRule rule(kToday);
   std::string original, purged;
   for (int i = 0; i < 100000; ++i) {
     char line[64];
     std::snprintf(line, sizeof line, "%02d%02d 830pm159HBOMovie number %06d\r\n", i % 12 + 1,
                   i % 28 + 1, i);
     original += line;
-    if (std::string_view(line, 4) >= "0305") purged += line;
+    if (rule.keeps(std::string_view(line, 4))) purged += line;
   }
   std::chrono::steady_clock::time_point started;
   const auto purge_in_child = [&]() -> pid_t {
@@ -380,7 +415,7 @@ TEST_F(PurgeTest, KilledAtAnyMomentLosesNothing) {
     ASSERT_TRUE(untouched || renamed || replaced || done) << "round " << round;
     ++states[untouched ? 0 : renamed ? 1 : replaced ? 2 : 3];
 
-    purge_files("SCHEDULE.DAT", "OLD.DAT", "0305");
+    purge_files("SCHEDULE.DAT", "OLD.DAT", kToday);
     EXPECT_EQ(get("SCHEDULE.DAT"), purged) << "round " << round;
     // A stray OLD.DAT beside a schedule file is left alone.
     EXPECT_EQ(get("OLD.DAT"), replaced ? old : std::nullopt) << "round " << round;

@@ -22,6 +22,7 @@ version) are set by ctest; when unset they are found relative to this file
 (build/ under the project root, the version in its CMakeLists.txt).
 """
 
+import datetime
 import fcntl
 import glob
 import os
@@ -159,6 +160,7 @@ class Session:
             # times the Escape delay and the cursor blink keeps running true.
             full_env.update({"LD_PRELOAD": FAKETIME_LIB, "FAKETIME": "@%s 10:00:00" % date,
                              "FAKETIME_DONT_FAKE_MONOTONIC": "1", "FAKETIME_DONT_RESET": "1"})
+        self.env = full_env  # for a subcommand run beside it on the same date
 
         slave = self.slave
 
@@ -511,9 +513,30 @@ def start_purge(s):
     s.send("y")
 
 
+def purge_keeps(line, today):
+    """Whether the purge keeps a line (bytes) on `today` (a datetime.date):
+    a real month and day gets the year of today's, the one before or the one
+    after that lies nearest (the later of two equally near) and stays unless
+    it is before today; any other line stays when its first four bytes are
+    not below today's MMDD as text."""
+    key = line[:4]
+    if len(key) == 4 and key.isdigit():
+        month, day = int(key[:2]), int(key[2:])
+        dates = []
+        for year in (today.year - 1, today.year, today.year + 1):
+            try:
+                dates.append(datetime.date(year, month, day))
+            except ValueError:
+                pass
+        if dates:
+            nearest = min(dates, key=lambda d: (abs((d - today).days), -d.year))
+            return nearest >= today
+    return key >= b"%02d%02d" % (today.month, today.day)
+
+
 def expect_fatal(test, s, message):
     """The fatal error report with `message` on the screen; a key ends the
-    program with status 0 and the terminal given back."""
+    program with status 1 and the terminal given back."""
     import re
     s.wait_text("Hit any key to return to system", timeout=20)
     # The report's line is longer than a row: it wraps.
@@ -523,14 +546,14 @@ def expect_fatal(test, s, message):
     test.assertTrue(any(s.text(row).startswith(message + " in line ") for row in range(1, s.rows)))
     time.sleep(0.6)  # keys typed before the question are dropped
     s.send("x")
-    test.assertEqual(s.wait_exit(), 0)
+    test.assertEqual(s.wait_exit(), 1)
     test.assertTrue(s.restored())
 
 
 __all__ = ["expect_fatal", "Session", "XtermCursorScreen", "start_at_main_menu", "stop_and_fg", "run_interpreter",
            "bin_path", "signal",
            "wait_until", "proc_stat", "process_state", "gone", "cpu_ticks", "children",
-           "snapshot", "crlf", "add_entry", "send_and_confirm", "start_purge", "open_sort_screen", "failed_sort",
+           "snapshot", "crlf", "add_entry", "send_and_confirm", "start_purge", "purge_keeps", "open_sort_screen", "failed_sort",
            "TITLE_PROMPT", "DATA_OK", "MORE_ON_CHANNEL",
            "ENTER", "ESC", "BACKSPACE", "TAB", "UP", "DOWN", "LEFT", "RIGHT", "HOME", "END",
            "PGUP", "PGDN", "INSERT", "DELETE", "F1", "F2", "F3", "F4", "F5", "CTRL_UP"]

@@ -7,6 +7,7 @@ purge finishes the job.
 The moments are random but the seed is printed, so a failing round can be
 replayed with REEL_CRASH_SEED."""
 
+import datetime
 import os
 import random
 import shutil
@@ -15,12 +16,12 @@ import time
 import unittest
 
 import harness
-from harness import add_entry, children, crlf, start_at_main_menu, start_purge, wait_for_the_lock
+from harness import add_entry, children, crlf, purge_keeps, start_at_main_menu, start_purge, wait_for_the_lock
 
 LINES = 100_000
 ROUNDS = 12
 TODAY = "2026-06-15"
-TODAY_KEY = b"0615"
+TODAY_DATE = datetime.date(2026, 6, 15)
 SEED = int(os.environ.get("REEL_CRASH_SEED") or random.SystemRandom().randrange(1 << 30))
 
 SELECT = "Press the Key of your Selection"
@@ -166,7 +167,7 @@ class CrashTest(unittest.TestCase):
         print("sort kills:", outcomes, "one sort took %.3f s" % took)
 
     def test_purge_cut_off_anywhere_loses_nothing_and_the_next_one_finishes(self):
-        kept = crlf([line for line in self.lines if line[:4] >= TODAY_KEY])
+        kept = crlf([line for line in self.lines if purge_keeps(line, TODAY_DATE)])
 
         # A purge run to its end, for the figure of how long one takes.
         with start_at_main_menu(files={"SCHEDULE.DAT": self.original}, date=TODAY) as s:

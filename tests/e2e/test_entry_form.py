@@ -170,7 +170,7 @@ class AnswerEchoTest(unittest.TestCase):
             self.assertIn(DATA_OK + "Yes", shown)
             time.sleep(0.6)  # keys typed before the question are dropped
             s.send(" ")
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 1)
 
 
 if __name__ == "__main__":

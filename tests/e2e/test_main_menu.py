@@ -119,7 +119,7 @@ class MainMenuTest(unittest.TestCase):
                           s.screen_text())
             time.sleep(0.6)
             s.send("x")
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 1)  # a failure, told from a quit
             self.assertTrue(s.restored())
 
 

@@ -77,7 +77,7 @@ class OutputTest(unittest.TestCase):
                       s.screen_text())
         time.sleep(0.6)
         s.send("x")
-        self.assertEqual(s.wait_exit(), 0)
+        self.assertEqual(s.wait_exit(), 1)
         self.assertTrue(s.restored())
 
     def test_screen_cells_keys_and_file_entry_cancel(self):

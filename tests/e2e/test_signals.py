@@ -140,7 +140,7 @@ class Signals(unittest.TestCase):
     def test_ctrl_c_is_a_key_at_the_fatal_report(self):
         with self.fatal_report_waiting() as s:
             s.send(b"\x03")
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 1)
             self.assertTrue(s.restored())
 
 
