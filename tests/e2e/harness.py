@@ -244,7 +244,8 @@ class Session:
         raise AssertionError("%r not on screen; screen was:\n%s" % (text, self.screen_text()))
 
     def wait_quiet(self, quiet=0.2, timeout=10.0):
-        """Waits until the program has written nothing for `quiet` seconds."""
+        """Waits until the program has written nothing for `quiet` seconds;
+        raises AssertionError when it is still writing after `timeout`."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             with self.lock:
@@ -252,6 +253,22 @@ class Session:
             if since >= quiet:
                 return
             time.sleep(0.02)
+        raise AssertionError("the program never went quiet for %.2f s in %.1f s; screen was:\n%s"
+                             % (quiet, timeout, self.screen_text()))
+
+    def wait_key_question(self, timeout=10.0):
+        """Waits until the program waits for the key of a question that drops
+        the keys typed before it (the fatal report's "Hit any key"): it sits
+        in poll() on the terminal once its pause is over."""
+        wchan = "/proc/%d/wchan" % self.proc.pid
+
+        def polling():
+            try:
+                with open(wchan) as f:
+                    return "poll" in f.read()
+            except OSError:
+                return False
+        wait_until(polling, "the program to wait for its key", timeout)
 
     def reader_idle(self):
         with self.lock:
@@ -544,7 +561,7 @@ def expect_fatal(test, s, message):
     test.assertRegex(shown, re.escape(message) +
                      " in line No line number in module REELREGS at address 1A2B:[0-9A-F]{4}")
     test.assertTrue(any(s.text(row).startswith(message + " in line ") for row in range(1, s.rows)))
-    time.sleep(0.6)  # keys typed before the question are dropped
+    s.wait_key_question()
     s.send("x")
     test.assertEqual(s.wait_exit(), 1)
     test.assertTrue(s.restored())

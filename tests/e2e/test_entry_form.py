@@ -2,7 +2,6 @@
 schedule file, the layout, the flickering cursor mark and refused keys."""
 
 import os
-import time
 import unittest
 
 import pyte
@@ -168,7 +167,7 @@ class AnswerEchoTest(unittest.TestCase):
             s.wait_text("Hit any key to return to system")
             shown = [t[15:15 + len(DATA_OK) + 3] for t in rows_shown(bytes(s.raw), 18)]
             self.assertIn(DATA_OK + "Yes", shown)
-            time.sleep(0.6)  # keys typed before the question are dropped
+            s.wait_key_question()
             s.send(" ")
             self.assertEqual(s.wait_exit(), 1)
 

@@ -117,7 +117,7 @@ class MainMenuTest(unittest.TestCase):
             s.wait_text("Hit any key to return to system")
             self.assertIn("Illegal function call in line No line number in module REELREGS at address ",
                           s.screen_text())
-            time.sleep(0.6)
+            s.wait_key_question()
             s.send("x")
             self.assertEqual(s.wait_exit(), 1)  # a failure, told from a quit
             self.assertTrue(s.restored())

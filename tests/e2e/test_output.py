@@ -75,7 +75,7 @@ class OutputTest(unittest.TestCase):
         s.wait_text("Hit any key to return to system")
         self.assertIn(message + " in line No line number in module REELREGS at address ",
                       s.screen_text())
-        time.sleep(0.6)
+        s.wait_key_question()
         s.send("x")
         self.assertEqual(s.wait_exit(), 1)
         self.assertTrue(s.restored())

@@ -133,7 +133,7 @@ class Signals(unittest.TestCase):
     def fatal_report_waiting(self):
         s = Session(env={"COMSPEC": os.path.join(self.tools, "no-interpreter")})
         s.wait_text("Hit any key to return to system")
-        time.sleep(0.7)  # past the pause that drops keys typed ahead
+        s.wait_key_question()
         return s
 
 
