@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <tuple>
+#include <utility>
 #include <unistd.h>
 
 #include "console/presenter.h"
@@ -43,19 +45,32 @@ struct Pty {
   void type(const std::string& keys) const {
     ASSERT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
-  // What the program wrote, read until `until` shows up (or nothing more comes).
-  std::string output(const std::string& until = "") const {
-    std::string got;
+  // What the program wrote up to the end of the first `until` (read and not
+  // yet returned); what came after it is kept for the next call. A test fails
+  // when `until` has not come within 5 seconds, and gets what did come.
+  std::string output(const std::string& until) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
-      if (!until.empty() && got.find(until) != std::string::npos) return got;
+      if (const size_t at = pending.find(until); at != std::string::npos) {
+        std::string got = pending.substr(0, at + until.size());
+        pending.erase(0, at + until.size());
+        return got;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
       pollfd p{master, POLLIN, 0};
-      if (::poll(&p, 1, until.empty() ? 100 : 5000) <= 0) return got;
       char buf[4096];
-      ssize_t n = ::read(master, buf, sizeof buf);
-      if (n <= 0) return got;
-      got.append(buf, static_cast<size_t>(n));
+      ssize_t n = 0;
+      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0 ||
+          (n = ::read(master, buf, sizeof buf)) <= 0) {
+        ADD_FAILURE() << "the terminal never got " << testing::PrintToString(until) << "; it got "
+                      << testing::PrintToString(pending);
+        return std::exchange(pending, {});
+      }
+      pending.append(buf, static_cast<size_t>(n));
     }
   }
+  std::string pending;  // read from the terminal, not yet returned
 };
 
 bool same_modes(const termios& a, const termios& b) {
@@ -242,7 +257,7 @@ TEST(Terminal, TheKeyModesACommandAsksForReachTheTerminalWhileItRuns) {
   pty.type("x\r");
   EXPECT_EQ(host(term, s, "printf '\\033[?1h\\033=\\033[?2004hasked'; read line"), 0);
   term.restore();
-  const std::string out = pty.output();
+  const std::string out = pty.output(std::string(restore_sequence()));
   const size_t asked = out.find("\x1b[?1h\x1b=\x1b[?2004h");
   EXPECT_NE(asked, std::string::npos) << out;
   EXPECT_NE(out.find("\x1b[?1l\x1b>\x1b[?2004l", asked), std::string::npos) << out;
