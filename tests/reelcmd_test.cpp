@@ -409,19 +409,27 @@ TEST_F(Reelcmd, AnEndingSignalWhileAStageThreadWritesLeavesNoNewFile) {
     return false;
   };
   struct Case {
-    int pause_ms;  // how long the new file's open takes to return once it is there
-    int delay_ms;  // from the new file's appearing to the signal
+    int pause_ms;    // how long the new file's open takes to return once it is there
+    bool mid_write;  // the signal from within the stage's first long write to the file
   };
-  // The signal at moments spread over the stage's work: as the new file
-  // appears, while the input is read and sorted, while the output is
-  // written; and between the file's appearing and its writer's noting it.
-  for (const Case c : {Case{0, 0}, Case{0, 1}, Case{0, 5}, Case{0, 20}, Case{0, 60}, Case{300, 0}}) {
-    const EnvChanges env = {
-        {"LD_PRELOAD", (fs::path(reelcmd_path()).parent_path() / "libreel_no_tmpfile.so").string()},
+  // The signal at fixed points of the stage's work: as the new file appears,
+  // between the file's appearing and its writer's noting it, and in the
+  // middle of a write of the sorted lines (sent by the preloaded shim, half
+  // the write done).
+  const std::string shims = (fs::path(reelcmd_path()).parent_path() / "libreel_no_tmpfile.so").string();
+  const std::string mid_write_shim = (fs::path(reelcmd_path()).parent_path() / "libreel_signal_in_write.so").string();
+  for (const Case c : {Case{0, false}, Case{300, false}, Case{0, true}}) {
+    EnvChanges env = {
+        {"LD_PRELOAD", c.mid_write ? shims + ":" + mid_write_shim : shims},
         {"REEL_NO_TMPFILE_MARK", mark.string()},
         {"REEL_NEW_FILE_PAUSE_MS", std::to_string(c.pause_ms)}};
-    const std::string when = "pause " + std::to_string(c.pause_ms) + " ms, signal after " +
-                             std::to_string(c.delay_ms) + " ms";
+    if (c.mid_write) {
+      env["REEL_SIGNAL_DIR"] = dir_.string();
+      env["REEL_SIGNAL_AT"] = "4096";
+      env["REEL_SIGNAL"] = std::to_string(SIGTERM);
+    }
+    const std::string when = "pause " + std::to_string(c.pause_ms) + " ms, " +
+                             (c.mid_write ? "signal in a write" : "signal as the file appears");
     fs::remove(file("SORTED"));
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -430,12 +438,11 @@ TEST_F(Reelcmd, AnEndingSignalWhileAStageThreadWritesLeavesNoNewFile) {
       ::dup2(null, 1);
       exec_child("SORT <SCHEDULE.DAT >SORTED | MORE", env);
     }
-    bool seen = false;
-    for (int i = 0; i < 20000 && !(seen = new_file_there()); ++i) {
+    bool seen = c.mid_write;
+    for (int i = 0; i < 20000 && !seen && !(seen = new_file_there()); ++i) {
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(c.delay_ms));
-    ::kill(pid, SIGTERM);
+    if (!c.mid_write) ::kill(pid, SIGTERM);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -444,6 +451,9 @@ TEST_F(Reelcmd, AnEndingSignalWhileAStageThreadWritesLeavesNoNewFile) {
     std::vector<std::string> left = names();
     std::erase(left, "SORTED");  // put in place before the signal came
     EXPECT_EQ(left, std::vector<std::string>{"SCHEDULE.DAT"}) << when;
+    if (c.mid_write) {
+      EXPECT_FALSE(fs::exists(file("SORTED"))) << "a half-written SORTED was put in place";
+    }
     if (fs::exists(file("SORTED"))) {
       EXPECT_EQ(fs::file_size(file("SORTED")), input.size()) << when;
     }
