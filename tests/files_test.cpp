@@ -17,6 +17,7 @@
 
 #include "messages/old_runtime.h"
 #include "platform/errors.h"
+#include "support/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -80,20 +81,6 @@ std::string message_of(const std::function<void()>& fn) {
 }
 
 using Lines = std::vector<std::string>;
-
-// Runs check in a child process without the power to ignore file permissions
-// (a root test run drops to the nobody account); true when check passed.
-bool passes_unprivileged(const std::function<bool()>& check) {
-  pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    ::_exit(check() ? 0 : 1);
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 TEST_F(FilesTest, ReadingSplitsLinesAsTheFileHoldsThem) {
   struct Case {
@@ -263,7 +250,7 @@ TEST_F(FilesTest, WriteFailuresCarryTheReportMessages) {
   put("ro", "A\r\n");
   ::chmod(path("ro").c_str(), 0444);
   ::chmod(dir_.c_str(), 0755);
-  EXPECT_TRUE(passes_unprivileged([&] {
+  EXPECT_TRUE(support::passes_unprivileged([&] {
     return message_of([&] { append_line(path("ro"), "R"); }) == "Path/File access error" &&
            message_of([&] { LineWriter w(path("ro")); }) == "Path/File access error" &&
            message_of([&] { ReplaceWriter w(path("new")); }) == "Path/File access error";

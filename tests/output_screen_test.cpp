@@ -306,11 +306,15 @@ TEST_F(OutputScreenTest, BadDestinationsEndWithTheirMessages) {
 }
 
 TEST_F(OutputScreenTest, UnwritableDestinationIsAnAccessError) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not refuse writing";
   support::write_bytes("SCHEDULE.DAT", kExample);
   support::write_bytes("locked.txt", "keep");
   ASSERT_EQ(chmod("locked.txt", 0444), 0);
-  EXPECT_EQ(failure_of(p, "locked.txt"), messages::kPathFileAccess);
+  ASSERT_EQ(chmod(".", 0755), 0);
+  EXPECT_TRUE(support::passes_unprivileged([&] {
+    const std::string failure = failure_of(p, "locked.txt");
+    EXPECT_EQ(failure, messages::kPathFileAccess);
+    return failure == messages::kPathFileAccess && slurp("locked.txt") == "keep";
+  }));
   EXPECT_EQ(slurp("locked.txt"), "keep");
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,5 +34,10 @@ class TempDir {
 std::optional<std::string> file_bytes(const std::string& path);
 // Creates or empties a file and writes `bytes` into it.
 void write_bytes(const std::string& path, const std::string& bytes);
+
+// Runs check in a child process without the power to ignore file permissions
+// (a root test run drops to the nobody account); true when check passed. The
+// directories on the way must let that account in.
+bool passes_unprivileged(const std::function<bool()>& check);
 
 }  // namespace support
