@@ -269,6 +269,34 @@ TEST_F(ImportTest, ShowingsAlreadyInTheScheduleOrRepeatedAreDuplicates) {
 }
 // clang-format on
 
+// The schedule read line by line after the listings: each line it has drops
+// its showing once, counted once, however often the schedule holds it.
+// clang-format off
+TEST_F(ImportTest, LinesTheScheduleHoldsAreDroppedAndEachCountedOnce) {
+  const std::string body = movie("20261224200000 +0100", "20261224210000 +0100", "<title>A</title>") +
+                           movie("20261224200000 +0100", "20261224210000 +0100", "<title>B</title>") +
+                           movie("20261224200000 +0100", "20261224210000 +0100", "<title>B</title>") +
+                           movie("20261224200000 +0100", "20261224210000 +0100", "<title>C</title>");
+  model::LineSet taken;
+  const std::string listings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n"
+                               "<channel id=\"hbo.example.com\"><display-name>HBO</display-name></channel>\n" +
+                               body + "</tv>\n";
+  MemorySource source(listings);
+  ImportResult r = plan_import(source, options_, taken);
+  ASSERT_EQ(reason(r), "duplicate=1;");
+  const std::vector<std::string> schedule = {"1224 800pm100HBOA", "0101 800pm100HBOOld", "1224 800pm100HBOA",
+                                             "1224 800pm100HBOC", "1224 800pm100HBOA"};
+  size_t at = 0;
+  drop_scheduled(r, taken, [&](std::string_view& line) {
+    if (at == schedule.size()) return false;
+    line = schedule[at++];
+    return true;
+  });
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"1224 800pm100HBOB"}));
+  EXPECT_EQ(reason(r), "duplicate=3;");
+}
+// clang-format on
+
 TEST_F(ImportTest, AMalformedFileGivesTheParsersLineAndColumn) {
   struct Case {
     std::string body;
