@@ -1,79 +1,24 @@
 """The schedule file as people really keep it on Linux: whatever lies behind
 a byte 26 survives every write; a symbolic link stays a link and its file
-gets the entries; a rewrite by another member of a group keeps the file's
-owner, group and mode; a write whose sync or close fails is undone before it
-is reported; a schedule that is not a regular file is refused before anything
-is read or written.
+gets the entries, a loop of links is a path error; a rewrite by another
+member of a group keeps the file's owner, group and mode.
 
 The owner tests run as root and switch users with setpriv; they are skipped,
 with the reason, where that is not possible."""
 
-import errno
 import os
 import shutil
-import socket
 import subprocess
-import tempfile
 import unittest
 
-from harness import (INTRO, add_entry, bin_path, crlf, expect_fatal, start_at_main_menu,
-                     start_purge, wait_until, MORE_ON_CHANNEL)
-
-TODAY = "2026-06-15"
-
-
-def report_on_screen(s):
-    s.send("o")
-    s.wait_text("Select Output Device or Quit for Main Menu", row=24)
-    s.send("s")
-
-
-def modify(key):
-    def action(s):
-        s.send("m")
-        s.wait_text("MODIFY SCHEDULE")
-        s.send(key)
-    return action
-
-
-def sort(s):
-    modify("s")(s)
-    s.wait_text("SORT SCHEDULE DATA")
-    s.send("n")
-
-
-def sorted_and_back(s):
-    """A normal sort run to its end (the sorted file renamed into place),
-    back at the main menu."""
-    inode = os.stat(s.path("SCHEDULE.DAT")).st_ino
-    sort(s)
-    wait_until(lambda: os.stat(s.path("SCHEDULE.DAT")).st_ino != inode, "the sorted file")
-    # Typed while the command ends, the keys wait for the sort screen.
-    s.send("q")
-    s.wait_text("MODIFY SCHEDULE")
-    s.send("q")
-    s.wait_text("MAIN MENU")
-
-
-def entered(s):
-    add_entry(s)
-    s.wait_text(MORE_ON_CHANNEL, row=18)
-
-
-def purged(s):
-    start_purge(s)
-    s.wait_text("MAIN MENU")
-
+from harness import INTRO, bin_path, crlf, expect_fatal, start_at_main_menu, wait_until
+from schedule_support import ACTIONS, TODAY, entered, purged, sort, sorted_and_back, tempdir
 
 ENTRY = b"0605 830pm130HBONEW ENTRY\r\n"
 GONE = b"0601 9:00am045MAXGONE\r\n"   # before today: the purge drops it
 LATE = b"0701 830pm130HBOLATE\r\n"
 EARLY = b"0620 830pm130HBOEARLY\r\n"
 TAIL = crlf([b"0801 830pm130HBOTAIL %04d" % n for n in range(1000)])
-
-
-ACTIONS = [("entry", add_entry), ("purge", start_purge), ("report", report_on_screen),
-           ("sort", sort), ("type", modify("t")), ("edit", modify("e"))]
 
 
 class EndMarks(unittest.TestCase):
@@ -105,12 +50,6 @@ class EndMarks(unittest.TestCase):
                         step(s)
                         self.assertEqual(s.read_file("SCHEDULE.DAT"), after)
                         self.assertEqual(sorted(os.listdir(s.dir)), ["REELREGS.SCR", "SCHEDULE.DAT"])
-
-
-def tempdir(test, prefix):
-    d = tempfile.mkdtemp(prefix=prefix)
-    test.addCleanup(shutil.rmtree, d, True)
-    return d
 
 
 class Links(unittest.TestCase):
@@ -166,6 +105,17 @@ class Links(unittest.TestCase):
         self.assertEqual(os.readlink(os.path.join(work, "SCHEDULE.DAT")), link)
         with open(real, "rb") as f:
             self.assertEqual(f.read(), ENTRY)
+
+    def test_a_loop_of_links_is_a_path_error(self):
+        for name, action in ACTIONS:
+            with self.subTest(action=name):
+                d = tempdir(self, "reel-sched-")
+                os.symlink("LOOP.DAT", os.path.join(d, "SCHEDULE.DAT"))
+                os.symlink("SCHEDULE.DAT", os.path.join(d, "LOOP.DAT"))
+                with start_at_main_menu(workdir=d, date=TODAY) as s:
+                    action(s)
+                    expect_fatal(self, s, "Path not found")
+                self.assertEqual(sorted(os.listdir(d)), ["LOOP.DAT", "REELREGS.SCR", "SCHEDULE.DAT"])
 
 
 SETPRIV = shutil.which("setpriv")
@@ -229,78 +179,6 @@ class Owners(unittest.TestCase):
                     action(s)
                 st = os.stat(path)
                 self.assertEqual((st.st_uid, st.st_gid, st.st_mode & 0o7777), (OWNER, GROUP, 0o664))
-
-
-SHIM = bin_path("libreel_fail_once.so")
-
-
-class UncertainWrites(unittest.TestCase):
-    def test_failed_sync_or_close_of_an_entry_is_undone_before_the_report(self):
-        # A real disk reports EIO or ENOSPC late, at the sync or the close;
-        # the preloaded library makes the first one of SCHEDULE.DAT fail.
-        before = LATE + EARLY
-        cases = [("fsync", errno.EIO, "Device I/O error"), ("close", errno.EIO, "Device I/O error"),
-                 ("fsync", errno.ENOSPC, "Disk full"), ("close", errno.ENOSPC, "Disk full")]
-        for call, err, message in cases:
-            for kind, data in (("existing", before), ("padded", before + b"\x1a\x1a"),
-                               ("first entry", None)):
-                with self.subTest(call=call, errno=errno.errorcode[err], schedule=kind):
-                    env = {"LD_PRELOAD": SHIM, "REEL_FAIL_CALL": call,
-                           "REEL_FAIL_FILE": "SCHEDULE.DAT", "REEL_FAIL_ERRNO": str(err)}
-                    files = {} if data is None else {"SCHEDULE.DAT": data}
-                    with start_at_main_menu(files=files, env=env) as s:
-                        add_entry(s)
-                        expect_fatal(self, s, message)
-                        if data is None:
-                            self.assertFalse(s.has_file("SCHEDULE.DAT"))
-                        else:
-                            self.assertEqual(s.read_file("SCHEDULE.DAT"), data)
-                        self.assertEqual(sorted(os.listdir(s.dir)),
-                                         ["REELREGS.SCR"] + ([] if data is None else ["SCHEDULE.DAT"]))
-
-
-def bound_socket(test):
-    """Makes a listening Unix socket at a path, closed with the test."""
-    def make(path):
-        sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        test.addCleanup(sock.close)
-        sock.bind(path)
-    return make
-
-
-class NotARegularFile(unittest.TestCase):
-    def workdir(self):
-        d = tempfile.mkdtemp(prefix="reel-sched-")
-        self.addCleanup(shutil.rmtree, d, True)
-        return d
-
-    def test_fifo_or_device_is_refused_and_nothing_hangs(self):
-        kinds = [("fifo", lambda path: os.mkfifo(path)),
-                 ("device through a link", lambda path: os.symlink("/dev/zero", path)),
-                 ("socket", bound_socket(self))]
-        for kind, make in kinds:
-            for name, action in ACTIONS:
-                with self.subTest(schedule=kind, action=name):
-                    d = self.workdir()
-                    path = os.path.join(d, "SCHEDULE.DAT")
-                    make(path)
-                    with start_at_main_menu(workdir=d, date=TODAY) as s:
-                        action(s)
-                        expect_fatal(self, s, "Path/File access error")
-                    # Nothing renamed or made beside it.
-                    self.assertEqual(sorted(os.listdir(d)), ["REELREGS.SCR", "SCHEDULE.DAT"])
-                    self.assertFalse(os.path.isfile(path))
-
-    def test_a_loop_of_links_is_a_path_error(self):
-        for name, action in ACTIONS:
-            with self.subTest(action=name):
-                d = self.workdir()
-                os.symlink("LOOP.DAT", os.path.join(d, "SCHEDULE.DAT"))
-                os.symlink("SCHEDULE.DAT", os.path.join(d, "LOOP.DAT"))
-                with start_at_main_menu(workdir=d, date=TODAY) as s:
-                    action(s)
-                    expect_fatal(self, s, "Path not found")
-                self.assertEqual(sorted(os.listdir(d)), ["LOOP.DAT", "REELREGS.SCR", "SCHEDULE.DAT"])
 
 
 if __name__ == "__main__":
