@@ -282,7 +282,7 @@ TEST_F(ImportTest, LinesTheScheduleHoldsAreDroppedAndEachCountedOnce) {
                                "<channel id=\"hbo.example.com\"><display-name>HBO</display-name></channel>\n" +
                                body + "</tv>\n";
   MemorySource source(listings);
-  ImportResult r = plan_import(source, options_, taken);
+  ImportResult r = prepare_import(source, options_, taken);
   ASSERT_EQ(reason(r), "duplicate=1;");
   const std::vector<std::string> schedule = {"1224 800pm100HBOA", "0101 800pm100HBOOld", "1224 800pm100HBOA",
                                              "1224 800pm100HBOC", "1224 800pm100HBOA"};
