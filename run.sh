@@ -3,7 +3,7 @@
 # the introduction text and where the schedule file lives.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/need-packages.sh g++ cmake ninja-build pkg-config libcli11-dev libical-dev libexpat1-dev libncurses-dev coinor-libcbc-dev \
+scripts/need-packages.sh g++ cmake ninja-build pkg-config libcli11-dev libical-dev libexpat1-dev zlib1g-dev liblzma-dev libncurses-dev coinor-libcbc-dev \
   libvterm-dev
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEL_TESTS=OFF >/dev/null
 # Quiet when it works; a failed build shows what the compiler said.

@@ -8,9 +8,12 @@
 
 #include "interchange/local_time.h"
 #include "interchange/movie_words.h"
+#include "charset/ascii.h"
 #include "interchange/text.h"
+#include "interchange/unpacked_source.h"
 #include "interchange/xmltv_reader.h"
 #include "interchange/xmltv_time.h"
+#include "model/calendar.h"
 #include "model/movie_title.h"
 #include "model/record.h"
 #include "model/showing_time.h"
@@ -25,7 +28,10 @@ enum Reason {
   kNotMovie,
   kTitleNotMatching,
   kOutsideDates,
+  kFarAway,
+  kRepeatedHour,
   kNoPlayingTime,
+  kTooLong,
   kEnded,
   kNoTitle,
   kDuplicate,
@@ -33,9 +39,21 @@ enum Reason {
 };
 
 const char* const kReasonNames[kReasons] = {
-    "bad start time",  "other channel", "not a movie", "title not matching", "outside the dates",
-    "no playing time", "already ended", "no title",    "duplicate",
+    "bad start time",
+    "other channel",
+    "not a movie",
+    "title not matching",
+    "outside the dates",
+    "more than half a year away (a line keeps no year)",
+    "in the repeated hour of a clock change",
+    "no playing time",
+    "longer than 9:59",
+    "already ended",
+    "no title",
+    "duplicate",
 };
+// The entities named in the warning: the rest are counted together.
+constexpr size_t kNamedEntities = 16;
 
 struct Channel {
   std::string id;
@@ -44,7 +62,11 @@ struct Channel {
   bool chosen = false;                // selected by a --channel option
   std::optional<std::string> mapped;  // its name from --channel, --rename or --channels
   bool used = false;                  // has a programme to import
+  bool in_listings = false;           // named by a <channel> or a programme
   std::vector<size_t> open;           // its open programmes (places in opens_)
+  // The starts of its programmes, in minutes since 1970, in the order of
+  // the file: an open programme runs to the next of them in time.
+  std::vector<uint32_t> starts;
   std::string name;                   // the record's channel, once resolved
 };
 
@@ -58,14 +80,11 @@ struct Candidate {
   std::string title;
 };
 // A programme with neither stop nor length runs until the next one on its
-// channel: its candidate, its start, and the earliest later start met after
-// it (none yet: kNoStart).
+// channel in time (as tv_sort fills in the stops): its candidate and start.
 struct Open {
   size_t candidate;
   time_t start;
-  time_t next;
 };
-constexpr time_t kNoStart = std::numeric_limits<time_t>::max();
 // The longest playing time a record holds: 9:59.
 constexpr long kLongestPlay = 9 * 60 + 59;
 using model::kTitleWidth;
@@ -73,7 +92,9 @@ using model::kTitleWidth;
 class Planner : public XmltvHandler {
  public:
   explicit Planner(const ImportOptions& options)
-      : options_(options), movie_words_(options.movie_words) {
+      : options_(options),
+        movie_words_(options.movie_words),
+        today_(options.today.year != 0 ? options.today : today_of(options.now)) {
     for (const ChannelChoice& choice : options.channels) {
       Channel& c = channel_for(choice.id);
       if (choice.select) c.chosen = any_chosen_ = true;
@@ -83,6 +104,7 @@ class Planner : public XmltvHandler {
 
   void channel(const XmltvChannel& channel) override {
     Channel& c = channel_for(channel.id);
+    c.in_listings = true;
     if (!c.has_display_name && channel.has_display_name) {
       c.display_name = channel.display_name;
       c.has_display_name = true;
@@ -91,7 +113,7 @@ class Planner : public XmltvHandler {
 
   void programme(const XmltvProgramme& p) override {
     ++programmes_;
-    if (!opens_.empty()) note_start(p);
+    note_start(p);
     // The cheapest tests first: most programmes of a listings file are no
     // movies.
     if (!options_.all) {
@@ -128,6 +150,11 @@ class Planner : public XmltvHandler {
     }
     const LocalTime local = clock_.at(*start);
     if (local.days < options_.from_day || local.days > options_.to_day) return skip(kOutsideDates);
+    // A line keeps no year: its date is read in the year nearest to today.
+    if (model::nearest_year(local.month, local.day, today_) != local.year) return skip(kFarAway);
+    // Nor the zone's offset: a start the clocks show twice is read as the
+    // first.
+    if (clock_.repeats(*start)) return skip(kRepeatedHour);
 
     long minutes = 0;
     const bool open = !p.has_stop && !p.has_length;
@@ -137,7 +164,8 @@ class Planner : public XmltvHandler {
       if (stop && *stop > *start) minutes = (*stop - *start + 30) / 60;
     }
     if (minutes <= 0) minutes = length_minutes(p);
-    if (!open && (minutes <= 0 || minutes > kLongestPlay)) return skip(kNoPlayingTime);
+    if (!open && minutes <= 0) return skip(kNoPlayingTime);
+    if (!open && minutes > kLongestPlay) return skip(kTooLong);
     if (!open && *start + minutes * 60 <= options_.now) return skip(kEnded);
     if (raw_title.empty()) return skip(kNoTitle);
     if (options_.titles.empty()) ascii_title = to_ascii(raw_title, kTitleWidth);
@@ -157,14 +185,42 @@ class Planner : public XmltvHandler {
     c.title = std::move(ascii_title);
     if (open) {
       channels_[index].open.push_back(opens_.size());
-      opens_.push_back(Open{candidates_.size() - 1, *start, kNoStart});
+      opens_.push_back(Open{candidates_.size() - 1, *start});
     }
+  }
+
+  void skipped_entity(const std::string& name) override {
+    auto it = std::find_if(entities_.begin(), entities_.end(),
+                           [&](const auto& e) { return e.first == name; });
+    if (it != entities_.end()) {
+      ++it->second;
+    } else if (entities_.size() < kNamedEntities) {
+      entities_.emplace_back(name, 1);
+    } else {
+      ++other_entities_;
+    }
+  }
+
+  // Every channel of the listings with a record channel of its own.
+  std::vector<ProposedChannel> propose() {
+    std::vector<ProposedChannel> out;
+    std::vector<size_t> listed;
+    for (size_t i = 0; i < channels_.size(); ++i)
+      if (channels_[i].in_listings) listed.push_back(i);
+    propose_names(listed);
+    for (const size_t i : listed) {
+      const Channel& c = channels_[i];
+      out.push_back({c.id, c.name, c.display_name});
+    }
+    return out;
   }
 
   ImportResult finish(model::LineSet& seen) {
     close_open();
     resolve_names();
     ImportResult result;
+    result.entities = std::move(entities_);
+    if (other_entities_ != 0) result.entities.emplace_back("others", other_entities_);
     result.lines.reserve(candidates_.size());
     std::string line;
     for (const Candidate& c : candidates_) {
@@ -198,31 +254,43 @@ class Planner : public XmltvHandler {
  private:
   void skip(Reason reason) { ++skipped_[reason]; }
 
-  // A programme on a channel with open candidates: its start ends those
-  // that began before it, if it is the earliest such start yet.
+  // Every programme's start, kept with its channel (of the selected ones,
+  // when some are): a programme without a stop ends at the next of them.
   void note_start(const XmltvProgramme& p) {
-    const auto it = ids_.find(p.channel);
-    if (it == ids_.end() || channels_[it->second].open.empty()) return;
-    const std::optional<time_t> start = parse_xmltv_time(p.start);
-    if (!start) return;
-    for (const size_t k : channels_[it->second].open) {
-      Open& o = opens_[k];
-      if (*start > o.start && *start < o.next) o.next = *start;
+    size_t index;
+    if (any_chosen_) {
+      const auto it = ids_.find(p.channel);
+      if (it == ids_.end() || !channels_[it->second].chosen) return;
+      index = it->second;
+    } else {
+      index = index_of(p.channel);
     }
+    Channel& c = channels_[index];
+    c.in_listings = true;
+    const std::optional<time_t> start = parse_xmltv_time(p.start);
+    if (!start || *start < 0 || *start / 60 > std::numeric_limits<uint32_t>::max()) return;
+    c.starts.push_back(static_cast<uint32_t>(*start / 60));
   }
 
-  // The open candidates' playing times: to the next programme, at most the
-  // longest a record holds; none when no programme came after. Then the
-  // channels that still have a programme to import.
+  // The open candidates' playing times: to the next start on their channel
+  // in time; none when no programme starts after, and too long past what a
+  // record holds. Then the channels that still have a programme to import.
   void close_open() {
     if (opens_.empty()) return;
+    for (Channel& ch : channels_) {
+      if (!ch.open.empty()) std::sort(ch.starts.begin(), ch.starts.end());
+    }
     for (const Open& o : opens_) {
       Candidate& c = candidates_[o.candidate];
-      const long minutes =
-          o.next != kNoStart ? std::min<long>((o.next - o.start + 30) / 60, kLongestPlay) : 0;
+      const std::vector<uint32_t>& starts = channels_[c.channel].starts;
+      const auto next = std::upper_bound(starts.begin(), starts.end(), o.start / 60);
+      const long minutes = next != starts.end() ? static_cast<long>(*next) - o.start / 60 : 0;
       if (minutes <= 0) {
         c.dropped = true;
         skip(kNoPlayingTime);
+      } else if (minutes > kLongestPlay) {
+        c.dropped = true;
+        skip(kTooLong);
       } else if (o.start + minutes * 60 <= options_.now) {
         c.dropped = true;
         skip(kEnded);
@@ -257,33 +325,129 @@ class Planner : public XmltvHandler {
   }
   Channel& channel_for(const std::string& id) { return channels_[index_of(id)]; }
 
-  // Each used channel's record name; two that come out the same without a
-  // mapping stop the import.
+  // The record channel a channel comes out as without a mapping: from its
+  // display name, else from its id (up to the first dot); a display name of
+  // letters the record cannot hold (Россия 1, ΕΡΤ1) leaves no letter, and
+  // the id names the channel then.
+  static std::string natural_name(const Channel& c) {
+    std::string name;
+    const std::string from_id = channel_name(c.id.substr(0, c.id.find('.')));
+    if (c.has_display_name) {
+      name = display_channel_name(c.display_name);
+      const bool lettered =
+          std::any_of(name.begin(), name.end(), [](char ch) { return ascii::is_alpha(ch); });
+      if (!lettered && !from_id.empty() &&
+          to_ascii(c.display_name).find('?') != std::string::npos)
+        name = from_id;
+    }
+    if (name.empty()) name = from_id;
+    if (name.empty()) name = "?";
+    return name;
+  }
+
+  // Each used channel's record name; channels that come out the same
+  // without a mapping stop the import, all of them named in one message.
   void resolve_names() {
-    std::unordered_map<std::string, size_t> owner;
+    std::unordered_map<std::string, std::vector<size_t>> owners;
+    std::vector<std::string> order;  // names in the order first met
     for (size_t i = 0; i < channels_.size(); ++i) {
       Channel& c = channels_[i];
       if (!c.used) continue;
+      c.name = c.mapped ? *c.mapped : natural_name(c);
+      auto [it, added] = owners.try_emplace(c.name);
+      if (added) order.push_back(c.name);
+      it->second.push_back(i);
+    }
+    std::string clashes;
+    size_t clashing = 0;
+    for (const std::string& name : order) {
+      const std::vector<size_t>& group = owners[name];
+      // Channels all named so on purpose share the name.
+      const bool on_purpose = std::all_of(group.begin(), group.end(),
+                                          [&](size_t i) { return channels_[i].mapped.has_value(); });
+      if (group.size() < 2 || on_purpose) continue;
+      if (!clashes.empty()) clashes += "; ";
+      for (size_t k = 0; k < group.size(); ++k) {
+        clashes += k == 0 ? "" : (k + 1 == group.size() ? " and " : ", ");
+        clashes += "\"" + channels_[group[k]].id + "\"";
+      }
+      clashes += " as " + name;
+      clashing += group.size();
+    }
+    if (clashes.empty()) return;
+    throw ChannelClash(std::to_string(clashing) +
+                       " channels come out as the same channel: " + clashes +
+                       "; name them with --rename ID=ABC or in a --channels FILE "
+                       "(--write-channels FILE writes one to edit)");
+  }
+
+  // A record channel of its own for every channel of `listed`: the names
+  // given are kept, each other channel gets its natural name when no
+  // channel before it has it, else one made of its own letters.
+  void propose_names(const std::vector<size_t>& listed) {
+    std::unordered_map<std::string, bool> taken;
+    for (const size_t i : listed)
+      if (channels_[i].mapped) taken[*channels_[i].mapped] = true;
+    std::vector<size_t> pending;
+    for (const size_t i : listed) {
+      Channel& c = channels_[i];
       if (c.mapped) {
         c.name = *c.mapped;
-      } else {
-        if (c.has_display_name) c.name = display_channel_name(c.display_name);
-        if (c.name.empty()) c.name = channel_name(c.id.substr(0, c.id.find('.')));
-        if (c.name.empty()) c.name = "?";
+        continue;
       }
-      auto [it, added] = owner.try_emplace(c.name, i);
-      if (added) continue;
-      const Channel& first = channels_[it->second];
-      if (first.mapped && c.mapped) continue;  // both named so on purpose
-      throw ChannelClash("channels \"" + first.id + "\" and \"" + c.id +
-                         "\" both come out as channel " + c.name + "; settle it with --rename " +
-                         first.id + "=ABC --rename " + c.id +
-                         "=XYZ (three characters each), or name the channels in a --channels FILE");
+      c.name = natural_name(c);
+      if (!taken.try_emplace(c.name, true).second) pending.push_back(i);
     }
+    for (const size_t i : pending) {
+      Channel& c = channels_[i];
+      c.name = other_name(c, taken);
+      taken[c.name] = true;
+    }
+  }
+
+  // A name not in `taken`: three of the channel's letters and digits in
+  // their order (its display name's, then its id's), the first kept; else
+  // its first one or two with digits; else any free one.
+  static std::string other_name(const Channel& c, const std::unordered_map<std::string, bool>& taken) {
+    std::string letters;
+    for (const std::string& from : {c.display_name, c.id}) {
+      for (const char ch : to_ascii(from)) {
+        const char up = ascii::to_upper(ch);
+        if ((ascii::is_upper(up) || ascii::is_digit(up)) && letters.size() < 16) letters += up;
+      }
+    }
+    const auto is_free = [&](const std::string& name) { return taken.find(name) == taken.end(); };
+    if (!letters.empty()) {
+      for (size_t i = 1; i < letters.size(); ++i) {
+        for (size_t j = i + 1; j < letters.size(); ++j) {
+          const std::string name{letters[0], letters[i], letters[j]};
+          if (is_free(name)) return name;
+        }
+      }
+      for (const std::string& stem : {letters.substr(0, 2), letters.substr(0, 1)}) {
+        for (int n = 1; n < (stem.size() == 2 ? 10 : 100); ++n) {
+          const std::string number = std::to_string(n);
+          std::string name = stem + (stem.size() == 1 && n < 10 ? "0" : "") + number;
+          if (name.size() <= 3 && is_free(name)) return name;
+        }
+      }
+    }
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (const char a : std::string_view(kChars, 36))
+      for (const char b : std::string_view(kChars, 36))
+        for (const char d : std::string_view(kChars, 36))
+          if (std::string name{a, b, d}; is_free(name)) return name;
+    return "?";  // 46,656 channels taken
+  }
+
+  static model::CivilDate today_of(time_t now) {
+    const LocalTime local = local_time_of(now);
+    return model::CivilDate{local.year, local.month, local.day};
   }
 
   const ImportOptions& options_;
   const MovieWords movie_words_;
+  const model::CivilDate today_;
   std::vector<Channel> channels_;
   std::unordered_map<std::string, size_t> ids_;
   bool any_chosen_ = false;  // some channel is selected: only those are imported
@@ -294,6 +458,8 @@ class Planner : public XmltvHandler {
   std::string unknown_zone_;  // set by parse_xmltv_time
   std::vector<std::pair<std::string, long>> unknown_zones_;
   long programmes_ = 0;
+  std::vector<std::pair<std::string, long>> entities_;
+  long other_entities_ = 0;
 };
 
 }  // namespace
@@ -301,8 +467,16 @@ class Planner : public XmltvHandler {
 ImportResult prepare_import(ByteSource& listings, const ImportOptions& options,
                             model::LineSet& taken) {
   Planner planner(options);
-  read_xmltv(listings, planner);
+  UnpackedSource unpacked(listings);
+  read_xmltv(unpacked, planner);
   return planner.finish(taken);
+}
+
+std::vector<ProposedChannel> propose_channels(ByteSource& listings, const ImportOptions& options) {
+  Planner planner(options);
+  UnpackedSource unpacked(listings);
+  read_xmltv(unpacked, planner);
+  return planner.propose();
 }
 
 void drop_scheduled(ImportResult& result, const model::LineSet& taken,

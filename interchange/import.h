@@ -14,6 +14,7 @@
 
 #include "interchange/byte_source.h"
 #include "interchange/programme_mapping.h"
+#include "model/calendar.h"
 #include "model/line_set.h"
 
 namespace interchange {
@@ -34,6 +35,9 @@ struct ImportOptions {
   long from_day = 0;                    // local days since 1970-01-01, inclusive
   long to_day = 0;
   time_t now = 0;                        // programmes ended by then are skipped
+  // Today, by which a start must lie within half a year (a line keeps no
+  // year); none (year 0): the day of `now`.
+  model::CivilDate today{};
   std::string language;                  // primary language of LANG, or empty
   std::vector<std::string> movie_words;  // more words of movie categories (--category)
 };
@@ -43,6 +47,16 @@ struct ImportResult {
   // Programmes skipped, by reason, in a fixed order; reasons with none left out.
   std::vector<std::pair<std::string, long>> skipped;
   long programmes = 0;
+  // Entities the parser passed over ("&eacute;"), with their counts; the
+  // names past the first few are counted as "others".
+  std::vector<std::pair<std::string, long>> entities;
+};
+
+// A channel of the listings with the record channel proposed for it.
+struct ProposedChannel {
+  std::string id;
+  std::string name;          // unique among the channels proposed
+  std::string display_name;  // the first, or empty
 };
 
 // Two channels with programmes to import that come out as the same channel
@@ -55,10 +69,18 @@ class ChannelClash : public std::runtime_error {
 // Reads the listings and maps them. `taken` holds lines already taken (for
 // the import, none): a showing among them, or earlier in the same listings,
 // is a duplicate; the lines taken are added to it, numbered on from its size.
-// Raises XmltvError, ChannelClash, or what the source raises when it cannot
-// be read.
+// Listings packed by gzip or xz are unpacked (interchange/unpacked_source.h).
+// Raises XmltvError, ListingsError, ChannelClash, or what the source raises
+// when it cannot be read.
 ImportResult prepare_import(ByteSource& listings, const ImportOptions& options,
                             model::LineSet& taken);
+
+// Every channel the listings name (by a <channel> or a programme), in the
+// order first named, each with a record channel of its own: the one
+// --channel, --rename or --channels gave, else the one the import would
+// give it when no channel before it takes that, else one made of its own
+// letters. Raises what prepare_import raises, but never ChannelClash.
+std::vector<ProposedChannel> propose_channels(ByteSource& listings, const ImportOptions& options);
 
 // Drops from `result` the lines the schedule already has, counted as
 // duplicates. `next` gives the schedule's lines one after the other (false

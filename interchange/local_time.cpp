@@ -46,7 +46,7 @@ bool is_plain(const struct tm& local, time_t t, long offset) {
 
 }  // namespace
 
-LocalTime LocalClock::at(time_t t) {
+LocalClock::Hour& LocalClock::hour_of(time_t t) {
   const long long hour = floor_div(static_cast<long long>(t), 3600);
   Hour& h = hours_[static_cast<size_t>(hour) % hours_.size()];
   if (h.hour != hour) {
@@ -63,6 +63,28 @@ LocalTime LocalClock::at(time_t t) {
       h.plain = true;
     }
   }
+  return h;
+}
+
+long LocalClock::offset_at(time_t t) {
+  const Hour& h = hour_of(t);
+  if (h.plain) return h.offset;
+  struct tm local {};
+  localtime_r(&t, &local);
+  return local.tm_gmtoff;
+}
+
+bool LocalClock::repeats(time_t t) {
+  const long now = offset_at(t);
+  const long before = offset_at(t - 86400);
+  if (before <= now) return false;
+  // The clocks went back by `before - now` within the day: `t` is in the
+  // second pass when that long before it the old offset still held.
+  return offset_at(t - (before - now)) == before;
+}
+
+LocalTime LocalClock::at(time_t t) {
+  const Hour& h = hour_of(t);
   if (h.plain) return civil_of(static_cast<long long>(t) + h.offset);
   struct tm local {};
   localtime_r(&t, &local);

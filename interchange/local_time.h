@@ -32,6 +32,10 @@ LocalTime local_time_of(time_t t);
 class LocalClock {
  public:
   LocalTime at(time_t t);
+  // Whether the local time of `t` was already shown once before, when the
+  // clocks went back: `t` lies in the second pass of the repeated hour (a
+  // zone changes its offset at most once within a day).
+  bool repeats(time_t t);
 
  private:
   struct Hour {
@@ -39,6 +43,10 @@ class LocalClock {
     long offset = 0;             // seconds east of UTC
     bool plain = false;          // the offset holds for the whole hour
   };
+  // The hour of `t`, looked up once.
+  Hour& hour_of(time_t t);
+  // Seconds east of UTC at `t`.
+  long offset_at(time_t t);
   std::array<Hour, 4096> hours_{};  // by the hour, 170 days round
 };
 

@@ -3,7 +3,9 @@
 #include <expat.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <span>
@@ -13,6 +15,16 @@ namespace interchange {
 namespace {
 
 constexpr int kBlock = 1 << 16;
+// What hostile listings may cost is bounded: no text the import uses is kept
+// beyond a few KiB (a title is cut to 32 characters anyway); a programme
+// keeps at most so many titles and categories (the rest are passed over); no
+// listings nest deeper than a few elements; and the parser must get on: a
+// token still unfinished over this many bytes (expat scans it again at each
+// block) stops the reading.
+constexpr size_t kKeptText = 4096;
+constexpr size_t kKeptRepeats = 64;
+constexpr int kDeepest = 256;
+constexpr long long kLongestToken = 1 << 20;
 
 // Where character data goes while an element of interest is open.
 enum class Capture { none, display_name, title, category, length };
@@ -51,16 +63,26 @@ const char* attribute(const XML_Char** atts, const char (&name)[N]) {
   return nullptr;
 }
 
+// An attribute's value, at most kKeptText bytes of it.
 void assign(std::string& to, const char* value) {
   if (value != nullptr)
-    to.assign(value);
+    to.assign(value, strnlen(value, kKeptText));
   else
     to.clear();
 }
 
 void XMLCALL on_text(void* data, const XML_Char* text, int length) {
   Reader& r = *static_cast<Reader*>(data);
-  r.target->append(text, static_cast<size_t>(length));
+  const size_t room = kKeptText - std::min(kKeptText, r.target->size());
+  r.target->append(text, std::min(room, static_cast<size_t>(length)));
+}
+
+// Stops the parser with an XMLTV error at the place it has reached.
+void stop(Reader& r, std::string message) {
+  r.error = std::move(message);
+  r.error_line = XML_GetCurrentLineNumber(r.parser);
+  r.error_column = XML_GetCurrentColumnNumber(r.parser) + 1;
+  XML_StopParser(r.parser, XML_FALSE);
 }
 
 // Text is taken only inside the elements the import reads: the parser is
@@ -78,12 +100,12 @@ void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** atts) {
   Reader& r = *static_cast<Reader*>(data);
   ++r.depth;
   if (r.depth == 1) {
-    if (!is(name, "tv")) {
-      r.error = std::string("not an XMLTV file: the root element is <") + name + ">, not <tv>";
-      r.error_line = XML_GetCurrentLineNumber(r.parser);
-      r.error_column = XML_GetCurrentColumnNumber(r.parser) + 1;
-      XML_StopParser(r.parser, XML_FALSE);
-    }
+    if (!is(name, "tv"))
+      stop(r, std::string("not an XMLTV file: the root element is <") + name + ">, not <tv>");
+    return;
+  }
+  if (r.depth > kDeepest) {
+    stop(r, "elements nested deeper than " + std::to_string(kDeepest) + ": not XMLTV listings");
     return;
   }
   if (r.depth == 2) {
@@ -98,12 +120,12 @@ void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** atts) {
       for (; *atts != nullptr; atts += 2) {
         const char* key = atts[0];
         if (is(key, "start")) {
-          p.start.assign(atts[1]);
+          assign(p.start, atts[1]);
         } else if (is(key, "stop")) {
-          p.stop.assign(atts[1]);
+          assign(p.stop, atts[1]);
           p.has_stop = true;
         } else if (is(key, "channel")) {
-          p.channel.assign(atts[1]);
+          assign(p.channel, atts[1]);
         }
       }
       p.title_count = 0;
@@ -120,12 +142,12 @@ void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** atts) {
   if (r.depth != 3) return;
   if (r.in_programme) {
     XmltvProgramme& p = r.programme;
-    if (is(name, "title")) {
+    if (is(name, "title") && p.title_count < kKeptRepeats) {
       if (p.title_count == p.titles.size()) p.titles.emplace_back();
       XmltvTitle& t = p.titles[p.title_count++];
       assign(t.lang, attribute(atts, "lang"));
       begin_capture(r, Capture::title, &t.text);
-    } else if (is(name, "category")) {
+    } else if (is(name, "category") && p.category_count < kKeptRepeats) {
       if (p.category_count == p.categories.size()) p.categories.emplace_back();
       begin_capture(r, Capture::category, &p.categories[p.category_count++]);
     } else if (is(name, "length") && !p.has_length) {
@@ -208,6 +230,27 @@ int XMLCALL on_unknown_encoding(void* data, const XML_Char* name, XML_Encoding* 
   return XML_STATUS_OK;
 }
 
+// An entity the parser passes over: one the document uses without declaring
+// it (&eacute; under a DOCTYPE whose DTD it does not read), or an external
+// one, which is never opened.
+void XMLCALL on_skipped_entity(void* data, const XML_Char* name, int parameter) {
+  if (parameter != 0) return;
+  Reader& r = *static_cast<Reader*>(data);
+  r.handler->skipped_entity(std::string("&") + name + ";");
+}
+
+int XMLCALL on_external_entity(XML_Parser parser, const XML_Char* context, const XML_Char*,
+                               const XML_Char*, const XML_Char*) {
+  Reader& r = *static_cast<Reader*>(XML_GetUserData(parser));
+  // The context ends with the name of the entity (open entities are parted
+  // by form feeds).
+  std::string_view name = context != nullptr ? context : "";
+  if (const size_t cut = name.rfind('\f'); cut != std::string_view::npos)
+    name.remove_prefix(cut + 1);
+  r.handler->skipped_entity("&" + std::string(name) + "; (external, not opened)");
+  return XML_STATUS_OK;
+}
+
 class Parser {
  public:
   Parser() : parser_(XML_ParserCreate(nullptr)) {  // the declared encoding, else UTF-8
@@ -232,15 +275,19 @@ void read_xmltv(ByteSource& source, XmltvHandler& handler) {
   XML_SetUserData(parser.get(), &reader);
   XML_SetElementHandler(parser.get(), on_start, on_end);
   XML_SetUnknownEncodingHandler(parser.get(), on_unknown_encoding, &reader);
+  XML_SetSkippedEntityHandler(parser.get(), on_skipped_entity);
+  XML_SetExternalEntityRefHandler(parser.get(), on_external_entity);
 
   auto position_error = [&](const std::string& message) {
     return XmltvError(message, XML_GetCurrentLineNumber(parser.get()),
                       XML_GetCurrentColumnNumber(parser.get()) + 1);
   };
+  long long fed = 0;
   for (;;) {
     void* buffer = XML_GetBuffer(parser.get(), kBlock);
     if (buffer == nullptr) throw std::bad_alloc();
     const size_t got = source.read(std::span<char>(static_cast<char*>(buffer), kBlock));
+    fed += static_cast<long long>(got);
     if (XML_ParseBuffer(parser.get(), static_cast<int>(got), got == 0) != XML_STATUS_OK) {
       if (!reader.error.empty())
         throw XmltvError(reader.error, reader.error_line, reader.error_column);
@@ -250,6 +297,10 @@ void read_xmltv(ByteSource& source, XmltvHandler& handler) {
                            XML_ErrorString(XML_GetErrorCode(parser.get())));
     }
     if (got == 0) break;
+    // After a block the parser stands at the start of the token it has not
+    // finished: so far behind what it was given, the token is too long.
+    if (fed - XML_GetCurrentByteIndex(parser.get()) > kLongestToken)
+      throw position_error("a token longer than 1 MiB: not XMLTV listings");
   }
   if (reader.depth != 0) throw position_error("not well-formed XML: the document is not complete");
 }

@@ -1,6 +1,7 @@
 // A streaming reader of XMLTV listings on expat: the file is parsed in
 // blocks, and each <channel> and <programme> is handed over as soon as it
-// ends, so memory stays flat however large the file.
+// ends, so memory stays flat however large the file, and bounded whatever
+// the file holds (xmltv_reader.cpp says how).
 #pragma once
 
 #include <stdexcept>
@@ -40,6 +41,9 @@ class XmltvHandler {
   virtual ~XmltvHandler() = default;
   virtual void channel(const XmltvChannel& channel) = 0;
   virtual void programme(const XmltvProgramme& programme) = 0;
+  // An entity the parser passed over, as "&name;" (an external one with
+  // " (external, not opened)" after it): its text is missing.
+  virtual void skipped_entity(const std::string& name) { static_cast<void>(name); }
 };
 
 // A file that is not well-formed XML, or not XMLTV (its root is not <tv>):

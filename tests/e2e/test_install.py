@@ -1,7 +1,7 @@
 """An installation (cmake --install): reelregs and reelcmd in PREFIX/bin,
 reelregs-interchange in PREFIX/libexec/reelregs, where reelregs finds it to do
 the work of export and import. The full-screen program loads neither libical
-(nor the ICU it brings) nor expat."""
+(nor the ICU it brings), expat nor liblzma."""
 
 import os
 import shutil
@@ -12,7 +12,7 @@ import unittest
 from harness import BIN_DIR, Session, bin_path, crlf
 from interchange_support import SHOWINGS, InterchangeTest, run
 
-INTERCHANGE_LIBRARIES = ("libical", "libicu", "libexpat")
+INTERCHANGE_LIBRARIES = ("libical", "libicu", "libexpat", "liblzma")
 
 
 def loaded_libraries(pid):
