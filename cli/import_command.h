@@ -52,16 +52,23 @@ inline constexpr Option kTo{.long_name = "--to",
                             .kind = Kind::value,
                             .value = Value::date,
                             .help = "up to DATE (default 150 days after today)"};
+inline constexpr Option kWriteChannels{
+    .long_name = "--write-channels",
+    .value_name = "FILE",
+    .kind = Kind::value,
+    .value = Value::file,
+    .help = "write a --channels FILE with a channel for each, importing nothing"};
 inline constexpr Option kDryRun{.long_name = "--dry-run",
                                 .help = "print the record lines instead of adding them"};
-inline constexpr Option kListings{.value_name = "LISTINGS.xml",
-                                  .kind = Kind::value,
-                                  .value = Value::file,
-                                  .required = true,
-                                  .help = "the XMLTV listings file"};
+inline constexpr Option kListings{
+    .value_name = "LISTINGS.xml",
+    .kind = Kind::value,
+    .value = Value::file,
+    .required = true,
+    .help = "the XMLTV listings file (plain, gzip or xz; - for stdin)"};
 // In the order of the usage line.
-inline constexpr const Option* kOptions[] = {&kAll,      &kChannel, &kRename,  &kChannels,
-                                             &kCategory, &kTitle,   &kTitles,  &kFrom,
-                                             &kTo,       &kDryRun,  &kListings};
+inline constexpr const Option* kOptions[] = {&kAll,      &kChannel,       &kRename, &kChannels,
+                                             &kCategory, &kTitle,         &kTitles, &kFrom,
+                                             &kTo,       &kWriteChannels, &kDryRun, &kListings};
 
 }  // namespace cli::importing

@@ -67,7 +67,7 @@ struct Channel {
   // The starts of its programmes, in minutes since 1970, in the order of
   // the file: an open programme runs to the next of them in time.
   std::vector<uint32_t> starts;
-  std::string name;                   // the record's channel, once resolved
+  std::string name;  // the record's channel, once resolved
 };
 
 // A programme taken: its record, whose channel is known once every
@@ -336,8 +336,7 @@ class Planner : public XmltvHandler {
       name = display_channel_name(c.display_name);
       const bool lettered =
           std::any_of(name.begin(), name.end(), [](char ch) { return ascii::is_alpha(ch); });
-      if (!lettered && !from_id.empty() &&
-          to_ascii(c.display_name).find('?') != std::string::npos)
+      if (!lettered && !from_id.empty() && to_ascii(c.display_name).find('?') != std::string::npos)
         name = from_id;
     }
     if (name.empty()) name = from_id;
@@ -363,8 +362,8 @@ class Planner : public XmltvHandler {
     for (const std::string& name : order) {
       const std::vector<size_t>& group = owners[name];
       // Channels all named so on purpose share the name.
-      const bool on_purpose = std::all_of(group.begin(), group.end(),
-                                          [&](size_t i) { return channels_[i].mapped.has_value(); });
+      const bool on_purpose = std::all_of(
+          group.begin(), group.end(), [&](size_t i) { return channels_[i].mapped.has_value(); });
       if (group.size() < 2 || on_purpose) continue;
       if (!clashes.empty()) clashes += "; ";
       for (size_t k = 0; k < group.size(); ++k) {
@@ -408,7 +407,8 @@ class Planner : public XmltvHandler {
   // A name not in `taken`: three of the channel's letters and digits in
   // their order (its display name's, then its id's), the first kept; else
   // its first one or two with digits; else any free one.
-  static std::string other_name(const Channel& c, const std::unordered_map<std::string, bool>& taken) {
+  static std::string other_name(const Channel& c,
+                                const std::unordered_map<std::string, bool>& taken) {
     std::string letters;
     for (const std::string& from : {c.display_name, c.id}) {
       for (const char ch : to_ascii(from)) {

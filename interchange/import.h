@@ -34,7 +34,7 @@ struct ImportOptions {
   std::vector<std::string> titles;      // kept titles contain one of them; none: any
   long from_day = 0;                    // local days since 1970-01-01, inclusive
   long to_day = 0;
-  time_t now = 0;                        // programmes ended by then are skipped
+  time_t now = 0;  // programmes ended by then are skipped
   // Today, by which a start must lie within half a year (a line keeps no
   // year); none (year 0): the day of `now`.
   model::CivilDate today{};

@@ -63,7 +63,10 @@ std::string hex_start(std::span<const char> head) {
 
 Kind kind_of(std::span<const char> head) {
   if (starts_with(head, "\x1f\x8b")) return Kind::gzip;
-  if (starts_with(head, std::string_view("\xfd" "7zXZ\0", 6))) return Kind::xz;
+  if (starts_with(head, std::string_view("\xfd"
+                                         "7zXZ\0",
+                                         6)))
+    return Kind::xz;
   for (const Mark& mark : kOtherPackers) {
     if (starts_with(head, mark.bytes)) {
       throw ListingsError("not XMLTV listings (starts with " + hex_start(head) + ": packed by " +
@@ -72,7 +75,8 @@ Kind kind_of(std::span<const char> head) {
   }
   // UTF-16 text, with its byte-order mark or without ("<" as two bytes).
   if (starts_with(head, "\xfe\xff") || starts_with(head, "\xff\xfe") ||
-      starts_with(head, std::string_view("\0<", 2)) || starts_with(head, std::string_view("<\0", 2)))
+      starts_with(head, std::string_view("\0<", 2)) ||
+      starts_with(head, std::string_view("<\0", 2)))
     return Kind::text;
   const std::span<const char> first = head.first(std::min<size_t>(head.size(), 8));
   if (std::any_of(first.begin(), first.end(), is_binary_byte))

@@ -1,9 +1,10 @@
 // The work of `reelregs import [OPTIONS] LISTINGS.xml` (its options are in
 // cli/import_command.h): the movies of an XMLTV listings file appended to
-// the schedule in one durable append, or printed with --dry-run. Nothing is
-// written when the file is not well-formed XMLTV, when
-// two channels would come out the same, or when the full-screen program (or
-// another import) has the schedule open.
+// the schedule in one durable append, or printed with --dry-run; or, with
+// --write-channels, a --channels file proposing a channel for each. Nothing
+// is written when the file is not well-formed XMLTV (plain, gzip or xz),
+// when channels would come out the same, or when the full-screen program
+// (or another import) has the schedule open.
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -22,7 +23,9 @@
 #include "interchange/byte_source.h"
 #include "interchange/import.h"
 #include "interchange/text.h"
+#include "interchange/unpacked_source.h"
 #include "interchange/xmltv_reader.h"
+#include "platform/replace_writer.h"
 #include "store/append.h"
 #include "store/files.h"
 #include "store/line_reader.h"
@@ -99,12 +102,32 @@ void read_channels_file(const std::string& path,
   });
 }
 
-int run(const Invocation& invocation, const Arguments& args) {
-  const std::string listings_ = *args.text(kListings);
-  // What the messages call the listings.
-  const bool from_standard_input = listings_.size() == 1 && listings_[0] == '-';
-  const std::string listings_name = from_standard_input ? "standard input" : listings_;
-  const bool dry_run_ = args.given(kDryRun);
+// The channels chosen on the command line: --channel ID[=ABC] (selecting),
+// --rename ID=ABC and the lines of a --channels FILE (renaming only).
+void add_channel_choices(const Arguments& args, std::vector<interchange::ChannelChoice>& channels) {
+  for (const std::string& choice : args.all(kChannel)) {
+    const size_t eq = choice.find('=');
+    interchange::ChannelChoice c{choice.substr(0, eq), std::nullopt, true};
+    if (eq != std::string::npos)
+      c.name =
+          record_channel(choice.substr(eq + 1), "--channel " + choice + ": the channel after '='");
+    if (c.id.empty()) throw UsageError{"--channel " + choice + ": no channel id before '='"};
+    channels.push_back(std::move(c));
+  }
+  for (const std::string& rename : args.all(kRename)) {
+    const size_t eq = rename.find('=');
+    if (eq == std::string::npos) throw UsageError{"--rename " + rename + ": ID=ABC, with the '='"};
+    if (eq == 0) throw UsageError{"--rename " + rename + ": no channel id before '='"};
+    channels.push_back(
+        {rename.substr(0, eq),
+         record_channel(rename.substr(eq + 1), "--rename " + rename + ": the channel after '='"),
+         false});
+  }
+  if (const auto file = args.text(kChannels)) read_channels_file(*file, channels);
+}
+
+// What the options ask of the import.
+interchange::ImportOptions import_options(const Invocation& invocation, const Arguments& args) {
   interchange::ImportOptions options;
   options.all = args.given(kAll);
   if (const auto title = args.text(kTitle)) options.titles.push_back(matched_form(*title));
@@ -113,26 +136,9 @@ int run(const Invocation& invocation, const Arguments& args) {
       options.titles.push_back(matched_form(title));
   }
   options.now = std::time(nullptr);
+  options.today = invocation.today;
   options.language = interchange::language_of(std::getenv("LANG"));
-  for (const std::string& choice : args.all(kChannel)) {
-    const size_t eq = choice.find('=');
-    interchange::ChannelChoice c{choice.substr(0, eq), std::nullopt, true};
-    if (eq != std::string::npos)
-      c.name =
-          record_channel(choice.substr(eq + 1), "--channel " + choice + ": the channel after '='");
-    if (c.id.empty()) throw UsageError{"--channel " + choice + ": no channel id before '='"};
-    options.channels.push_back(std::move(c));
-  }
-  for (const std::string& rename : args.all(kRename)) {
-    const size_t eq = rename.find('=');
-    if (eq == std::string::npos) throw UsageError{"--rename " + rename + ": ID=ABC, with the '='"};
-    if (eq == 0) throw UsageError{"--rename " + rename + ": no channel id before '='"};
-    options.channels.push_back(
-        {rename.substr(0, eq),
-         record_channel(rename.substr(eq + 1), "--rename " + rename + ": the channel after '='"),
-         false});
-  }
-  if (const auto file = args.text(kChannels)) read_channels_file(*file, options.channels);
+  add_channel_choices(args, options.channels);
   options.movie_words = args.all(kCategory);
   for (const std::string& word : options.movie_words) {
     if (interchange::trim(word).empty()) throw UsageError{"--category: an empty word"};
@@ -141,39 +147,133 @@ int run(const Invocation& invocation, const Arguments& args) {
   options.from_day = args.day(kFrom).value_or(today);
   options.to_day = args.day(kTo).value_or(today + 150);
   if (options.from_day > options.to_day) throw UsageError{"--from is after --to"};
+  return options;
+}
 
-  const std::string& schedule = invocation.file;
+// The listings named on the command line, "-" for standard input (tv_grab_xx
+// | reelregs import -), and what the messages call them.
+struct Listings {
+  explicit Listings(const std::string& argument)
+      : from_standard_input(argument == "-"),
+        name(from_standard_input ? "standard input" : argument),
+        path(argument) {}
+  // Runs `work` on the listings' bytes; false, with the message "NAME:
+  // ...; nothing imported", when they are no listings the import reads (a
+  // file that cannot be read is a FileError).
+  template <typename Work>
+  bool read(Work&& work) const {
+    try {
+      std::optional<interchange::FileSource> file;
+      interchange::DescriptorSource standard_input(STDIN_FILENO);
+      if (!from_standard_input) file.emplace(path);
+      work(file ? static_cast<interchange::ByteSource&>(*file) : standard_input);
+      return true;
+    } catch (const interchange::XmltvError& e) {
+      message(name + ":" + std::to_string(e.line()) + ":" + std::to_string(e.column()) + ": " +
+              e.what() + "; nothing imported");
+    } catch (const interchange::ListingsError& e) {
+      message(name + ": " + e.what() + "; nothing imported");
+    } catch (const interchange::ChannelClash& e) {
+      message(name + ": " + e.what() + "; nothing imported");
+    } catch (const platform::Error& e) {
+      throw FileError{name, platform::system_words(e.code())};
+    }
+    return false;
+  }
+
+  bool from_standard_input;
+  std::string name;
+  std::string path;
+};
+
+// --write-channels FILE: a --channels FILE naming every channel of the
+// listings, one line each ("ID ABC  # display name"), replacing FILE at once.
+int write_channels(const Listings& listings, const interchange::ImportOptions& options,
+                   const std::string& file) {
+  std::vector<interchange::ProposedChannel> channels;
+  if (!listings.read([&](interchange::ByteSource& source) {
+        channels = interchange::propose_channels(source, options);
+      }))
+    return kFailed;
+  on_file(file, [&] {
+    platform::ReplaceWriter out(file);
+    out.write("# The channels of " + listings.name +
+              ": ID, then the record's channel (1 to 3 characters).\n");
+    for (const interchange::ProposedChannel& c : channels) {
+      std::string line = c.id + " " + c.name;
+      if (!c.display_name.empty()) line += "  # " + c.display_name;
+      out.write(line + "\n");
+    }
+    out.finish();
+  });
+  const size_t n = channels.size();
+  message(listings.name + ": " + std::to_string(n) + (n == 1 ? " channel" : " channels") +
+          " written to " + file + " (read it back with --channels " + file + "); nothing imported");
+  return kDone;
+}
+
+// The entities the parser passed over, when there are any: their text is
+// missing from what was read.
+void warn_of_entities(const Listings& listings, const interchange::ImportResult& result) {
+  if (result.entities.empty()) return;
+  long total = 0;
+  std::string names;
+  for (const auto& [name, count] : result.entities) {
+    total += count;
+    names += (names.empty() ? "" : ", ") + name + " " + std::to_string(count);
+  }
+  message(listings.name + ": warning: " + std::to_string(total) +
+          (total == 1 ? " entity" : " entities") +
+          " passed over, their text left out (the parser reads no DTD and opens no "
+          "external entity): " +
+          names);
+}
+
+// "NAME: 3 records added; skipped: 2 not a movie, 1 duplicate".
+std::string summary(const Listings& listings, const interchange::ImportResult& result,
+                    bool dry_run) {
+  const size_t n = result.lines.size();
+  std::string text = listings.name + ": " + std::to_string(n) + (n == 1 ? " record" : " records") +
+                     (dry_run ? " to add (dry run)" : " added");
+  if (!result.skipped.empty()) {
+    text += "; skipped:";
+    const char* separator = " ";
+    for (const auto& [reason, count] : result.skipped) {
+      text += separator + std::to_string(count) + " " + reason;
+      separator = ", ";
+    }
+  }
+  return text;
+}
+
+int run(const Invocation& invocation, const Arguments& args) {
+  const Listings listings(*args.text(kListings));
+  const bool dry_run = args.given(kDryRun);
+  const interchange::ImportOptions options = import_options(invocation, args);
+  if (const auto file = args.text(kWriteChannels)) return write_channels(listings, options, *file);
+
+  // The listings are read before the schedule is locked: a slow grabber's
+  // pipe keeps no one else from the schedule.
+  model::LineSet taken;
+  interchange::ImportResult result;
+  if (!listings.read([&](interchange::ByteSource& source) {
+        result = interchange::prepare_import(source, options, taken);
+      }))
+    return kFailed;
+
   // The full-screen program holds this lock while it runs, and so does
   // another import: the import waits for nothing and changes nothing then.
   // Holding it, a lone OLD.DAT (a purge cut off) gets its name back first,
-  // as at the full-screen start-up, so no entry is stranded there.
+  // as at the full-screen start-up, so no entry is stranded there. It is
+  // held for the duplicate test and the append.
+  const std::string& schedule = invocation.file;
   std::optional<store::InstanceLock> lock;
-  if (!dry_run_) {
+  if (!dry_run) {
     lock = lock_schedule(schedule, schedule, "nothing imported");
     if (!lock) return kFailed;
   }
-
-  // The listings' showings first; then one reading of the schedule drops
-  // those it has, keeping none of its lines.
-  model::LineSet taken;
-  interchange::ImportResult result;
-  try {
-    // "-": the listings from a pipe (tv_grab_xx | reelregs import -).
-    std::optional<interchange::FileSource> file;
-    interchange::DescriptorSource standard_input(STDIN_FILENO);
-    if (!from_standard_input) file.emplace(listings_);
-    result = interchange::prepare_import(
-        file ? static_cast<interchange::ByteSource&>(*file) : standard_input, options, taken);
-  } catch (const interchange::XmltvError& e) {
-    message(listings_name + ":" + std::to_string(e.line()) + ":" + std::to_string(e.column()) +
-            ": " + e.what() + "; nothing imported");
-    return kFailed;
-  } catch (const interchange::ChannelClash& e) {
-    message(listings_name + ": " + e.what() + "; nothing imported");
-    return kFailed;
-  } catch (const platform::Error& e) {
-    throw FileError{listings_name, platform::system_words(e.code())};
-  }
+  // One reading of the schedule drops the showings it has, keeping none of
+  // its lines.
   if (!result.lines.empty() && platform::file_exists(schedule)) {
     on_file(schedule, [&] {
       store::LineReader reader(schedule);
@@ -181,8 +281,7 @@ int run(const Invocation& invocation, const Arguments& args) {
                                   [&](std::string_view& line) { return reader.next_view(line); });
     });
   }
-
-  if (dry_run_) {
+  if (dry_run) {
     Output out(STDOUT_FILENO);
     for (const std::string& line : result.lines) {
       out.write(line);
@@ -192,20 +291,9 @@ int run(const Invocation& invocation, const Arguments& args) {
   } else if (!result.lines.empty()) {
     on_file(schedule, [&] { store::append_lines(schedule, result.lines); });
   }
-
-  const size_t n = result.lines.size();
-  std::string summary = listings_name + ": " + std::to_string(n) +
-                        (n == 1 ? " record" : " records") +
-                        (dry_run_ ? " to add (dry run)" : " added");
-  if (!result.skipped.empty()) {
-    summary += "; skipped:";
-    const char* separator = " ";
-    for (const auto& [reason, count] : result.skipped) {
-      summary += separator + std::to_string(count) + " " + reason;
-      separator = ", ";
-    }
-  }
-  message(summary);
+  lock.reset();
+  warn_of_entities(listings, result);
+  message(summary(listings, result, dry_run));
   return kDone;
 }
 

@@ -101,7 +101,7 @@ TEST_F(ImportTest, MapsEachProgrammeToTheRecordTheEntryFormWouldStore) {
                                                "<title>T</title><length units=\"hours\">2</length>"),
        "1224 800pm200HBOT"},
       {"no playing time", movie("20261224200000 +0100", ""), "no playing time=1;"},
-      {"ten hours", movie("20261224200000 +0100", "20261225060000 +0100"), "no playing time=1;"},
+      {"ten hours", movie("20261224200000 +0100", "20261225060000 +0100"), "longer than 9:59=1;"},
       {"9:59 is kept", movie("20261224200000 +0100", "20261225055900 +0100"), "1224 800pm959HBOT"},
       {"already ended", movie("20261224080000 +0100", "20261224093000 +0100"), "already ended=1;"},
       {"running now is kept", movie("20261224123000 +0100", "20261224143000 +0100"),

@@ -189,7 +189,7 @@ TEST_F(ListingsTest, RenamesSettleAClashWithoutDroppingOtherChannels) {
     import(listings);
     ADD_FAILURE() << "no clash";
   } catch (const ChannelClash& e) {
-    EXPECT_NE(std::string(e.what()).find("--rename bbc1.bbc.co.uk=ABC --rename bbc2.bbc.co.uk=XYZ"),
+    EXPECT_NE(std::string(e.what()).find("\"bbc1.bbc.co.uk\" and \"bbc2.bbc.co.uk\" as BBC"),
               std::string::npos)
         << e.what();
   }
@@ -297,10 +297,15 @@ TEST_F(ListingsTest, WithNoStopAProgrammeRunsUntilTheNextOnItsChannel) {
            programme("20261224180000 +0100", "", "Early", "News", "a.example") +
            programme("20261224214500 +0100", "", "Next", "News", "a.example"),
        "1224 800pm145AAAM|not a movie=3;"},
-      {"at most 9:59",
+      {"the next start 13 hours on: longer than a record holds",
        programme("20261224230000 +0100", "", "Night", "Movie", "a.example") +
            programme("20261225120000 +0100", "", "Noon", "News", "a.example"),
-       "12241100pm959AAANight|not a movie=1;"},
+       "not a movie=1;longer than 9:59=1;"},
+      {"the next start in time comes earlier in the file",
+       programme("20261224214500 +0100", "", "Next", "News", "a.example") +
+           programme("20261224230000 +0100", "", "Late", "News", "a.example") +
+           programme("20261224200000 +0100", "", "M", "Movie", "a.example"),
+       "1224 800pm145AAAM|not a movie=2;"},
       {"nothing after it", programme("20261224200000 +0100", "", "M", "Movie", "a.example"),
        "no playing time=1;"},
       {"ended by now: 11:00 to 12:30 Berlin, now 13:00",

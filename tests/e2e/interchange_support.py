@@ -45,16 +45,21 @@ SHOWINGS = [
 BAD = [b"1331 800pm130HBOBad month", b"0230 800pm100HBOFeb 30"]
 
 
-def run(args, cwd, env=None, timeout=120, program=None, stdin=subprocess.DEVNULL):
-    """reelregs (or the program at the path `program`) with the clock at NOW
-    in ZONE."""
+def faked_env(extra=None):
+    """The environment of reelregs with the clock at NOW in ZONE."""
     full = dict(os.environ)
     full.update({"TZ": ZONE, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "LD_PRELOAD": FAKETIME_LIB,
                  "FAKETIME": "@" + NOW, "FAKETIME_DONT_FAKE_MONOTONIC": "1",
                  "FAKETIME_DONT_RESET": "1"})
-    full.update(env or {})
-    return subprocess.run([program or bin_path("reelregs")] + list(args), cwd=cwd, env=full,
-                          capture_output=True, timeout=timeout, stdin=stdin)
+    full.update(extra or {})
+    return full
+
+
+def run(args, cwd, env=None, timeout=120, program=None, stdin=subprocess.DEVNULL):
+    """reelregs (or the program at the path `program`) with the clock at NOW
+    in ZONE."""
+    return subprocess.run([program or bin_path("reelregs")] + list(args), cwd=cwd,
+                          env=faked_env(env), capture_output=True, timeout=timeout, stdin=stdin)
 
 
 def tool(args, cwd, timeout=300):

@@ -10,7 +10,7 @@ import time
 import unittest
 
 from harness import FAKETIME_LIB, Session, bin_path, crlf, wait_for_the_lock
-from interchange_support import NOW, ZONE, InterchangeTest, listings, run
+from interchange_support import NOW, ZONE, InterchangeTest, faked_env, listings, run
 
 
 class ImportTest(InterchangeTest):
@@ -137,7 +137,7 @@ class ImportTest(InterchangeTest):
             (b"<tv><channel id=\"a.example\"><display-name>Das Erste</display-name></channel>"
              b"<channel id=\"b.example\"><display-name>Das Vierte</display-name></channel>\n" +
              good.encode() + good.replace("a.example", "b.example").encode() + b"</tv>\n",
-             "--rename a.example="),
+             '"a.example" and "b.example" as DAS'),
         ]
         for data, words in cases:
             self.put("bad.xml", data)
@@ -163,33 +163,31 @@ class ImportTest(InterchangeTest):
             self.assertIn(str(s.proc.pid), r.stderr.decode())
             self.assertEqual(self.read("SCHEDULE.DAT"), before)
 
-    def test_an_import_running_on_the_schedule_is_not_called_the_full_screen_program(self):
-        # The first import holds the lock while it waits for its listings
-        # from a FIFO; the second is refused, naming what holds it.
+    def test_an_import_waiting_for_its_listings_holds_no_lock(self):
+        # The first import reads its listings from a FIFO before it locks the
+        # schedule: while it waits for them, a second import adds the same
+        # showing, and the first then finds it there.
         self.put("listings.xml", listings([
             ("20261226120000 +0100", "20261226133000 +0100", "hbo.example.com", "New", "Movie")]))
         os.mkfifo(self.path("feed.xml"))
         first = subprocess.Popen([bin_path("reelregs"), "import", "feed.xml"], cwd=self.dir,
-                                 stderr=subprocess.PIPE)
+                                 stderr=subprocess.PIPE, env=faked_env())
         try:
-            # The lock is held on the directory: wait for the first import to
-            # hold it open, as its listings are opened only after the lock.
-            where = os.path.realpath(self.dir)
-            fds = "/proc/%d/fd" % first.pid
-            deadline = time.monotonic() + 10
-            while not any(os.path.realpath(os.path.join(fds, fd)) == where for fd in os.listdir(fds)):
-                self.assertLess(time.monotonic(), deadline, "the first import took no lock")
-                time.sleep(0.02)
-            time.sleep(0.2)
-            r = run(["import", "listings.xml"], self.dir)
-            self.assertEqual(r.returncode, 2, r.stderr)
-            self.assertEqual(r.stderr.decode(),
-                             "reelregs: SCHEDULE.DAT: in use by Reel Register (process %d); "
-                             "nothing imported\n" % first.pid)
+            # Opening the FIFO for writing waits until the first import has
+            # it open for reading.
+            with open(self.path("feed.xml"), "wb") as feed:
+                r = run(["import", "listings.xml"], self.dir)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stderr, b"reelregs: listings.xml: 1 record added\n")
+                feed.write(self.read("listings.xml"))
+            _, err = first.communicate(timeout=30)
         finally:
-            with open(self.path("feed.xml"), "wb") as f:
-                f.write(self.read("listings.xml"))
-            first.communicate(timeout=30)
+            if first.poll() is None:
+                first.kill()
+                first.wait()
+        self.assertEqual(first.returncode, 0, err)
+        self.assertEqual(err, b"reelregs: feed.xml: 0 records added; skipped: 1 duplicate\n")
+        self.assertEqual(self.read("SCHEDULE.DAT"), crlf([b"12261200pm130HBONew"]))
 
     def test_a_signal_in_the_middle_of_the_append_leaves_whole_lines(self):
         # The shim sends the signal when half of the first long write to a

@@ -39,9 +39,8 @@ class FixtureTest(InterchangeTest):
          "skipped: 2 not a movie"),
         ("bst-times.xml", UK_RENAMES + JUNE, UK_LINES, "skipped: 1 not a movie"),
         ("no-stop.xml", [],
-         [b"1224 515pm250YLETuntematon sotilas", b"1224 600pm210MTVJoulupukki ja noitarumpu",
-          b"12241000pm959YLEPieni suuri sankari"],
-         "skipped: 4 not a movie, 1 no playing time"),
+         [b"1224 515pm250YLETuntematon sotilas", b"1224 600pm210MTVJoulupukki ja noitarumpu"],
+         "skipped: 4 not a movie, 1 no playing time, 1 longer than 9:59"),
     ]
 
     def test_each_file_is_valid_xmltv_and_imports_as_grabbers_mean_it(self):
@@ -57,15 +56,16 @@ class FixtureTest(InterchangeTest):
 
     def test_without_a_stop_a_programme_lasts_as_tv_sort_fills_it_in(self):
         # tv_sort writes the stop of each programme as the next start on its
-        # channel; the import takes the same playing times, up to 9:59 (the
-        # night's film runs 13 hours by tv_sort's reckoning).
+        # channel; the import takes the same playing times (the night's film
+        # runs 13 hours by tv_sort's reckoning: longer than a record holds).
         r = tool(["tv_sort", "--output", self.path("sorted.xml"), fixture("no-stop.xml")], self.dir)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         ours = run(["import", "--dry-run", fixture("no-stop.xml")], self.dir)
         sorted_ = run(["import", "--dry-run", self.path("sorted.xml")], self.dir)
         self.assertEqual(sorted_.returncode, 0, sorted_.stderr)
-        self.assertEqual(ours.stdout.splitlines()[:2], sorted_.stdout.splitlines())
-        self.assertIn("2 no playing time", sorted_.stderr.decode())
+        self.assertEqual(ours.stdout, sorted_.stdout)
+        for r in (ours, sorted_):
+            self.assertIn("1 no playing time, 1 longer than 9:59", r.stderr.decode())
 
 
 class ChannelTest(InterchangeTest):
@@ -75,9 +75,8 @@ class ChannelTest(InterchangeTest):
     def test_a_clash_is_settled_by_renames_that_drop_no_channel(self):
         r = self.import_uk()
         self.assertEqual(r.returncode, 2, r.stderr)
-        self.assertIn('channels "bbc1.bbc.co.uk" and "bbc2.bbc.co.uk" both come out as channel BBC; '
-                      "settle it with --rename bbc1.bbc.co.uk=ABC --rename bbc2.bbc.co.uk=XYZ",
-                      r.stderr.decode())
+        self.assertIn('channels come out as the same channel: "bbc1.bbc.co.uk" and "bbc2.bbc.co.uk" as BBC; '
+                      "name them with --rename ID=ABC or in a --channels FILE", r.stderr.decode())
         self.put("channels.txt", b"# UK channels for the import\n\n"
                                  b"bbc1.bbc.co.uk   BB1\n"
                                  b"  bbc2.bbc.co.uk\tbb2\r\n"
