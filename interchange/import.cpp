@@ -420,7 +420,7 @@ class Planner : public XmltvHandler {
     if (!letters.empty()) {
       for (size_t i = 1; i < letters.size(); ++i) {
         for (size_t j = i + 1; j < letters.size(); ++j) {
-          const std::string name{letters[0], letters[i], letters[j]};
+          std::string name{letters[0], letters[i], letters[j]};
           if (is_free(name)) return name;
         }
       }
