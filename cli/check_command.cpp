@@ -63,7 +63,9 @@ int run(const Invocation& invocation, const Arguments&) {
             {"line", "repeats line " + std::to_string(first) + " exactly (a duplicate showing)"});
       }
     }
-    for (const model::LineProblem& p : found) report(number, p.field, p.text);
+    for (const model::LineProblem& p : found) {
+      report(number, p.field, p.note.empty() ? p.text : p.text + " (" + std::string(p.note) + ")");
+    }
   }
 
   const size_t lines = input.line_number();
@@ -97,9 +99,10 @@ int run(const Invocation& invocation, const Arguments&) {
 }  // namespace
 
 const CommandInfo check_command{
-    "check",
-    "every line the entry form could not have written, as FILE:LINE: field: problem",
-    {},
-    run};
+    .name = "check",
+    .summary = "every line the entry form could not have written, as FILE:LINE: field: problem",
+    .options = {},
+    .run = run,
+    .found = "problems found"};
 
 }  // namespace cli

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/common_options.h"
 #include "cli/output.h"
 #include "cli/schedule_input.h"
 #include "cli/showing_text.h"
@@ -71,14 +72,8 @@ bool same_day(const std::tm& a, const std::tm& b) {
   return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday;
 }
 
-constexpr Option kTuners{.long_name = "--tuners",
-                         .value_name = "N",
-                         .kind = Kind::value,
-                         .value = Value::number,
-                         .min = 1,
-                         .max = 1000000,
-                         .help = "a clash is more than N showings at once (default 1)"};
-constexpr const Option* kOptions[] = {&kTuners};
+// A clash is more than N showings at once.
+constexpr const Option* kOptions[] = {&kTunersOption};
 
 class Clashes {
  public:
@@ -212,12 +207,16 @@ class Clashes {
 };
 
 int run(const Invocation& invocation, const Arguments& args) {
-  return Clashes(args.number(kTuners).value_or(1)).run(invocation);
+  return Clashes(args.number(kTunersOption).value_or(1)).run(invocation);
 }
 
 }  // namespace
 
 const CommandInfo clashes_command{
-    "clashes", "showings that overlap in time, whatever their channels", kOptions, run};
+    .name = "clashes",
+    .summary = "showings that overlap in time, whatever their channels",
+    .options = kOptions,
+    .run = run,
+    .found = "clashes found"};
 
 }  // namespace cli

@@ -13,7 +13,7 @@ namespace cli {
 
 // Exit statuses of every subcommand.
 inline constexpr int kDone = 0;
-inline constexpr int kFound = 1;   // check found problems, clashes found clashes
+inline constexpr int kFound = 1;   // what each one found (CommandInfo::found)
 inline constexpr int kFailed = 2;  // a usage error or a file error
 
 // What every subcommand is given besides its own options.
@@ -36,6 +36,7 @@ struct UsageError {
 const Program& reelregs_program();
 
 extern const CommandInfo report_command;
+extern const CommandInfo list_command;
 extern const CommandInfo check_command;
 extern const CommandInfo clashes_command;
 extern const CommandInfo next_command;

@@ -18,6 +18,7 @@
 // from the table; the dispatcher (dispatch.cpp) gives every subcommand
 // -f/--file and --help and turns file errors into messages and status 2.
 #include "cli/command.h"
+#include "cli/common_options.h"
 #include "cli/export_command.h"
 #include "cli/import_command.h"
 #include "cli/plan_command.h"
@@ -27,26 +28,33 @@ namespace cli {
 
 // Their work is done by reelregs-interchange (interchange_program/interchange_program.h):
 // libical and expat load only when they run.
-const CommandInfo export_command{"export", exporting::kSummary, exporting::kOptions, nullptr,
-                                 kInterchangeProgram};
+const CommandInfo export_command{.name = "export",
+                                 .summary = exporting::kSummary,
+                                 .options = exporting::kOptions,
+                                 .program = kInterchangeProgram,
+                                 .found = "nothing to export"};
 const CommandInfo import_command{"import", importing::kSummary, importing::kOptions,
                                  nullptr,  kInterchangeProgram, /*changes_schedule=*/true};
 // Its work is done by reelregs-plan (plan_program/plan_program.h): the MIP solver
 // loads only when it runs. Without --apply it only reads the schedule, from
 // standard input too; --apply refuses that itself.
-const CommandInfo plan_command{"plan", planning::kSummary, planning::kOptions, nullptr,
-                               kPlanProgram};
+const CommandInfo plan_command{.name = "plan",
+                               .summary = planning::kSummary,
+                               .options = planning::kOptions,
+                               .program = kPlanProgram,
+                               .found = "titles left out"};
 
 namespace {
 
 constexpr const CommandInfo* kCommands[] = {
-    &report_command, &check_command,  &clashes_command, &next_command,
-    &export_command, &import_command, &plan_command,
+    &report_command, &list_command,   &check_command,  &clashes_command,
+    &next_command,   &export_command, &import_command, &plan_command,
 };
 
 constexpr Program kReelregs{
     .name = "reelregs",
     .commands = kCommands,
+    .options = kTopOptions,
     .bare_form = true,
     .about =
         "With no arguments, the full-screen program. With a subcommand, a tool on the "

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/common_options.h"
+#include "cli/date_argument.h"
 #include "cli/help.h"
 
 namespace cli {
@@ -11,7 +12,9 @@ namespace {
 
 // The options of the program before a subcommand, and of each subcommand
 // (the common ones, its own, --help).
-std::vector<const Option*> top_options() { return {&kFileOption, &kHelpOption, &kVersionOption}; }
+std::vector<const Option*> top_options(const Program& program) {
+  return {program.options.begin(), program.options.end()};
+}
 
 const Option* operand_of(const std::vector<const Option*>& options) {
   for (const Option* option : options) {
@@ -24,6 +27,14 @@ std::string subcommand_names(const Program& program) {
   std::string names;
   for (const CommandInfo* command : program.commands) names += std::string(command->name) + " ";
   return names + "help";
+}
+
+// The words a shell offers for the value of `option`, blank-separated: a
+// choice's choices, a date's names; none for anything else.
+std::string offered(const Option& option) {
+  if (option.value == Value::choice) return choices_text(option, " ");
+  if (option.value == Value::date) return std::string(kDateWords);
+  return {};
 }
 
 // Within single quotes of a shell: ' as '\''.
@@ -48,9 +59,9 @@ std::string bash_arms(const std::vector<const Option*>& options) {
     if (option->is_operand() || !option->takes_value()) continue;
     if (option->value == Value::file) {
       files += (files.empty() ? "" : "|") + spelled(*option, "|");
-    } else if (option->value == Value::choice) {
+    } else if (const std::string words = offered(*option); !words.empty()) {
       text += "        " + spelled(*option, "|") + ")\n          COMPREPLY=($(compgen -W " +
-              quoted(choices_text(*option, " ")) + " -- \"$cur\"))\n          return ;;\n";
+              quoted(words) + " -- \"$cur\"))\n          return ;;\n";
     } else {
       others += (others.empty() ? "" : "|") + spelled(*option, "|");
     }
@@ -88,8 +99,8 @@ std::string zsh_spec(const Option& option) {
     std::string message = zsh_escaped(value_label(option), true);
     if (option.value == Value::file) {
       action = ":" + message + ":_files";
-    } else if (option.value == Value::choice) {
-      action = ":" + message + ":(" + choices_text(option, " ") + ")";
+    } else if (const std::string words = offered(option); !words.empty()) {
+      action = ":" + message + ":(" + words + ")";
     } else {
       action = ":" + message + ": ";
     }
@@ -121,8 +132,8 @@ std::string fish_option(const std::string& program, const std::string& condition
   if (option.takes_value()) {
     if (option.value == Value::file) {
       line += " -r -F";
-    } else if (option.value == Value::choice) {
-      line += " -x -a " + quoted(choices_text(option, " "));
+    } else if (const std::string words = offered(option); !words.empty()) {
+      line += " -x -a " + quoted(words);
     } else {
       line += " -x";
     }
@@ -160,7 +171,7 @@ std::string bash_completion(const Program& program) {
       "    esac\n"
       "  done\n";
   text += "  COMPREPLY=()\n  case $sub in\n";
-  const std::vector<const Option*> top = top_options();
+  const std::vector<const Option*> top = top_options(program);
   text += "    '')\n      case $prev in\n" + bash_arms(top) + "      esac\n";
   text += "      if [[ $cur == -* ]]; then\n        COMPREPLY=($(compgen -W " +
           quoted(bash_words(top)) + " -- \"$cur\"))\n      else\n        COMPREPLY=($(compgen -W " +
@@ -199,7 +210,7 @@ std::string zsh_completion(const Program& program) {
   text += "  local -a subcommands\n  subcommands=(\n" + described + "  )\n";
   text += "  local curcontext=$curcontext state line\n  typeset -A opt_args\n";
   text += "  _arguments -C \\\n";
-  for (const Option* option : top_options()) text += "    " + zsh_spec(*option) + " \\\n";
+  for (const Option* option : top_options(program)) text += "    " + zsh_spec(*option) + " \\\n";
   text += "    '1:subcommand:->subcommand' \\\n    '*::argument:->argument'\n";
   text +=
       "  case $state in\n    subcommand)\n      _describe -t subcommands subcommand subcommands "
@@ -232,7 +243,7 @@ std::string fish_completion(const Program& program) {
   }
   text += "complete -c " + name + " -n " + quoted(before) +
           " -a help -d 'the usage and options of a subcommand'\n";
-  for (const Option* option : top_options()) text += fish_option(name, before, *option);
+  for (const Option* option : top_options(program)) text += fish_option(name, before, *option);
   for (const CommandInfo* command : program.commands) {
     const std::string in = "__fish_seen_subcommand_from " + std::string(command->name);
     const std::vector<const Option*> options = all_options(*command);

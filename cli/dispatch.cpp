@@ -5,6 +5,7 @@
 // error is "PROGRAM: FILE: message", status 2.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -48,22 +49,31 @@ std::string shown(const Option& option) {
   return std::string(option.is_operand() ? option.value_name : option.long_name);
 }
 
+// The problem with a number's value, or "" when it is fine: a word that is
+// no whole number is "not a number", one outside the range "out of range".
+std::string number_problem(const Option& option, std::string_view value) {
+  const bool negative = !value.empty() && value[0] == '-';
+  const std::string_view digits = negative ? value.substr(1) : value;
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return "not a number; it takes " + what_it_takes(option);
+  }
+  const std::string_view significant =
+      digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
+  const bool huge = significant.size() > 18;
+  const long magnitude = huge ? 0 : std::atol(std::string(significant).c_str());
+  const long n = negative ? -magnitude : magnitude;
+  if (huge || n < option.min || n > option.max)
+    return "out of range; it takes " + what_it_takes(option);
+  return "";
+}
+
 // The problem with `value` for `option`, or "" when it is fine.
 std::string problem(const Option& option, const std::string& value, long today) {
   switch (option.value) {
     case Value::none:
     case Value::text:
     case Value::file: return "";
-    case Value::number: {
-      if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) {
-        return "not a number; it takes " + what_it_takes(option);
-      }
-      const std::string digits = value.substr(std::min(value.find_first_not_of('0'), value.size()));
-      const long n = digits.size() > 18 ? option.max + 1 : std::atol(value.c_str());
-      if (n < option.min || n > option.max)
-        return "out of range; it takes " + what_it_takes(option);
-      return "";
-    }
+    case Value::number: return number_problem(option, value);
     case Value::choice:
       for (std::string_view choice : option.choices) {
         if (value == choice) return "";
@@ -161,75 +171,149 @@ constexpr Option kHelpOperand{.value_name = "SUBCOMMAND",
                               .value = Value::text,
                               .help = "the subcommand"};
 
-int dispatch(const Program& program, int argc, char** argv) {
-  CLI::App app("", std::string(program.name));
-  app.set_help_flag();  // the help is ours, and so are the errors
-  app.allow_extras();
-  const Option* const top_options[] = {&kFileOption, &kHelpOption, &kVersionOption};
-  const std::vector<Registered> top = register_options(app, top_options);
+// A subcommand registered with the parser.
+struct Sub {
+  const CommandInfo* command;
+  CLI::App* app;
+  std::vector<Registered> options;
+};
 
-  struct Sub {
-    const CommandInfo* command;
-    CLI::App* app;
-    std::vector<Registered> options;
-  };
+// Every table of a Program registered with CLI11: its own options, each
+// subcommand's, and `help [SUBCOMMAND]`.
+struct Parser {
+  explicit Parser(const Program& program) : app("", std::string(program.name)) {
+    app.set_help_flag();  // the help is ours, and so are the errors
+    app.allow_extras();
+    top = register_options(app, program.options);
+    for (const CommandInfo* command : program.commands) {
+      CLI::App* sub = app.add_subcommand(std::string(command->name));
+      sub->set_help_flag();
+      sub->allow_extras();
+      subs.push_back({command, sub, register_options(*sub, all_options(*command))});
+    }
+    help_app = app.add_subcommand("help");
+    help_app->set_help_flag();
+    help_app->allow_extras();
+    const Option* const help_options[] = {&kHelpOperand, &kHelpOption};
+    help = register_options(*help_app, help_options);
+  }
+
+  void parse(int argc, char** argv) {
+    try {
+      app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+      // Not reached with the registrations above; said as the parser words it.
+      std::string text = e.what();
+      if (!text.empty()) text[0] = ascii::to_lower(text[0]);
+      throw Refusal{text};
+    }
+    for (const Sub& sub : subs) {
+      if (sub.app->parsed()) chosen = &sub;
+    }
+  }
+
+  CLI::App app;
+  std::vector<Registered> top;
   std::vector<Sub> subs;
-  for (const CommandInfo* command : program.commands) {
-    CLI::App* sub = app.add_subcommand(std::string(command->name));
-    sub->set_help_flag();
-    sub->allow_extras();
-    subs.push_back({command, sub, register_options(*sub, all_options(*command))});
-  }
-  CLI::App* help_app = app.add_subcommand("help");
-  help_app->set_help_flag();
-  help_app->allow_extras();
-  const Option* const help_options[] = {&kHelpOperand};
-  const std::vector<Registered> help_operand = register_options(*help_app, help_options);
+  CLI::App* help_app = nullptr;
+  std::vector<Registered> help;
+  const Sub* chosen = nullptr;
+};
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    // Not reached with the registrations above; said as the parser words it.
-    std::string text = e.what();
-    if (!text.empty()) text[0] = ascii::to_lower(text[0]);
-    throw Refusal{text};
+// `help`, `help SUBCOMMAND`, `help help`, `help --help`.
+std::string help_text(const Program& program, const Parser& parser, long today) {
+  // `help report`: the parser takes the name for the subcommand itself.
+  if (parser.chosen != nullptr) return command_help(program, *parser.chosen->command);
+  Arguments args;
+  refuse_leftovers(parser.help_app->remaining(), nullptr);
+  take_values(parser.help, nullptr, today, args);
+  if (args.given(kHelpOption)) return help_help(program);
+  const auto name = args.text(kHelpOperand);
+  if (!name) return program_help(program);
+  if (*name == "help") return help_help(program);
+  const CommandInfo* command = find_command(program, *name);
+  if (command == nullptr) throw Refusal{"unknown subcommand '" + *name + "'"};
+  return command_help(program, *command);
+}
+
+// The help or the version asked for before a subcommand's work, if any;
+// a usage error before the subcommand is thrown.
+std::optional<std::string> asked_text(const Program& program, const Parser& parser, long today,
+                                      Arguments& top_args) {
+  // A first word that is no subcommand, said plainly.
+  for (const std::string& word : parser.app.remaining()) {
+    if (word.empty() || word[0] != '-') throw Refusal{"unknown subcommand '" + word + "'"};
   }
+  const Sub* chosen = parser.chosen;
+  // --help after a subcommand is its help, whatever else is wrong.
+  if (chosen != nullptr && chosen->options.back().parsed->count() > 0) {
+    return command_help(program, *chosen->command);
+  }
+  refuse_leftovers(parser.app.remaining(), nullptr);
+  take_values(parser.top, nullptr, today, top_args);
+  if (top_args.given(kHelpOption)) return program_help(program);
+  if (top_args.given(kVersionOption))
+    return std::string(program.name) + " " + reel::kVersion + "\n";
+  if (parser.help_app->parsed()) return help_text(program, parser, today);
+  return std::nullopt;
+}
+
+// The subcommand's invocation: the schedule named by -f after it, else
+// before it, else the default; whether it was named at all.
+Invocation invocation_for(const CommandInfo& command, const Arguments& args,
+                          const Arguments& top_args, bool& named) {
+  Invocation invocation;
+  if (auto file = args.text(kFileOption)) {
+    invocation.file = *file;
+  } else if (auto before = top_args.text(kFileOption)) {
+    invocation.file = *before;
+  }
+  named = args.given(kFileOption) || top_args.given(kFileOption);
+  invocation.file_name = invocation.file;
+  if (invocation.file == "-" && command.changes_schedule) {
+    throw Refusal{"-f -: " + std::string(command.name) +
+                      " adds to the schedule file; standard input is for the subcommands "
+                      "that only read it",
+                  &command};
+  }
+  return invocation;
+}
+
+// The subcommand's work. In a directory without a schedule, a subcommand
+// that reads the default one says how to start it.
+int run_command(const CommandInfo& command, Invocation& invocation, const Arguments& args,
+                bool named) {
+  std::optional<SpooledInput> spooled;
+  if (invocation.file == "-") {
+    spooled.emplace();
+    invocation.file = spooled->path();
+    invocation.file_name = kStandardInputName;
+  }
+  try {
+    return command.run(invocation, args);
+  } catch (const UsageError& e) {
+    throw Refusal{e.text, &command};
+  } catch (const FileError& e) {
+    if (named || e.name != invocation.file_name || ::access(invocation.file.c_str(), F_OK) == 0 ||
+        errno != ENOENT) {
+      throw;
+    }
+    throw FileError{"", "no " + invocation.file +
+                            " here yet: add a movie in reelregs, or reelregs import LISTINGS"};
+  }
+}
+
+int dispatch(const Program& program, int argc, char** argv) {
+  Parser parser(program);
+  parser.parse(argc, argv);
 
   const std::string date_text = platform::system_date();
   const model::CivilDate today = model::civil_date_of(date_text);
   const long today_day = model::days_from_civil(today);
 
-  // A first word that is no subcommand, said plainly.
-  for (const std::string& word : app.remaining()) {
-    if (word.empty() || word[0] != '-') throw Refusal{"unknown subcommand '" + word + "'"};
-  }
   Arguments top_args(today_day);
-  const Sub* chosen = nullptr;
-  for (const Sub& sub : subs) {
-    if (sub.app->parsed()) chosen = &sub;
-  }
-  // --help after a subcommand is its help, whatever else is wrong.
-  if (chosen != nullptr && chosen->options.back().parsed->count() > 0) {
-    return print(command_help(program, *chosen->command));
-  }
-  refuse_leftovers(app.remaining(), nullptr);
-  take_values(top, nullptr, today_day, top_args);
-  if (top_args.given(kHelpOption)) return print(program_help(program));
-  if (top_args.given(kVersionOption)) {
-    return print(std::string(program.name) + " " + reel::kVersion + "\n");
-  }
-  if (help_app->parsed()) {
-    // `help report`: the parser takes the name for the subcommand itself.
-    if (chosen != nullptr) return print(command_help(program, *chosen->command));
-    Arguments help_args;
-    refuse_leftovers(help_app->remaining(), nullptr);
-    take_values(help_operand, nullptr, today_day, help_args);
-    const auto name = help_args.text(kHelpOperand);
-    if (!name) return print(program_help(program));
-    const CommandInfo* command = find_command(program, *name);
-    if (command == nullptr) throw Refusal{"unknown subcommand '" + *name + "'"};
-    return print(command_help(program, *command));
-  }
+  if (const auto text = asked_text(program, parser, today_day, top_args)) return print(*text);
+  const Sub* chosen = parser.chosen;
   if (chosen == nullptr) {
     std::string names;
     for (const CommandInfo* command : program.commands) {
@@ -238,39 +322,17 @@ int dispatch(const Program& program, int argc, char** argv) {
     throw Refusal{"a subcommand is needed: " + names};
   }
 
-  refuse_leftovers(chosen->app->remaining(), chosen->command);
+  const CommandInfo& command = *chosen->command;
+  refuse_leftovers(chosen->app->remaining(), &command);
   Arguments args(today_day);
-  take_values(chosen->options, chosen->command, today_day, args);
-  Invocation invocation;
-  // -f after the subcommand, else before it, else the default.
-  if (auto file = args.text(kFileOption)) {
-    invocation.file = *file;
-  } else if (auto before = top_args.text(kFileOption)) {
-    invocation.file = *before;
-  }
-  invocation.file_name = invocation.file;
-  if (invocation.file == "-" && chosen->command->changes_schedule) {
-    throw Refusal{"-f -: " + std::string(chosen->command->name) +
-                      " adds to the schedule file; standard input is for the subcommands "
-                      "that only read it",
-                  chosen->command};
-  }
+  take_values(chosen->options, &command, today_day, args);
+  bool named = false;
+  Invocation invocation = invocation_for(command, args, top_args, named);
   invocation.date_text = date_text;
   invocation.today = today;
-  if (!chosen->command->program.empty()) {
-    run_helper(chosen->command->program, chosen->command->name, argv);
-  }
-  std::optional<SpooledInput> spooled;
-  if (invocation.file == "-") {
-    spooled.emplace();
-    invocation.file = spooled->path();
-    invocation.file_name = kStandardInputName;
-  }
-  try {
-    return chosen->command->run(invocation, args);
-  } catch (const UsageError& e) {
-    throw Refusal{e.text, chosen->command};
-  }
+  set_quiet(args.given(kQuietOption) || top_args.given(kQuietOption));
+  if (!command.program.empty()) run_helper(command.program, command.name, argv);
+  return run_command(command, invocation, args, named);
 }
 
 }  // namespace
@@ -293,7 +355,7 @@ int run_program(const Program& program, int argc, char** argv) {
         (e.command != nullptr ? " help " + std::string(e.command->name) : std::string(" --help")) +
         "' for more information");
   } catch (const FileError& e) {
-    message(e.name + ": " + e.text);
+    message(e.name.empty() ? e.text : e.name + ": " + e.text);
   } catch (const std::bad_alloc&) {
     message("out of memory");
   }

@@ -1,9 +1,11 @@
 #include "cli/help.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "charset/ascii.h"
 #include "cli/common_options.h"
+#include "cli/date_argument.h"
 
 namespace cli {
 
@@ -83,7 +85,23 @@ std::string option_row(const Option& option) {
   } else {
     names.resize(kHelpColumn, ' ');
   }
-  return fill(words_of(option.help), names, kHelpColumn);
+  std::string help(option.help);
+  if (option.value == Value::date) help += " (" + std::string(kDateForms) + ")";
+  return fill(words_of(help), names, kHelpColumn);
+}
+
+// "Exit status: 0 done; 1 check: problems found, ...; 2 ...", from what each
+// subcommand's 1 means.
+std::string exit_status(const Program& program) {
+  std::string ones;
+  for (const CommandInfo* command : program.commands) {
+    if (command->found.empty()) continue;
+    ones += std::string(ones.empty() ? "" : ", ") + std::string(command->name) + ": " +
+            std::string(command->found);
+  }
+  std::string text = "Exit status: 0 done; ";
+  if (!ones.empty()) text += "1 " + ones + "; ";
+  return text + "2 a usage error or a file error.";
 }
 
 std::string sentence(std::string_view text) {
@@ -136,7 +154,7 @@ std::string what_it_takes(const Option& option) {
       }
       return text;
     }
-    case Value::date: return "a date (YYYY-MM-DD, today or tomorrow)";
+    case Value::date: return "a date (" + std::string(kDateForms) + ")";
   }
   return {};
 }
@@ -174,23 +192,39 @@ std::string program_help(const Program& program) {
   }
 
   text += "\nOptions:\n";
-  Option file = kFileOption;
-  const std::string file_help = std::string(kFileOption.help) + ", before or after the subcommand";
-  file.help = file_help;
-  text += option_row(file);
-  Option help = kHelpOption;
-  const std::string help_help = "this text; after a subcommand, that subcommand's own options";
-  help.help = help_help;
-  text += option_row(help);
-  text += option_row(kVersionOption);
+  for (const Option* option : program.options) {
+    Option shown = *option;
+    std::string help(option->help);
+    if (option == &kHelpOption) {
+      help = "this text; after a subcommand, that subcommand's own options";
+    } else if (std::find(kCommonOptions.begin(), kCommonOptions.end(), option) !=
+               kCommonOptions.end()) {
+      help += ", before or after the subcommand";
+    }
+    shown.help = help;
+    text += option_row(shown);
+  }
   text += "\n" + fill(words_of("'" + name + " help SUBCOMMAND' or '" + name +
                                " SUBCOMMAND --help' shows the options of a subcommand."),
                       "", 0);
-  text +=
-      "\n" + fill(words_of("Exit status: 0 done (check: no problem, clashes: no clash); 1 check "
-                           "found problems or clashes found clashes; 2 a usage error or a file "
-                           "error."),
-                  "", 0);
+  text += "\n" + fill(words_of(exit_status(program)), "", 0);
+  return text;
+}
+
+std::string help_help(const Program& program) {
+  const std::string name(program.name);
+  std::string names;
+  for (const CommandInfo* command : program.commands) {
+    names += std::string(names.empty() ? "" : ", ") + std::string(command->name);
+  }
+  std::string text = "Usage: " + name + " help [SUBCOMMAND]\n";
+  text += "\n" + fill(words_of("The usage and options of SUBCOMMAND (" + names +
+                               "); without one, the usage of every form of " + name + "."),
+                      "", 0);
+  text += "\nOptions:\n";
+  Option operand{.value_name = "SUBCOMMAND", .help = "the subcommand"};
+  text += option_row(operand);
+  text += option_row(kHelpOption);
   return text;
 }
 

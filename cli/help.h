@@ -13,6 +13,8 @@ namespace cli {
 
 // `reelregs --help`: every usage line, the subcommands, the common options.
 std::string program_help(const Program& program);
+// `reelregs help help`, `reelregs help --help`: the usage of help itself.
+std::string help_help(const Program& program);
 // `reelregs SUBCOMMAND --help`: its usage line and all its options.
 std::string command_help(const Program& program, const CommandInfo& command);
 

@@ -3,7 +3,7 @@
 //   in 1h 25m  December  24  8:00pm to 10:15pm  HBO Night Harbor
 // for a prompt or a status bar. The times are those of model/showing_time.h,
 // as `clashes` takes them (TZ honoured); a line with no showing is left out
-// with a warning on stderr.
+// with a warning on stderr. With nothing to come it says so, status 1.
 #include <algorithm>
 #include <ctime>
 #include <string>
@@ -25,7 +25,7 @@ constexpr Option kCount{.long_name = "--count",
                         .kind = Kind::value,
                         .value = Value::number,
                         .min = 1,
-                        .max = 1000000,
+                        .max = 1000,
                         .help = "the next N showings (default 5)"};
 constexpr const Option* kOptions[] = {&kCount};
 
@@ -79,6 +79,10 @@ int run(const Invocation& invocation, const Arguments& args) {
     }
   }
   warnings.flush();
+  if (kept.empty()) {
+    message("nothing ahead in " + input.name());
+    return kFound;
+  }
   std::sort_heap(kept.begin(), kept.end());
 
   std::vector<std::string> left;
@@ -106,6 +110,10 @@ int run(const Invocation& invocation, const Arguments& args) {
 }  // namespace
 
 const CommandInfo next_command{
-    "next", "the next showings from now, each with the time until it starts", kOptions, run};
+    .name = "next",
+    .summary = "the next showings from now, each with the time until it starts",
+    .options = kOptions,
+    .run = run,
+    .found = "nothing ahead"};
 
 }  // namespace cli

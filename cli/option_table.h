@@ -44,7 +44,7 @@ enum class Value {
   file,    // a file name (completed with file names)
   number,  // a whole number from min to max
   choice,  // one of `choices` (completed with them)
-  date,    // YYYY-MM-DD, today or tomorrow (cli/date_argument.h)
+  date,    // YYYY-MM-DD, today, +N, ... (cli/date_argument.h); the help names the forms
 };
 
 struct Option {
@@ -81,6 +81,9 @@ struct CommandInfo {
   // Whether it writes the schedule: only the others read it from standard
   // input (`-f -`).
   bool changes_schedule = false;
+  // What its exit status 1 means, for the help ("problems found"); empty
+  // when it has none.
+  std::string_view found = {};
 };
 
 // A program made of subcommands: `reelregs` (commands.cpp), or any other
@@ -88,6 +91,9 @@ struct CommandInfo {
 struct Program {
   std::string_view name;  // "reelregs"
   std::span<const CommandInfo* const> commands;
+  // Its own options before any subcommand (reelregs' -f, --help, --version),
+  // or, for a program without subcommands (reelcmd), all it takes.
+  std::span<const Option* const> options;
   bool bare_form = false;  // the name alone is a form of its own
   std::string_view about;  // the paragraph of --help before the list
 };

@@ -25,8 +25,10 @@ void throw_file_error(const std::string& name, int err) {
   throw FileError{name, platform::system_words(std::error_code(err, std::generic_category()))};
 }
 
-Output::Output(int fd, std::string name)
-    : fd_(fd), name_(std::move(name)), terminal_(::isatty(fd) == 1) {
+Output::Output(int fd, std::string name) : Output(fd, std::move(name), ::isatty(fd) == 1) {}
+
+Output::Output(int fd, std::string name, bool terminal)
+    : fd_(fd), name_(std::move(name)), terminal_(terminal) {
   buffer_.reserve(kFlushAt * 2);
 }
 
@@ -76,7 +78,14 @@ void message(std::string_view text) {
                             ::isatty(STDERR_FILENO) == 1 ? charset::for_terminal(line) : line);
 }
 
+namespace {
+bool quiet = false;
+}  // namespace
+
+void set_quiet(bool on) { quiet = on; }
+
 void skip_warning(Output& warnings, const std::string& file, long line, std::string_view reason) {
+  if (quiet) return;
   warnings.write(file + ":" + std::to_string(line) + ": skipped: ");
   warnings.write_shown(reason);
   warnings.write("\n");

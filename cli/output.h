@@ -38,6 +38,8 @@ class Output final : public platform::Sink {
  public:
   // A failed write is a FileError on `name`.
   explicit Output(int fd, std::string name = "standard output");
+  // Written as to a terminal whatever `fd` is (a pipe to a pager on one).
+  Output(int fd, std::string name, bool terminal);
   ~Output();
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
@@ -61,6 +63,8 @@ class Output final : public platform::Sink {
 
 // A line of the schedule that a subcommand leaves out, on `warnings`
 // (standard error) in the form editors jump to: "FILE:LINE: skipped: REASON".
+// Nothing once warnings are off (-q, --quiet).
+void set_quiet(bool quiet);
 void skip_warning(Output& warnings, const std::string& file, long line, std::string_view reason);
 
 // A file a subcommand writes (-o FILE), crash-safely: a new file that

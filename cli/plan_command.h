@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "cli/common_options.h"
 #include "cli/option_table.h"
 
 namespace cli::planning {
@@ -12,13 +13,7 @@ namespace cli::planning {
 inline constexpr std::string_view kSummary =
     "which showing of each movie to record with N recorders";
 
-inline constexpr Option kTuners{.long_name = "--tuners",
-                                .value_name = "N",
-                                .kind = Kind::value,
-                                .value = Value::number,
-                                .min = 1,
-                                .max = 1000,
-                                .help = "N recorders, so N showings at once (default 1)"};
+inline constexpr const Option& kTuners = kTunersOption;
 inline constexpr Option kFrom{.long_name = "--from",
                               .value_name = "DATE",
                               .kind = Kind::value,

@@ -33,6 +33,9 @@ add_custom_target(reel_installed_docs ALL DEPENDS ${REEL_MAN_PAGES} ${CMAKE_BINA
 
 install(FILES ${REEL_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES REELREGS.SCR DESTINATION ${CMAKE_INSTALL_DATADIR}/reelregs)
+# What lintian reports and is no fault, each said why in the file.
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME reelregs)
 install(FILES README.md packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The README's detail on terminals and file safety, where its links lead.
@@ -50,9 +53,10 @@ set(CPACK_PACKAGE_DESCRIPTION
 terminal: each showing of a movie is typed into a form and kept as one line
 of a schedule file, which it purges, sorts, pages, edits and reports.
 
-Its command-line tools report, check and list clashes in the schedule, show
-the next showings, and export it to iCalendar and XMLTV or import XMLTV
-listings.")
+Its command-line tools report and check the schedule, list its showings
+day by day, list clashes, show the next showings, plan which showing of each
+movie to record with a given number of recorders, and export it to
+iCalendar and XMLTV or import XMLTV listings.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -146,6 +146,9 @@ interchange::ImportOptions import_options(const Invocation& invocation, const Ar
   const long today = model::days_from_civil(invocation.today);
   options.from_day = args.day(kFrom).value_or(today);
   options.to_day = args.day(kTo).value_or(today + 150);
+  if (!args.given(kFrom) && options.to_day < today) {
+    throw UsageError{"--to " + *args.text(kTo) + " is before today, where the import starts"};
+  }
   if (options.from_day > options.to_day) throw UsageError{"--from is after --to"};
   return options;
 }
@@ -239,7 +242,9 @@ std::string summary(const Listings& listings, const interchange::ImportResult& r
     text += "; skipped:";
     const char* separator = " ";
     for (const auto& [reason, count] : result.skipped) {
-      text += separator + std::to_string(count) + " " + reason;
+      // "3 duplicates"; a reason that is no noun ("not a movie") as it is.
+      const bool noun = reason == "duplicate" || reason == "bad start time";
+      text += separator + std::to_string(count) + " " + reason + (noun && count != 1 ? "s" : "");
       separator = ", ";
     }
   }

@@ -1,5 +1,7 @@
 #include "interchange_program/interchange_program.h"
 
+#include "cli/common_options.h"
+
 namespace cli {
 
 namespace {
@@ -9,6 +11,7 @@ constexpr const CommandInfo* kCommands[] = {&export_work, &import_work};
 constexpr Program kInterchange{
     .name = "reelregs",
     .commands = kCommands,
+    .options = kTopOptions,
     .about = "The export and import of reelregs; run by reelregs itself:",
 };
 

@@ -113,8 +113,10 @@ bool check_date_time(std::string_view line, std::vector<LineProblem>& problems,
     day = two_digit_field(take(line, column::kDay), "day", 1, 31, problems);
   if (month > 0 && day > longest_month(month)) {
     add(problems, "date",
-        std::to_string(day) + " " + month_table().month_name(month) +
-            " does not exist (the purge and the report take the line as it stands)");
+        std::to_string(day) + " " + month_table().month_name(month) + " does not exist");
+    problems.back().note =
+        "the purge and the report take the line as it stands; a report window, list, clashes, "
+        "next, plan and export leave it out";
   } else if (month > 0 && day > 0 && today && nearest_year(month, day, *today) == 0) {
     add(problems, "date",
         std::to_string(day) + " " + month_table().month_name(month) + " falls in no year next to " +

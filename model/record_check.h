@@ -25,6 +25,9 @@ struct LineProblem {
                            // "start minutes", "half of day", "length hours",
                            // "length minutes", "playing time", "channel", "title"
   std::string text;
+  // What the tools do with such a line, for `check` to say after the text;
+  // the tools that leave the line out say "skipped" and the text alone.
+  std::string_view note = {};
 
   // "field: text", as the tools print it.
   std::string describe() const;

@@ -1,5 +1,7 @@
 #include "plan_program/plan_program.h"
 
+#include "cli/common_options.h"
+
 namespace cli {
 
 namespace {
@@ -9,6 +11,7 @@ constexpr const CommandInfo* kCommands[] = {&plan_work};
 constexpr Program kPlan{
     .name = "reelregs",
     .commands = kCommands,
+    .options = kTopOptions,
     .about = "The recording plan of reelregs; run by reelregs itself:",
 };
 

@@ -38,7 +38,7 @@ class PrinterTest : public ::testing::Test {
   }
   void TearDown() override {
     setenv("PATH", old_path_.c_str(), 1);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
+    EXPECT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
   }
   void lp(const std::string& body, mode_t mode = 0755) {
     const std::string file = dir_ + "/lp";

@@ -82,8 +82,9 @@ TEST(RunCommand, PassesSlashCAndTheLineAsTwoArgumentsWithoutAShell) {
   FILE* in = std::fopen(out.c_str(), "r");
   ASSERT_NE(in, nullptr);
   char buf[256] = {};
-  std::fread(buf, 1, sizeof buf - 1, in);
+  const size_t got = std::fread(buf, 1, sizeof buf - 1, in);
   std::fclose(in);
+  EXPECT_GT(got, 0U);
   EXPECT_STREQ(buf, "/C|SORT <SCHEDULE.DAT >SCHEDULE.DAT; echo $HOME|");
   std::remove(out.c_str());
   std::remove(script.c_str());

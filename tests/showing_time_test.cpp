@@ -185,8 +185,7 @@ TEST(ShowingTime, BadDatesAndTimesGiveTheCheckWording) {
   };
   const Case cases[] = {
       {"1305 830pm159HBOT", "month: \"13\" is outside 1-12"},
-      {"0431 830pm159HBOT",
-       "date: 31 April does not exist (the purge and the report take the line as it stands)"},
+      {"0431 830pm159HBOT", "date: 31 April does not exist"},
       {"0229 830pm159HBOT", "date: 29 February falls in no year next to 2026"},
       {"0605 830xx159HBOT", "half of day: \"xx\" is not am or pm"},
       {"0605 830pm000HBOT", "playing time: 0:00 (the form refuses a showing of no length)"},

@@ -16,6 +16,10 @@ import unittest
 from harness import FAKETIME_LIB, SOURCE_DIR, bin_path, crlf, snapshot, start_at_main_menu
 
 HINT = "reelregs: try 'reelregs --help' for more information\n"
+NO_SCHEDULE = "reelregs: no SCHEDULE.DAT here yet: add a movie in reelregs, or reelregs import LISTINGS\n"
+# What check says the tools do with a date that does not exist.
+NONEXISTENT_DATE_NOTE = ("the purge and the report take the line as it stands; a report window, list, clashes, "
+                         "next, plan and export leave it out")
 
 
 def run(args, files=None, date="2026-12-24", tz="UTC", cwd=None, env=None, stdout=None):
@@ -96,7 +100,7 @@ class HelpTest(CliCase):
         options = page.split(".SH OPTIONS", 1)[1].split(".SH", 1)[0].replace("\\-", "-")
         helps = [text]
         subcommands = re.findall(r"^(?:Usage:)? +reelregs ([a-z]+) ", text, flags=re.M)
-        self.assertEqual(subcommands, ["report", "check", "clashes", "next", "export", "import", "plan", "help"])
+        self.assertEqual(subcommands, ["report", "list", "check", "clashes", "next", "export", "import", "plan", "help"])
         for name in subcommands[:-1]:
             sub = self.tool([name, "--help"])
             self.assertEqual(sub[0], 0)
@@ -110,7 +114,7 @@ class HelpTest(CliCase):
     def test_help_forms_print_the_subcommands_help_whatever_else_the_line_holds(self):
         export_help = self.tool(["export", "--help"])
         self.assertEqual(export_help[0], 0)
-        self.assertTrue(export_help[1].startswith(b"Usage: reelregs export [-f FILE] --format ics|xmltv"))
+        self.assertTrue(export_help[1].startswith(b"Usage: reelregs export [-f FILE] [-q] --format ics|xmltv"))
         # (arguments, the subcommand whose help it prints)
         cases = [
             (["help", "export"], "export"),
@@ -190,7 +194,7 @@ class HelpTest(CliCase):
             (["bogus"], "unknown subcommand 'bogus'", None),
             (["help", "bogus"], "unknown subcommand 'bogus'", None),
             (["-x"], "unknown option '-x'", None),
-            (["-f", "X.DAT"], "a subcommand is needed: report, check, clashes, next, export, import, plan", None),
+            (["-f", "X.DAT"], "a subcommand is needed: report, list, check, clashes, next, export, import, plan", None),
             (["-f"], "--file needs a value: a file name", None),
             (["check", "--bogus"], "check: unknown option '--bogus'", "check"),
             (["check", "extra"], "check: unexpected argument 'extra'", "check"),
@@ -199,13 +203,13 @@ class HelpTest(CliCase):
             (["report", "-o"], "--output needs a value: a file name", "report"),
             (["report", "-o", "R.TXT", "-o"], "--output needs a value: a file name", "report"),
             (["report", "--tuners", "2"], "report: unknown option '--tuners'", "report"),
-            (["clashes", "--tuners"], "--tuners needs a value: a number from 1 to 1000000", "clashes"),
+            (["clashes", "--tuners"], "--tuners needs a value: a number from 1 to 1000", "clashes"),
             (["clashes", "--tuners", "0"],
-             "--tuners 0: out of range; it takes a number from 1 to 1000000", "clashes"),
+             "--tuners 0: out of range; it takes a number from 1 to 1000", "clashes"),
             (["clashes", "--tuners", "two"],
-             "--tuners two: not a number; it takes a number from 1 to 1000000", "clashes"),
+             "--tuners two: not a number; it takes a number from 1 to 1000", "clashes"),
             (["clashes", "--tuners", "99999999999999999999"],
-             "--tuners 99999999999999999999: out of range; it takes a number from 1 to 1000000", "clashes"),
+             "--tuners 99999999999999999999: out of range; it takes a number from 1 to 1000", "clashes"),
             (["export"], "export needs --format: ics or xmltv", "export"),
             (["export", "--format", "pdf"], "--format pdf: not ics or xmltv", "export"),
             (["export", "--format"], "--format needs a value: ics or xmltv", "export"),
@@ -214,9 +218,9 @@ class HelpTest(CliCase):
             (["import", "--all=yes", "a.xml"], "--all takes no value", "import"),
             (["import", "--channel"], "--channel needs a value: ID[=ABC]", "import"),
             (["import", "--from", "2027-02-29", "a.xml"],
-             "--from 2027-02-29: not a date; it takes a date (YYYY-MM-DD, today or tomorrow)", "import"),
+             "--from 2027-02-29: not a date; it takes a date (YYYY-MM-DD, today, tomorrow, yesterday, +N or -N days)", "import"),
             (["import", "--to", "12/24/2026", "a.xml"],
-             "--to 12/24/2026: not a date; it takes a date (YYYY-MM-DD, today or tomorrow)", "import"),
+             "--to 12/24/2026: not a date; it takes a date (YYYY-MM-DD, today, tomorrow, yesterday, +N or -N days)", "import"),
             (["import", "--from", "tomorrow", "--to", "today", "a.xml"], "--from is after --to", "import"),
             (["import", "--channel", "=ABC", "a.xml"], "--channel =ABC: no channel id before '='", "import"),
         ]
@@ -229,8 +233,12 @@ class HelpTest(CliCase):
 
     def test_file_errors_name_the_file_in_the_systems_words(self):
         for args, err in [
-            (["check"], "reelregs: SCHEDULE.DAT: No such file or directory\n"),
-            (["report"], "reelregs: SCHEDULE.DAT: No such file or directory\n"),
+            (["check"], NO_SCHEDULE),
+            (["report"], NO_SCHEDULE),
+            (["next"], NO_SCHEDULE),
+            (["export", "--format", "ics"], NO_SCHEDULE),
+            (["plan"], NO_SCHEDULE),
+            (["-f", "SCHEDULE.DAT", "check"], "reelregs: SCHEDULE.DAT: No such file or directory\n"),
             (["clashes", "-f", "none/S.DAT"], "reelregs: none/S.DAT: No such file or directory\n"),
             (["check", "--file", "."], "reelregs: .: Is a directory\n"),
         ]:
@@ -588,10 +596,8 @@ class CheckTest(CliCase):
             (b"0605 830pm159HBOT\tab", "title: byte 0x09 at column 18 is outside 32-126"),
             (b"0605 830pm159HBOCaf\x82", "title: byte 0x82 at column 20 is outside 32-126"),
             (b"", "line: empty"),
-            (b"0431 830pm159HBOT",
-             "date: 31 April does not exist (the purge and the report take the line as it stands)"),
-            (b"0230 830pm159HBOT",
-             "date: 30 February does not exist (the purge and the report take the line as it stands)"),
+            (b"0431 830pm159HBOT", "date: 31 April does not exist (%s)" % NONEXISTENT_DATE_NOTE),
+            (b"0230 830pm159HBOT", "date: 30 February does not exist (%s)" % NONEXISTENT_DATE_NOTE),
         ]
         good = b"0101 100am100HBOFirst"
         for line, problem in cases:
@@ -765,7 +771,7 @@ class ClashesTest(CliCase):
             'SCHEDULE.DAT:2: skipped: month: "13" is outside 1-12',
             "SCHEDULE.DAT:3: skipped: date: 29 February falls in no year next to 2026",
             "SCHEDULE.DAT:4: skipped: line: empty",
-            "SCHEDULE.DAT:5: skipped: date: 31 April does not exist (the purge and the report take the line as it stands)",
+            "SCHEDULE.DAT:5: skipped: date: 31 April does not exist",
             "SCHEDULE.DAT:6: skipped: playing time: 0:00 (the form refuses a showing of no length)",
             "reelregs: SCHEDULE.DAT: 1 clash among 2 showings, 5 lines skipped"])
         self.assertEqual(out.decode(), "December 24 2026 9:00pm to 10:00pm\n"
@@ -851,8 +857,10 @@ class WindowTest(CliCase):
                          else {"FAKETIME": "@" + now})
                 status, out, err = self.tool(["-f", "S.DAT", "next", *args], {"S.DAT": crlf(lines)}, tz=tz,
                                              env=clock)
-                self.assertEqual((status, out.decode()), (0, expected))
-                self.assertEqual(err, 'S.DAT:3: skipped: month: "13" is outside 1-12\n' if len(lines) > 2 and lines is WINDOW_LINES else "")
+                # Nothing to come is said, status 1.
+                self.assertEqual((status, out.decode()), (0 if expected else 1, expected))
+                self.assertEqual(err, ('S.DAT:3: skipped: month: "13" is outside 1-12\n' if lines is WINDOW_LINES else "")
+                                 + ("" if expected else "reelregs: nothing ahead in S.DAT\n"))
 
 
 if __name__ == "__main__":

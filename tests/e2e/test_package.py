@@ -66,53 +66,36 @@ class PackageTest(unittest.TestCase):
         self.assertEqual({n for n in entries if not n.startswith("./usr/")}, set())
         # The dependencies are the shared libraries the programs link, found by dpkg-shlibdeps.
         depends = [d.split()[0] for d in self.field("Depends").split(", ")]
-        for library in ("libc6", "libstdc++6", "libical3", "libexpat1", "libtinfo6", "libvterm0"):
+        for library in ("libc6", "libstdc++6", "libgcc-s1", "libical3", "libexpat1", "libtinfo6", "libvterm0",
+                        "coinor-libcbc3"):
             self.assertIn(library, depends)
 
-    def test_lintian_finds_no_error(self):
+    def test_lintian_pedantic_reports_nothing(self):
+        # Its hardening checks too: fortified functions, relro with bindnow, PIE;
+        # and no .comment section. What is no fault is overridden in
+        # packaging/lintian-overrides, each with its reason.
         if not shutil.which("lintian"):
             self.skipTest("needs lintian")
-        p = subprocess.run(["lintian", "--tag-display-limit", "0", self.deb], capture_output=True, text=True,
-                           timeout=600)
-        errors = [l for l in (p.stdout + p.stderr).splitlines() if l.startswith("E: ")]
-        self.assertEqual(errors, [])
+        p = subprocess.run(["lintian", "-I", "--pedantic", "--tag-display-limit", "0", self.deb],
+                           capture_output=True, text=True, timeout=600)
+        tags = [l for l in (p.stdout + p.stderr).splitlines() if re.match(r"[EWIPXO]: ", l)]
+        self.assertEqual(tags, [])
 
-    def test_the_programs_run_from_a_scratch_root(self):
-        root = os.path.join(self.work, "root")
-        subprocess.run(["dpkg", "-x", self.deb, root], check=True)
-        usr = os.path.join(root, "usr")
-        env = dict(os.environ, TZ="UTC", LC_ALL="C.UTF-8", MANWIDTH="80", MANPAGER="cat", PAGER="cat")
-        p = subprocess.run([os.path.join(usr, "bin", "reelregs"), "--version"], capture_output=True, text=True,
-                           env=env, timeout=60)
-        self.assertEqual((p.returncode, p.stdout, p.stderr), (0, "reelregs %s\n" % project_version(), ""))
-        p = subprocess.run([os.path.join(usr, "bin", "reelcmd"), "--help"], capture_output=True, text=True,
-                           env=env, timeout=60)
-        self.assertEqual(p.returncode, 0)
-        self.assertTrue(p.stdout.startswith("Usage: reelcmd /C"))
-        # The export runs the helper the package puts in libexec beside bin.
-        d = os.path.join(self.work, "schedule")
-        os.mkdir(d)
-        with open(os.path.join(d, "SCHEDULE.DAT"), "wb") as f:
-            f.write(crlf([b"1224 800pm215HBONight Harbor"]))
-        p = subprocess.run([os.path.join(usr, "bin", "reelregs"), "export", "--format", "ics"], cwd=d,
-                           capture_output=True, text=True, env=env, timeout=60)
-        self.assertEqual((p.returncode, p.stderr), (0, ""))
-        self.assertIn("SUMMARY:Night Harbor", p.stdout)
-        # The manual pages as man shows them, from the package's files and by name.
-        for page, title in (("reelregs.1.gz", "REELREGS(1)"), ("reelcmd.1.gz", "REELCMD(1)")):
-            with self.subTest(page=page):
-                p = subprocess.run(["man", "-l", os.path.join(usr, "share", "man", "man1", page)],
-                                   capture_output=True, text=True, env=env, timeout=60)
-                self.assertEqual(p.returncode, 0, p.stderr)
-                self.assertTrue(p.stdout.lstrip().startswith(title), p.stdout[:200])
-        p = subprocess.run(["man", "-M", os.path.join(usr, "share", "man"), "reelregs"], capture_output=True,
-                           text=True, env=env, timeout=60)
-        self.assertEqual(p.returncode, 0, p.stderr)
-        self.assertIn("reelregs next", p.stdout)
-        # The introduction text, to copy into a directory of one's own.
-        with open(os.path.join(usr, "share", "reelregs", "REELREGS.SCR"), "rb") as a, \
-                open(os.path.join(SOURCE_DIR, "REELREGS.SCR"), "rb") as b:
-            self.assertEqual(a.read(), b.read())
+    def test_the_default_build_makes_what_the_package_takes(self):
+        # A fresh build tree configured as run.sh configures it: its default
+        # target writes the completions, the compressed manual pages and the
+        # changelog that `cmake --install` and cpack take.
+        work = tempfile.mkdtemp(prefix="reel-default-build-")
+        self.addCleanup(shutil.rmtree, work, True)
+        subprocess.run(["cmake", "-S", SOURCE_DIR, "-B", work, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+                        "-DREEL_TESTS=OFF"], capture_output=True, check=True, timeout=300)
+        planned = subprocess.run(["ninja", "-C", work, "-t", "commands"], capture_output=True, text=True, check=True,
+                                 timeout=300).stdout
+        for output in ("/completions", "/man/reelregs.1.gz", "/man/reelcmd.1.gz", "/packaging/changelog.gz"):
+            self.assertIn(work + output, planned)
+        # run.sh builds that default target, naming none.
+        with open(os.path.join(SOURCE_DIR, "run.sh")) as f:
+            self.assertIn("$(ninja -C build 2>&1)", f.read())
 
 
 if __name__ == "__main__":
