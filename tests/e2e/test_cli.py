@@ -213,7 +213,7 @@ class HelpTest(CliCase):
             (["export"], "export needs --format: ics or xmltv", "export"),
             (["export", "--format", "pdf"], "--format pdf: not ics or xmltv", "export"),
             (["export", "--format"], "--format needs a value: ics or xmltv", "export"),
-            (["import"], "import needs LISTINGS.xml: the XMLTV listings file", "import"),
+            (["import"], "import needs LISTINGS.xml: the XMLTV listings file (plain, gzip or xz; - for stdin)", "import"),
             (["import", "a.xml", "b.xml"], "import: unexpected argument 'b.xml'", "import"),
             (["import", "--all=yes", "a.xml"], "--all takes no value", "import"),
             (["import", "--channel"], "--channel needs a value: ID[=ABC]", "import"),

@@ -29,7 +29,10 @@ CASES = [
     ("reelregs import --dry-run list", {"listings.xml"}),
     ("reelregs import --ch", {"--channel", "--channels"}),
     ("reelregs clashes --t", {"--tuners"}),
-    ("reelregs report --", {"--file", "--output", "--from", "--to", "--help"}),
+    ("reelregs report --", {"--file", "--quiet", "--output", "--from", "--to", "--help"}),
+    ("reelregs list --from ", {"today", "tomorrow", "yesterday"}),
+    ("reelregs import --to t", {"today", "tomorrow"}),
+    ("reelregs plan --from y", {"yesterday"}),
 ]
 
 # What the zsh in a pseudo-terminal runs before it is asked: every match that
