@@ -27,12 +27,7 @@ void on_ending_signal(int sig) {
 }  // namespace
 
 void install_signal_handlers() {
-  for (int sig : platform::kEndingSignals) {
-    struct sigaction old {};
-    ::sigaction(sig, nullptr, &old);
-    // A signal the caller chose to ignore stays ignored.
-    if (old.sa_handler != SIG_IGN) platform::set_handler(sig, on_ending_signal);
-  }
+  platform::handle_ending_signals(on_ending_signal);
   ::signal(SIGPIPE, SIG_IGN);
 }
 

@@ -17,6 +17,14 @@ void set_handler(int sig, void (*handler)(int), int flags, struct sigaction* old
   ::sigaction(sig, &sa, old);
 }
 
+void handle_ending_signals(void (*handler)(int)) {
+  for (int sig : kEndingSignals) {
+    struct sigaction old {};
+    ::sigaction(sig, nullptr, &old);
+    if (old.sa_handler != SIG_IGN) set_handler(sig, handler);
+  }
+}
+
 EndingSignalsBlocked::EndingSignalsBlocked() {
   const sigset_t set = ending_signal_set();
   ::pthread_sigmask(SIG_BLOCK, &set, &old_);

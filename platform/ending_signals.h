@@ -17,6 +17,10 @@ sigset_t ending_signal_set();
 // says so; the previous action goes to *old when given.
 void set_handler(int sig, void (*handler)(int), int flags = 0, struct sigaction* old = nullptr);
 
+// Installs `handler` (as set_handler does) for each of kEndingSignals that
+// is not ignored: a signal the caller chose to ignore (nohup) stays ignored.
+void handle_ending_signals(void (*handler)(int));
+
 // Holds the ending signals back in the calling thread while it lives, for a
 // scope that records something their handlers read. Started inside it, a
 // thread inherits the mask: the stages of a reelcmd pipe are started so,

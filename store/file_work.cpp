@@ -42,13 +42,6 @@ void on_ending_signal(int sig) {
 
 }  // namespace
 
-void defer_ending_signals() {
-  for (int sig : platform::kEndingSignals) {
-    struct sigaction old {};
-    ::sigaction(sig, nullptr, &old);
-    // An ignored signal (nohup) stays ignored.
-    if (old.sa_handler != SIG_IGN) platform::set_handler(sig, on_ending_signal);
-  }
-}
+void defer_ending_signals() { platform::handle_ending_signals(on_ending_signal); }
 
 }  // namespace store
