@@ -177,8 +177,8 @@ class Planner : public XmltvHandler {
     channels_[index].used = true;
     Candidate& c = candidates_.emplace_back();
     c.channel = static_cast<uint32_t>(index);
-    c.month = static_cast<uint8_t>(local.month);
-    c.day = static_cast<uint8_t>(local.day);
+    c.month = static_cast<uint8_t>(local.date.month);
+    c.day = static_cast<uint8_t>(local.date.day);
     c.hour = static_cast<uint8_t>(local.hour);
     c.minute = static_cast<uint8_t>(local.minute);
     c.minutes = static_cast<uint16_t>(minutes);
@@ -226,8 +226,8 @@ class Planner : public XmltvHandler {
     for (const Candidate& c : candidates_) {
       if (c.dropped) continue;
       LocalTime start;
-      start.month = c.month;
-      start.day = c.day;
+      start.date.month = c.month;
+      start.date.day = c.day;
       start.hour = c.hour;
       start.minute = c.minute;
       line.clear();

@@ -1,7 +1,5 @@
 #include "interchange/local_time.h"
 
-#include "model/calendar.h"
-
 namespace interchange {
 
 namespace {
@@ -15,9 +13,7 @@ LocalTime civil_of(long long seconds) {
   const long long in_day = seconds - days * 86400;
   const model::CivilDate date = model::civil_from_days(static_cast<long>(days));
   LocalTime local;
-  local.year = date.year;
-  local.month = date.month;
-  local.day = date.day;
+  local.date = date;
   local.hour = static_cast<int>(in_day / 3600);
   local.minute = static_cast<int>(in_day / 60 % 60);
   local.days = static_cast<long>(days);
@@ -26,12 +22,10 @@ LocalTime civil_of(long long seconds) {
 
 LocalTime from_tm(const struct tm& local) {
   LocalTime l;
-  l.year = local.tm_year + 1900;
-  l.month = local.tm_mon + 1;
-  l.day = local.tm_mday;
+  l.date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
   l.hour = local.tm_hour;
   l.minute = local.tm_min;
-  l.days = model::days_from_civil(model::CivilDate{l.year, l.month, l.day});
+  l.days = model::days_from_civil(l.date);
   return l;
 }
 
@@ -39,8 +33,8 @@ LocalTime from_tm(const struct tm& local) {
 bool is_plain(const struct tm& local, time_t t, long offset) {
   const LocalTime sum = civil_of(static_cast<long long>(t) + offset);
   const long long in_minute = floor_div(static_cast<long long>(t) + offset, 60) * 60;
-  return local.tm_year + 1900 == sum.year && local.tm_mon + 1 == sum.month &&
-         local.tm_mday == sum.day && local.tm_hour == sum.hour && local.tm_min == sum.minute &&
+  return local.tm_year + 1900 == sum.date.year && local.tm_mon + 1 == sum.date.month &&
+         local.tm_mday == sum.date.day && local.tm_hour == sum.hour && local.tm_min == sum.minute &&
          local.tm_sec == static_cast<long long>(t) + offset - in_minute;
 }
 

@@ -8,12 +8,12 @@
 #include <climits>
 #include <ctime>
 
+#include "model/calendar.h"
+
 namespace interchange {
 
 struct LocalTime {
-  int year = 0;
-  int month = 0;   // 1-12
-  int day = 0;     // 1-31
+  model::CivilDate date;
   int hour = 0;    // 0-23
   int minute = 0;  // 0-59
   long days = 0;   // the local date as days since 1970-01-01

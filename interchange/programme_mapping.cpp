@@ -22,8 +22,8 @@ std::string language_of(const char* lang) {
 model::RecordValues record_values(const LocalTime& local, int minutes, std::string_view channel,
                                   std::string_view title) {
   model::RecordValues v;
-  v.month = local.month;
-  v.day = local.day;
+  v.month = local.date.month;
+  v.day = local.date.day;
   v.start_hour = local.hour % 12 == 0 ? 12 : local.hour % 12;
   v.start_minutes = local.minute;
   v.half = local.hour < 12 ? "am" : "pm";

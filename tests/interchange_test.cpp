@@ -401,7 +401,7 @@ TEST(LocalClock, ShowsEveryInstantAsLocaltimeDoes) {
       const LocalTime got = clock.at(t);
       const long days = model::days_from_civil(model::CivilDate{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday});
       ++checked;
-      if (got.year != tm.tm_year + 1900 || got.month != tm.tm_mon + 1 || got.day != tm.tm_mday ||
+      if (got.date.year != tm.tm_year + 1900 || got.date.month != tm.tm_mon + 1 || got.date.day != tm.tm_mday ||
           got.hour != tm.tm_hour || got.minute != tm.tm_min || got.days != days) {
         if (++wrong <= 3) ADD_FAILURE() << zone << ": instant " << t << " shown wrong";
       }
