@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "charset/cp437.h"
+#include "interchange/text.h"
 
 namespace interchange {
 
@@ -52,11 +53,6 @@ icaltimetype utc_time(time_t t) {
 [[noreturn]] void fail(const char* what) {
   throw std::runtime_error(std::string("iCalendar: ") + what + ": " +
                            icalerror_strerror(icalerrno));
-}
-
-std::string trimmed(std::string_view channel) {
-  while (!channel.empty() && channel.back() == ' ') channel.remove_suffix(1);
-  return cp437::text_to_utf8(channel);
 }
 
 }  // namespace
@@ -147,7 +143,7 @@ void IcsWriter::event(const std::string& uid, std::string_view record_channel,
                       std::string_view title, time_t start, time_t end, int minutes) {
   if (!begun_) begin();
   Event& e = *event_;
-  const std::string channel = trimmed(record_channel);
+  const std::string channel = cp437::text_to_utf8(trim_blanks(record_channel));
   icalproperty_set_uid(e.uid, uid.c_str());
   icalproperty_set_dtstart(e.dtstart, utc_time(start));
   icalproperty_set_dtend(e.dtend, utc_time(end));

@@ -116,6 +116,12 @@ const char* plain_form(char32_t cp) {
 
 }  // namespace
 
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
 std::string_view trim(std::string_view text) {
   // Most texts begin and end with a printable ASCII character: nothing to do.
   auto printable = [](char c) { return c > ' ' && c < 0x7F; };

@@ -16,6 +16,10 @@ void append_xml_escaped(std::string& out, std::string_view text);
 // spaces and byte-order marks.
 std::string_view trim(std::string_view text);
 
+// ASCII text without the blanks at either end: a record's channel as the
+// exports name it.
+std::string_view trim_blanks(std::string_view text);
+
 // UTF-8 text as printable ASCII 32-126: plain ASCII stays, a letter with an
 // accent becomes the letter (é to e, ß to ss), typographic quotes and dashes
 // their ASCII forms, every Unicode space a blank, zero-width spaces nothing;

@@ -6,14 +6,6 @@
 
 namespace interchange {
 
-namespace {
-std::string_view trimmed_channel(std::string_view channel) {
-  while (!channel.empty() && channel.back() == ' ') channel.remove_suffix(1);
-  while (!channel.empty() && channel.front() == ' ') channel.remove_prefix(1);
-  return channel;
-}
-}  // namespace
-
 XmltvWriter::XmltvWriter(platform::Sink& out) : out_(out) {
   out_.write_line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
   out_.write_line("<!DOCTYPE tv SYSTEM \"xmltv.dtd\">");
@@ -26,7 +18,7 @@ void XmltvWriter::channel(std::string_view record_channel) {
   text_ += "\">";
   out_.write_line(text_);
   text_ = "    <display-name>";
-  append_xml_escaped(text_, cp437::text_to_utf8(trimmed_channel(record_channel)));
+  append_xml_escaped(text_, cp437::text_to_utf8(trim_blanks(record_channel)));
   text_ += "</display-name>";
   out_.write_line(text_);
   out_.write_line("  </channel>");
