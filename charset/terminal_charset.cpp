@@ -81,6 +81,8 @@ bool names_utf8(std::string_view codeset) {
   return plain == "UTF8";
 }
 
+namespace {
+
 // Whether one byte is a whole character of the codeset converted from.
 bool whole_character(iconv_t cd, uint8_t byte) {
   char in[1] = {static_cast<char>(byte)};
@@ -93,6 +95,8 @@ bool whole_character(iconv_t cd, uint8_t byte) {
   return ::iconv(cd, &inp, &inleft, &outp, &outleft) != static_cast<size_t>(-1) && inleft == 0 &&
          outp != outbuf;
 }
+
+}  // namespace
 
 TerminalCharset::TerminalCharset() {
   for (int b = 32; b < 127; ++b) alone_[b] = true;
@@ -124,7 +128,7 @@ TerminalCharset::TerminalCharset(std::string_view codeset) : TerminalCharset() {
       g = Glyph{"?", Form::kText};
     }
   }
-  if (cd != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd);
+  if (cd != reinterpret_cast<iconv_t>(-1)) to_codeset_ = cd;
   iconv_t back = ::iconv_open("UTF-8", codeset_.c_str());
   if (back != reinterpret_cast<iconv_t>(-1)) {
     for (int b = 0xA0; b < 256; ++b) alone_[b] = whole_character(back, static_cast<uint8_t>(b));
@@ -139,12 +143,15 @@ std::string TerminalCharset::other_glyph(char32_t cp) const {
     return bytes;
   }
   if (ascii::is_printable(cp)) return std::string(1, static_cast<char>(cp));
-  iconv_t cd = ::iconv_open(codeset_.c_str(), "UTF-8");
-  if (cd != reinterpret_cast<iconv_t>(-1)) {
-    bytes = in_codeset(cd, cp);
-    ::iconv_close(cd);
+  if (to_codeset_ != nullptr) {
+    const std::lock_guard<std::mutex> one_at_a_time(converting_);
+    bytes = in_codeset(static_cast<iconv_t>(to_codeset_), cp);
   }
   return bytes.empty() ? "?" : bytes;
+}
+
+TerminalCharset::~TerminalCharset() {
+  if (to_codeset_ != nullptr) ::iconv_close(static_cast<iconv_t>(to_codeset_));
 }
 
 const TerminalCharset& TerminalCharset::from_locale() {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,10 @@ class TerminalCharset {
   // The codeset as nl_langinfo(CODESET) names it ("ISO-8859-1",
   // "ANSI_X3.4-1968"); "UTF-8" (any spelling) is the UTF-8 form.
   explicit TerminalCharset(std::string_view codeset);
+  ~TerminalCharset();
+  // It holds its converter into the codeset.
+  TerminalCharset(const TerminalCharset&) = delete;
+  TerminalCharset& operator=(const TerminalCharset&) = delete;
 
   // The codeset of the environment's locale: setlocale(LC_CTYPE, "") then
   // nl_langinfo(CODESET); read once.
@@ -47,7 +52,8 @@ class TerminalCharset {
   // single-byte codeset other than UTF-8 the bytes 160-255 it defines.
   bool shows_alone(uint8_t byte) const { return alone_[byte]; }
   // A character that is not in the code page, for one cell: as UTF-8, else
-  // as the codeset has it, else "?".
+  // as the codeset has it, else "?". The converter into the codeset is
+  // opened once, with the charset, and used by one call at a time.
   std::string other_glyph(char32_t cp) const;
 
  private:
@@ -55,6 +61,8 @@ class TerminalCharset {
   std::string codeset_ = "UTF-8";
   std::array<Glyph, 256> glyphs_;
   std::array<bool, 256> alone_{};
+  void* to_codeset_ = nullptr;  // iconv_t from UTF-8; null when there is none
+  mutable std::mutex converting_;
 };
 
 // Appends glyphs for one batch of output, switching the terminal's G0 set
