@@ -22,6 +22,12 @@ TEST(CodesetStream, TheLocalesBytesBecomeUtf8AndControlsStay) {
             controls +
                 "caf\xc3\xa9 \xef\xbf\xbd"
                 "6n");
+  // A C1 control whose UTF-8 lands on a 4 KiB boundary of the conversion.
+  for (size_t at : {4094u, 4095u, 4096u}) {
+    EXPECT_EQ(convert("ISO-8859-1", {std::string(at, 'a') + "\x85z"}),
+              std::string(at, 'a') + "\xef\xbf\xbdz")
+        << at;
+  }
   // ASCII: a byte above 127 is no character.
   EXPECT_EQ(convert("ANSI_X3.4-1968", {"a\xe9z"}), "a\xef\xbf\xbdz");
   // UTF-8 passes as it is, for the emulator to check.
