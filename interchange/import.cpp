@@ -151,7 +151,8 @@ class Planner : public XmltvHandler {
     const LocalTime local = clock_.at(*start);
     if (local.days < options_.from_day || local.days > options_.to_day) return skip(kOutsideDates);
     // A line keeps no year: its date is read in the year nearest to today.
-    if (model::nearest_year(local.month, local.day, today_) != local.year) return skip(kFarAway);
+    if (model::nearest_year(local.date.month, local.date.day, today_) != local.date.year)
+      return skip(kFarAway);
     // Nor the zone's offset: a start the clocks show twice is read as the
     // first.
     if (clock_.repeats(*start)) return skip(kRepeatedHour);
@@ -440,10 +441,7 @@ class Planner : public XmltvHandler {
     return "?";  // 46,656 channels taken
   }
 
-  static model::CivilDate today_of(time_t now) {
-    const LocalTime local = local_time_of(now);
-    return model::CivilDate{local.year, local.month, local.day};
-  }
+  static model::CivilDate today_of(time_t now) { return local_time_of(now).date; }
 
   const ImportOptions& options_;
   const MovieWords movie_words_;
