@@ -863,5 +863,194 @@ class WindowTest(CliCase):
                                  + ("" if expected else "reelregs: nothing ahead in S.DAT\n"))
 
 
+class Contains(str):
+    """An expected output that must hold this text, not be it."""
+
+
+AGENDA = [
+    b"1224 800pm215HBONight Harbor",
+    b"1225 930pm100MAXThe Long Road",
+    b"0231 900pm100SHONo Such Day",
+    b"1224 900am100TMCCaf\x82 Morning",
+    b"1223 900pm100HBOYesterday",
+]
+TODAY_AND_AFTER = ("Thursday December 24 2026\n"
+                   "   9:00am to 10:00am  TMC Caf\u00e9 Morning\n"
+                   "   8:00pm to 10:15pm  HBO Night Harbor\n"
+                   "\n"
+                   "Friday December 25 2026\n"
+                   "   9:30pm to 10:30pm  MAX The Long Road\n")
+YESTERDAY_AND_TODAY = ("Wednesday December 23 2026\n"
+                       "   9:00pm to 10:00pm  HBO Yesterday\n"
+                       "\n"
+                       "Thursday December 24 2026\n"
+                       "   9:00am to 10:00am  TMC Caf\u00e9 Morning\n"
+                       "   8:00pm to 10:15pm  HBO Night Harbor\n")
+TOMORROW = "Friday December 25 2026\n   9:30pm to 10:30pm  MAX The Long Road\n"
+NO_SUCH_DAY = "SCHEDULE.DAT:3: skipped: date: 31 February does not exist\n"
+DATE_FORMS = "YYYY-MM-DD, today, tomorrow, yesterday, +N or -N days"
+HELP_HELP = ("Usage: reelregs help [SUBCOMMAND]\n\n"
+             "The usage and options of SUBCOMMAND (report, list, check, clashes, next, export,\n"
+             "import, plan); without one, the usage of every form of reelregs.\n\n"
+             "Options:\n"
+             "  SUBCOMMAND          the subcommand\n"
+             "  -h, --help          this text\n")
+
+
+def usage(text, command):
+    return "reelregs: %s\nreelregs: try 'reelregs help %s' for more information\n" % (text, command)
+
+
+class CommandLineTest(CliCase):
+    """The command line case by case, on 24 December 2026 at 10:00 UTC."""
+
+    # (arguments, the schedule's lines or None for no schedule, status, stdout, stderr)
+    CASES = [
+        (["help", "help"], None, 0, HELP_HELP, ""),
+        (["help", "--help"], None, 0, HELP_HELP, ""),
+        # The agenda in time order, from today on unless --from says.
+        (["list"], AGENDA, 0, TODAY_AND_AFTER, NO_SUCH_DAY),
+        (["list", "-q"], AGENDA, 0, TODAY_AND_AFTER, ""),
+        (["-q", "list"], AGENDA, 0, TODAY_AND_AFTER, ""),
+        (["list", "--quiet", "--from", "tomorrow"], AGENDA, 0, TOMORROW, ""),
+        # One parser of dates for every subcommand.
+        (["list", "-q", "--from", "2026-12-23", "--to", "2026-12-24"], AGENDA, 0, YESTERDAY_AND_TODAY, ""),
+        (["list", "-q", "--from", "yesterday", "--to", "today"], AGENDA, 0, YESTERDAY_AND_TODAY, ""),
+        (["list", "-q", "--from", "-1", "--to", "+0"], AGENDA, 0, YESTERDAY_AND_TODAY, ""),
+        (["list", "-q", "--from=+1", "--to=2026-12-25"], AGENDA, 0, TOMORROW, ""),
+        (["list", "-q", "--from", "2026-1-5", "--to", "2026-12-23"], AGENDA, 0,
+         "Wednesday December 23 2026\n   9:00pm to 10:00pm  HBO Yesterday\n", ""),
+        (["list", "--from", "2026-13-1"], AGENDA, 2, "",
+         usage("--from 2026-13-1: not a date; it takes a date (%s)" % DATE_FORMS, "list")),
+        (["list", "--from", "+100001"], AGENDA, 2, "",
+         usage("--from +100001: not a date; it takes a date (%s)" % DATE_FORMS, "list")),
+        (["report", "--to", "2026-12-1-"], AGENDA, 2, "",
+         usage("--to 2026-12-1-: not a date; it takes a date (%s)" % DATE_FORMS, "report")),
+        (["list", "-q", "--from", "2027-01-01"], AGENDA, 1, "",
+         "reelregs: nothing listed from 2027-01-01 on in SCHEDULE.DAT\n"),
+        (["list", "--to", "yesterday"], AGENDA, 2, "", usage("--to yesterday is before today, where the list starts", "list")),
+        (["import", "--to", "yesterday", "a.xml"], AGENDA, 2, "",
+         usage("--to yesterday is before today, where the import starts", "import")),
+        (["import", "--from", "-3", "--to", "yesterday", "a.xml"], AGENDA, 2, "",
+         "reelregs: a.xml: No such file or directory\n"),
+        (["import", "--from", "today", "--to", "yesterday", "a.xml"], AGENDA, 2, "",
+         usage("--from is after --to", "import")),
+        # Numbers: out of range, or not a number; one range of tuners.
+        (["next", "--count", "-1"], AGENDA, 2, "", usage("--count -1: out of range; it takes a number from 1 to 1000", "next")),
+        (["next", "--count=1001"], AGENDA, 2, "", usage("--count 1001: out of range; it takes a number from 1 to 1000", "next")),
+        (["next", "--count", "x1"], AGENDA, 2, "", usage("--count x1: not a number; it takes a number from 1 to 1000", "next")),
+        (["clashes", "--tuners", "1001"], AGENDA, 2, "",
+         usage("--tuners 1001: out of range; it takes a number from 1 to 1000", "clashes")),
+        (["plan", "--tuners", "1001"], AGENDA, 2, "",
+         usage("--tuners 1001: out of range; it takes a number from 1 to 1000", "plan")),
+        # Nothing ahead.
+        (["next"], AGENDA[4:], 1, "", "reelregs: nothing ahead in SCHEDULE.DAT\n"),
+        (["next", "-q"], AGENDA[2:3], 1, "", "reelregs: nothing ahead in SCHEDULE.DAT\n"),
+        # A 31 February: the report takes it as it stands, the others leave it out and say so.
+        (["report"], AGENDA[2:3], 0, Contains("Title -----> No Such Day"), ""),
+        (["check"], AGENDA[2:3], 1,
+         "SCHEDULE.DAT:1: date: 31 February does not exist (%s)\n" % NONEXISTENT_DATE_NOTE,
+         "reelregs: SCHEDULE.DAT: 1 problem in 1 of 1 line\n"),
+        (["clashes"], AGENDA[:3], 0, "", NO_SUCH_DAY + "reelregs: SCHEDULE.DAT: no clash among 2 showings, 1 line skipped\n"),
+        (["clashes", "-q"], AGENDA[:3], 0, "", "reelregs: SCHEDULE.DAT: no clash among 2 showings, 1 line skipped\n"),
+        (["export", "--format", "ics", "-q"], AGENDA[2:3], 1, "",
+         "reelregs: SCHEDULE.DAT: no showing to export; nothing written\n"),
+        # In a directory without a schedule.
+        (["list"], None, 2, "", NO_SCHEDULE),
+        (["clashes", "-q"], None, 2, "", NO_SCHEDULE),
+        (["-f", "OTHER.DAT", "list"], None, 2, "", "reelregs: OTHER.DAT: No such file or directory\n"),
+    ]
+
+    def test_table_of_cases(self):
+        for args, lines, status, out, err in self.CASES:
+            with self.subTest(args=args, lines=lines):
+                files = {"SCHEDULE.DAT": crlf(lines)} if lines is not None else {}
+                got = self.tool(args, files)
+                if isinstance(out, Contains):
+                    self.assertIn(out, got[1].decode("utf-8"))
+                    got = (got[0], out, got[2])
+                self.assertEqual((got[0], got[1] if isinstance(out, Contains) else got[1].decode("utf-8"), got[2]),
+                                 (status, out, err))
+
+    def test_the_help_names_each_status_1_and_the_forms_of_each_date(self):
+        text = self.tool(["--help"])[1].decode()
+        self.assertIn("Exit status: 0 done; 1 list: nothing listed, check: problems found, clashes: clashes "
+                      "found, next: nothing ahead, export: nothing to export, plan: titles left out; 2 a usage "
+                      "error or a file error.", " ".join(text.split()))
+        for name in ["report", "list", "export", "import", "plan"]:
+            with self.subTest(name=name):
+                rows = re.split(r"\n(?=  -)", self.tool(["help", name])[1].decode().split("Options:\n", 1)[1])
+                dates = [" ".join(r.split()) for r in rows if " DATE " in r]
+                self.assertEqual(len(dates), 2)
+                for row in dates:
+                    self.assertTrue(row.endswith("(%s)" % DATE_FORMS), row)
+
+
+class PagerTest(unittest.TestCase):
+    """list on a terminal: the agenda through $PAGER (default less -FRX),
+    which reads it from a pipe; written to a pipe, no pager."""
+
+    LINES = [b"1224 800pm215HBONight Harbor", b"1224 900am100TMCCaf\x82 Morning"]
+    SHOWN = ("Thursday December 24 2026\n"
+             "   9:00am to 10:00am  TMC Caf\u00e9 Morning\n"
+             "   8:00pm to 10:15pm  HBO Night Harbor\n").encode()
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="reel-pager-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        # A `less` of our own first on PATH: it keeps its arguments, whether
+        # its input is a terminal, and what it was given.
+        self.bin = os.path.join(self.dir, "bin")
+        os.mkdir(self.bin)
+        with open(os.path.join(self.bin, "less"), "w") as f:
+            f.write('#!/bin/sh\nprintf "%s|" "$@" > ARGS\n[ -t 0 ] && echo terminal >> ARGS\ncat > PAGED\n')
+        os.chmod(os.path.join(self.bin, "less"), 0o755)
+
+    def write(self, lines):
+        with open(os.path.join(self.dir, "SCHEDULE.DAT"), "wb") as f:
+            f.write(crlf(lines))
+
+    def run_list(self, pager=None, on_terminal=True):
+        env = dict(os.environ, TZ="UTC", PATH=self.bin + os.pathsep + os.environ["PATH"], LD_PRELOAD=FAKETIME_LIB,
+                   FAKETIME="@2026-12-24 08:00:00", FAKETIME_DONT_RESET="1", LC_ALL="C.UTF-8")
+        env.pop("PAGER", None)
+        if pager is not None:
+            env["PAGER"] = pager
+        master, slave = pty.openpty() if on_terminal else (None, subprocess.PIPE)
+        try:
+            p = subprocess.run([bin_path("reelregs"), "list"], cwd=self.dir, env=env, stdout=slave,
+                               stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=60)
+        finally:
+            if on_terminal:
+                os.close(slave)
+                os.close(master)
+        return p.returncode, p.stdout, p.stderr.decode()
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+    def test_the_default_pager_is_less_frx_reading_a_pipe(self):
+        self.write(self.LINES)
+        self.assertEqual(self.run_list(), (0, None, ""))
+        self.assertEqual(self.read("ARGS"), b"-FRX|")
+        # Shown as on a terminal: the code page's glyph, never the raw byte.
+        self.assertEqual(self.read("PAGED"), self.SHOWN)
+
+    def test_pager_is_the_users_and_a_pipe_gets_no_pager(self):
+        self.write(self.LINES)
+        self.assertEqual(self.run_list(pager="cat > MINE"), (0, None, ""))
+        self.assertEqual(self.read("MINE"), self.SHOWN)
+        status, out, err = self.run_list(on_terminal=False)
+        self.assertEqual((status, out, err), (0, self.SHOWN, ""))
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "ARGS")))
+
+    def test_a_pager_that_quits_early_ends_the_list_quietly(self):
+        # Far more than a pipe holds, to a pager that reads a line and quits (q in less).
+        self.write([b"1224 800pm215HBONight Harbor %05d" % i for i in range(5000)])
+        self.assertEqual(self.run_list(pager="head -n 1 > FIRST"), (0, None, ""))
+        self.assertEqual(self.read("FIRST"), b"Thursday December 24 2026\n")
+
+
 if __name__ == "__main__":
     unittest.main()
