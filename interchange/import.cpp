@@ -103,8 +103,7 @@ class Planner : public XmltvHandler {
   }
 
   void channel(const XmltvChannel& channel) override {
-    Channel& c = channel_for(channel.id);
-    c.in_listings = true;
+    Channel& c = listed(index_of(channel.id));
     if (!c.has_display_name && channel.has_display_name) {
       c.display_name = channel.display_name;
       c.has_display_name = true;
@@ -205,11 +204,8 @@ class Planner : public XmltvHandler {
   // Every channel of the listings with a record channel of its own.
   std::vector<ProposedChannel> propose() {
     std::vector<ProposedChannel> out;
-    std::vector<size_t> listed;
-    for (size_t i = 0; i < channels_.size(); ++i)
-      if (channels_[i].in_listings) listed.push_back(i);
-    propose_names(listed);
-    for (const size_t i : listed) {
+    propose_names(listed_);
+    for (const size_t i : listed_) {
       const Channel& c = channels_[i];
       out.push_back({c.id, c.name, c.display_name});
     }
@@ -266,8 +262,7 @@ class Planner : public XmltvHandler {
     } else {
       index = index_of(p.channel);
     }
-    Channel& c = channels_[index];
-    c.in_listings = true;
+    Channel& c = listed(index);
     const std::optional<time_t> start = parse_xmltv_time(p.start);
     if (!start || *start < 0 || *start / 60 > std::numeric_limits<uint32_t>::max()) return;
     c.starts.push_back(static_cast<uint32_t>(*start / 60));
@@ -325,6 +320,13 @@ class Planner : public XmltvHandler {
     return it->second;
   }
   Channel& channel_for(const std::string& id) { return channels_[index_of(id)]; }
+  // The channel at `index`, named by the listings.
+  Channel& listed(size_t index) {
+    Channel& c = channels_[index];
+    if (!c.in_listings) listed_.push_back(index);
+    c.in_listings = true;
+    return c;
+  }
 
   // The record channel a channel comes out as without a mapping: from its
   // display name, else from its id (up to the first dot); a display name of
@@ -448,6 +450,7 @@ class Planner : public XmltvHandler {
   const model::CivilDate today_;
   std::vector<Channel> channels_;
   std::unordered_map<std::string, size_t> ids_;
+  std::vector<size_t> listed_;  // the channels the listings name, in their order
   bool any_chosen_ = false;  // some channel is selected: only those are imported
   std::vector<Open> opens_;
   std::vector<Candidate> candidates_;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "charset/ascii.h"
+#include "charset/case_fold.h"
 #include "charset/utf8.h"
 
 namespace interchange {
@@ -94,6 +95,10 @@ const char* plain_form(char32_t cp) {
   // Invisible, with no width: nothing.
   if (cp == 0x200B || cp == 0xFEFF || cp == 0x180E) return "";
   if (is_space(cp)) return " ";
+  // A combining accent folds with the letter before it (A, U+0301: A), and
+  // the control codes of DVB's text (emphasis on and off, U+0080-U+009F)
+  // show nothing.
+  if ((cp >= 0x300 && cp <= 0x36F) || (cp >= 0x80 && cp <= 0x9F)) return "";
   // clang-format off
   switch (cp) {
     case 0xA9: return "(C)";
@@ -216,13 +221,9 @@ std::string channel_id(std::string_view channel) {
 
 bool contains_nocase(std::string_view text, std::string_view part) {
   if (part.empty()) return true;
-  auto lower = [](char c) { return ascii::to_lower(c); };
-  for (size_t i = 0; i + part.size() <= text.size(); ++i) {
-    size_t k = 0;
-    while (k < part.size() && lower(text[i + k]) == lower(part[k])) ++k;
-    if (k == part.size()) return true;
-  }
-  return false;
+  const std::u32string folded_text = charset::case_folded(text);
+  const std::u32string folded_part = charset::case_folded(part);
+  return folded_text.find(folded_part) != std::u32string::npos;
 }
 
 }  // namespace interchange

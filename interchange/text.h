@@ -21,9 +21,11 @@ std::string_view trim(std::string_view text);
 std::string_view trim_blanks(std::string_view text);
 
 // UTF-8 text as printable ASCII 32-126: plain ASCII stays, a letter with an
-// accent becomes the letter (é to e, ß to ss), typographic quotes and dashes
-// their ASCII forms, every Unicode space a blank, zero-width spaces nothing;
-// anything else, and every byte that is not valid UTF-8, becomes "?".
+// accent becomes the letter (é to e, ß to ss, and so does a letter followed
+// by combining accents, U+0300-U+036F), typographic quotes and dashes their
+// ASCII forms, every Unicode space a blank, zero-width spaces and the C1
+// controls (DVB's emphasis codes) nothing; anything else, and every byte
+// that is not valid UTF-8, becomes "?".
 std::string to_ascii(std::string_view utf8);
 // The first `limit` characters of to_ascii(utf8), converting no further.
 std::string to_ascii(std::string_view utf8, size_t limit);
@@ -49,7 +51,8 @@ std::string display_channel_name(std::string_view utf8);
 // "blank.reelregs".
 std::string channel_id(std::string_view channel);
 
-// ASCII case-insensitive: whether `text` holds `part`.
+// Whether `text` holds `part`, in any case of the Latin, Greek and Cyrillic
+// letters (charset::fold_case).
 bool contains_nocase(std::string_view text, std::string_view part);
 
 }  // namespace interchange
