@@ -76,7 +76,9 @@ std::string record_channel(std::string text, const std::string& what) {
 }
 
 // The renames of a --channels FILE: a line "ID ABC" (the id, blanks, the
-// record's channel); empty lines and lines beginning with '#' say nothing.
+// record's channel), maybe with a comment after a blank and '#' (as
+// --write-channels writes "ID ABC  # display name"); empty lines and lines
+// beginning with '#' say nothing.
 void read_channels_file(const std::string& path,
                         std::vector<interchange::ChannelChoice>& channels) {
   on_file(path, [&] {
@@ -93,7 +95,12 @@ void read_channels_file(const std::string& path,
         throw UsageError{where + " '" + std::string(text) +
                          "' names no channel: a line is 'ID ABC'"};
       }
-      const std::string_view name = interchange::trim(text.substr(blank));
+      std::string_view name = interchange::trim(text.substr(blank));
+      // "ID ABC  # display name": a '#' after a blank begins a comment.
+      if (const size_t comment = name.find('#');
+          comment != std::string_view::npos && comment > 0 &&
+          (name[comment - 1] == ' ' || name[comment - 1] == '\t'))
+        name = interchange::trim(name.substr(0, comment));
       channels.push_back(
           {std::string(text.substr(0, blank)),
            record_channel(std::string(name), where + " the channel '" + std::string(name) + "'"),
