@@ -451,7 +451,7 @@ class Planner : public XmltvHandler {
   std::vector<Channel> channels_;
   std::unordered_map<std::string, size_t> ids_;
   std::vector<size_t> listed_;  // the channels the listings name, in their order
-  bool any_chosen_ = false;  // some channel is selected: only those are imported
+  bool any_chosen_ = false;     // some channel is selected: only those are imported
   std::vector<Open> opens_;
   std::vector<Candidate> candidates_;
   LocalClock clock_;
