@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "charset/ascii.h"
 #include "cli/common_options.h"
 #include "cli/date_argument.h"
 #include "cli/help.h"
@@ -141,18 +142,93 @@ std::string fish_option(const std::string& program, const std::string& condition
   return line + " -d " + quoted(option.help) + "\n";
 }
 
+// A program without subcommands (reelcmd): its options as the first word,
+// the words of an option's value after it, then file names.
+std::string first_words(const Program& program) {
+  std::string words;
+  for (const Option* option : program.options) {
+    words += (words.empty() ? "" : " ") + spelled(*option, " ");
+  }
+  return words;
+}
+
+constexpr std::string_view kBashFiles =
+    "_reel_files() {\n"
+    "  compopt -o filenames 2>/dev/null\n"
+    "  COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+    "}\n\n";
+
+std::string bare_bash(const Program& program) {
+  const std::string name(program.name);
+  std::string text = "# bash completion for " + name +
+                     ", made from its option table by the build; edit that, not this.\n";
+  text += std::string(kBashFiles) + "_" + name + "() {\n";
+  text += "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n";
+  text += "  COMPREPLY=()\n  if ((COMP_CWORD == 1)); then\n    COMPREPLY=($(compgen -W " +
+          quoted(first_words(program)) + " -- \"$cur\"))\n    return\n  fi\n";
+  text += "  if ((COMP_CWORD == 2)); then\n    case ${prev^^} in\n";
+  for (const Option* option : program.options) {
+    const std::string words = offered(*option);
+    if (words.empty()) continue;
+    std::string names = spelled(*option, "|");
+    for (char& c : names) c = ascii::to_upper(c);
+    text += "      " + names + ")\n        COMPREPLY=($(compgen -W " + quoted(words) +
+            " -- \"${cur^^}\"))\n        return ;;\n";
+  }
+  text += "    esac\n  fi\n  _reel_files\n}\n";
+  return text + "complete -F _" + name + " " + name + "\n";
+}
+
+std::string bare_zsh(const Program& program) {
+  const std::string name(program.name);
+  std::string text = "#compdef " + name + "\n# zsh completion for " + name +
+                     ", made from its option table by the build; edit that, not this.\n\n";
+  text += "_" + name + "() {\n  if (( CURRENT == 2 )); then\n    compadd -- " +
+          first_words(program) + "\n    return\n  fi\n";
+  text += "  if (( CURRENT == 3 )); then\n    case ${(U)words[2]} in\n";
+  for (const Option* option : program.options) {
+    const std::string words = offered(*option);
+    if (words.empty()) continue;
+    std::string names = spelled(*option, "|");
+    for (char& c : names) c = ascii::to_upper(c);
+    text += "      (" + names + ")\n        compadd -M 'm:{a-z}={A-Z}' -- " + words +
+            "\n        return ;;\n";
+  }
+  text += "    esac\n  fi\n  _files\n}\n\n_" + name + " \"$@\"\n";
+  return text;
+}
+
+std::string bare_fish(const Program& program) {
+  const std::string name(program.name);
+  std::string text = "# fish completion for " + name +
+                     ", made from its option table by the build; edit that, not this.\n";
+  text += "complete -c " + name + " -f\n";
+  const std::string first = "test (count (commandline -opc)) -eq 1";
+  for (const Option* option : program.options) {
+    if (option->long_name.empty()) {
+      text += "complete -c " + name + " -n " + quoted(first) + " -a " + quoted(option->short_name) +
+              " -d " + quoted(option->help) + "\n";
+      const std::string words = offered(*option);
+      if (words.empty()) continue;
+      const std::string after = "test (count (commandline -opc)) -eq 2; and string match -qi -- " +
+                                std::string(option->short_name) + " (commandline -opc)[2]";
+      text += "complete -c " + name + " -n " + quoted(after) + " -a " + quoted(words) + "\n";
+    } else {
+      text += fish_option(name, first, *option);
+    }
+  }
+  return text + "complete -c " + name + " -n " + quoted("test (count (commandline -opc)) -ge 3") +
+         " -F\n";
+}
+
 }  // namespace
 
 std::string bash_completion(const Program& program) {
+  if (program.commands.empty()) return bare_bash(program);
   const std::string name(program.name);
   std::string text = "# bash completion for " + name +
                      ", made from its option tables by the build; edit those, not this.\n";
-  text +=
-      "_reel_files() {\n"
-      "  compopt -o filenames 2>/dev/null\n"
-      "  COMPREPLY=($(compgen -f -- \"$cur\"))\n"
-      "}\n\n";
-  text += "_" + name + "() {\n";
+  text += std::string(kBashFiles) + "_" + name + "() {\n";
   text += "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n";
   text +=
       "  # --opt=value: the parts around '=' are words of their own.\n"
@@ -196,6 +272,7 @@ std::string bash_completion(const Program& program) {
 }
 
 std::string zsh_completion(const Program& program) {
+  if (program.commands.empty()) return bare_zsh(program);
   const std::string name(program.name);
   std::string text = "#compdef " + name + "\n# zsh completion for " + name +
                      ", made from its option tables by the build; edit those, not this.\n\n";
@@ -230,6 +307,7 @@ std::string zsh_completion(const Program& program) {
 }
 
 std::string fish_completion(const Program& program) {
+  if (program.commands.empty()) return bare_fish(program);
   const std::string name(program.name);
   std::string text = "# fish completion for " + name +
                      ", made from its option tables by the build; edit those, not this.\n";

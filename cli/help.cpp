@@ -125,6 +125,7 @@ std::vector<const Option*> all_options(const CommandInfo& command) {
 }
 
 std::string spelled(const Option& option, std::string_view separator) {
+  if (option.long_name.empty()) return std::string(option.short_name);
   std::string text;
   if (!option.short_name.empty()) text = std::string(option.short_name) + std::string(separator);
   return text + std::string(option.long_name);

@@ -30,7 +30,7 @@ std::string value_label(const Option& option);
 // (cli/common_options.h), its own, --help.
 std::vector<const Option*> all_options(const CommandInfo& command);
 // The short and the long name with `separator` between ("-o,--output",
-// "-o|--output"), or the long name alone.
+// "-o|--output"), or the one name it has.
 std::string spelled(const Option& option, std::string_view separator);
 // The choices of a Value::choice option with `separator` between.
 std::string choices_text(const Option& option, std::string_view separator);

@@ -48,7 +48,7 @@ enum class Value {
 };
 
 struct Option {
-  std::string_view short_name = {};  // "-o", or empty
+  std::string_view short_name = {};  // "-o", or empty (reelcmd's "/C" has no long name)
   std::string_view long_name = {};   // "--output"; empty for an operand (import's LISTINGS.xml)
   std::string_view value_name = {};  // "FILE" as the help writes it; empty for a flag
   Kind kind = Kind::flag;
@@ -59,7 +59,7 @@ struct Option {
   bool required = false;       // the usage line shows it without brackets
   std::string_view help = {};  // one line, without the option itself
 
-  bool is_operand() const { return long_name.empty(); }
+  bool is_operand() const { return long_name.empty() && short_name.empty(); }
   bool takes_value() const { return kind != Kind::flag; }
 };
 

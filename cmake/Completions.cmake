@@ -1,4 +1,4 @@
-# The shell completions of reelregs, written at build time from its option
+# The shell completions of reelregs and reelcmd, written at build time from its option
 # tables by reel_completions (programs/completions_main.cpp) into
 # ${CMAKE_BINARY_DIR}/completions, and installed where each shell looks:
 #   bash  bash-completion's completionsdir (pkg-config), under this prefix;
@@ -11,15 +11,17 @@
 
 reel_program(reel_completions MAIN programs/completions_main.cpp USES cli)
 
-set(REEL_COMPLETIONS ${CMAKE_BINARY_DIR}/completions/reelregs
-                     ${CMAKE_BINARY_DIR}/completions/_reelregs
-                     ${CMAKE_BINARY_DIR}/completions/reelregs.fish)
+set(REEL_COMPLETIONS "")
+foreach(program reelregs reelcmd)
+  list(APPEND REEL_COMPLETIONS ${CMAKE_BINARY_DIR}/completions/${program}
+       ${CMAKE_BINARY_DIR}/completions/_${program} ${CMAKE_BINARY_DIR}/completions/${program}.fish)
+endforeach()
 add_custom_command(
   OUTPUT ${REEL_COMPLETIONS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/completions
   COMMAND reel_completions ${CMAKE_BINARY_DIR}/completions
   DEPENDS reel_completions
-  COMMENT "Writing the shell completions of reelregs")
+  COMMENT "Writing the shell completions of reelregs and reelcmd")
 add_custom_target(reel_completion_scripts ALL DEPENDS ${REEL_COMPLETIONS})
 
 if(NOT DEFINED REEL_BASH_COMPLETION_DIR)
@@ -51,9 +53,11 @@ set(REEL_ZSH_COMPLETION_DIR "" CACHE PATH
 set(REEL_FISH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d
     CACHE PATH "Where fish looks for completions of installed programs")
 
-install(FILES ${CMAKE_BINARY_DIR}/completions/reelregs DESTINATION ${REEL_BASH_COMPLETION_DIR})
+install(FILES ${CMAKE_BINARY_DIR}/completions/reelregs ${CMAKE_BINARY_DIR}/completions/reelcmd
+        DESTINATION ${REEL_BASH_COMPLETION_DIR})
 if(REEL_ZSH_COMPLETION_DIR)
-  install(FILES ${CMAKE_BINARY_DIR}/completions/_reelregs DESTINATION ${REEL_ZSH_COMPLETION_DIR})
+  install(FILES ${CMAKE_BINARY_DIR}/completions/_reelregs ${CMAKE_BINARY_DIR}/completions/_reelcmd
+          DESTINATION ${REEL_ZSH_COMPLETION_DIR})
 else()
   # The prefix of the install itself (cpack installs with the prefix /usr).
   install(CODE "
@@ -63,6 +67,8 @@ else()
       set(reel_zsh_dir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/site-functions\")
     endif()
     file(INSTALL DESTINATION \"\${reel_zsh_dir}\" TYPE FILE
-         FILES \"${CMAKE_BINARY_DIR}/completions/_reelregs\")")
+         FILES \"${CMAKE_BINARY_DIR}/completions/_reelregs\"
+               \"${CMAKE_BINARY_DIR}/completions/_reelcmd\")")
 endif()
-install(FILES ${CMAKE_BINARY_DIR}/completions/reelregs.fish DESTINATION ${REEL_FISH_COMPLETION_DIR})
+install(FILES ${CMAKE_BINARY_DIR}/completions/reelregs.fish ${CMAKE_BINARY_DIR}/completions/reelcmd.fish
+        DESTINATION ${REEL_FISH_COMPLETION_DIR})

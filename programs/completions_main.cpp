@@ -1,11 +1,12 @@
 // reel_completions DIRECTORY: writes the bash, zsh and fish completions of
-// reelregs there (reelregs, _reelregs, reelregs.fish), made from its option
-// tables. Run by the build; not installed.
+// reelregs and reelcmd there (reelregs, _reelregs, reelregs.fish, reelcmd,
+// ...), made from their option tables. Run by the build; not installed.
 #include <cstdio>
 #include <string>
 
 #include "cli/command.h"
 #include "cli/completion.h"
+#include "cli/reelcmd_table.h"
 
 namespace {
 
@@ -23,14 +24,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: reel_completions DIRECTORY\n");
     return 2;
   }
-  const cli::Program& program = cli::reelregs_program();
   const std::string dir = argv[1];
-  const std::string name(program.name);
-  if (!write(dir + "/" + name, cli::bash_completion(program)) ||
-      !write(dir + "/_" + name, cli::zsh_completion(program)) ||
-      !write(dir + "/" + name + ".fish", cli::fish_completion(program))) {
-    std::perror(argv[1]);
-    return 1;
+  for (const cli::Program* program : {&cli::reelregs_program(), &cli::reelcmd_program()}) {
+    const std::string name(program->name);
+    if (!write(dir + "/" + name, cli::bash_completion(*program)) ||
+        !write(dir + "/_" + name, cli::zsh_completion(*program)) ||
+        !write(dir + "/" + name + ".fish", cli::fish_completion(*program))) {
+      std::perror(argv[1]);
+      return 1;
+    }
   }
   return 0;
 }

@@ -33,6 +33,12 @@ CASES = [
     ("reelregs list --from ", {"today", "tomorrow", "yesterday"}),
     ("reelregs import --to t", {"today", "tomorrow"}),
     ("reelregs plan --from y", {"yesterday"}),
+    # reelcmd: its forms, the interpreter's commands after /C, then file names.
+    ("reelcmd /", {"/C"}),
+    ("reelcmd --h", {"--help"}),
+    ("reelcmd /C T", {"TYPE"}),
+    ("reelcmd /C S", {"SORT"}),
+    ("reelcmd /C TYPE SCH", {"SCHEDULE.DAT"}),
 ]
 
 # What the zsh in a pseudo-terminal runs before it is asked: every match that
@@ -93,33 +99,35 @@ class CompletionTest(unittest.TestCase):
         return env
 
     def bash(self, line):
-        self.installed("bash-completion", "completions", "reelregs")
+        program = line.split()[0]
+        self.installed("bash-completion", "completions", program)
         # COMP_WORDS as bash splits the line: '=' is a word of its own.
         words = line.replace("=", " = ").split()
         if line.endswith(" ") or line.endswith("="):
             words.append("")
         script = (
             "source %s\n"
-            "_completion_loader reelregs\n"
+            "_completion_loader %s\n"
             "COMP_WORDS=(%s); COMP_CWORD=%d; COMP_LINE=%s; COMP_POINT=${#COMP_LINE}\n"
-            "$(complete -p reelregs | sed -E 's/.*-F ([^ ]+).*/\\1/') reelregs \"${COMP_WORDS[COMP_CWORD]}\" "
+            "$(complete -p %s | sed -E 's/.*-F ([^ ]+).*/\\1/') %s \"${COMP_WORDS[COMP_CWORD]}\" "
             "\"${COMP_WORDS[COMP_CWORD-1]}\"\n"
             "printf '%%s\\n' \"${COMPREPLY[@]}\"\n"
-            % (BASH_COMPLETION, " ".join(shlex.quote(w) for w in words), len(words) - 1, shlex.quote(line)))
+            % (BASH_COMPLETION, program, " ".join(shlex.quote(w) for w in words), len(words) - 1, shlex.quote(line),
+               program, program))
         p = subprocess.run(["bash", "--norc", "--noprofile", "-c", script], cwd=self.cwd, env=self.env(),
                            capture_output=True, text=True, timeout=60)
         self.assertEqual(p.returncode, 0, p.stderr)
         return {w for w in p.stdout.splitlines() if w}
 
     def fish(self, line):
-        self.installed("fish", "vendor_completions.d", "reelregs.fish")
+        self.installed("fish", "vendor_completions.d", line.split()[0] + ".fish")
         p = subprocess.run(["fish", "-c", "complete -C %s" % shlex.quote(line)], cwd=self.cwd,
                            env=self.env(), capture_output=True, text=True, timeout=60)
         self.assertEqual(p.returncode, 0, p.stderr)
         return {w.split("\t", 1)[0] for w in p.stdout.splitlines() if w}
 
     def zsh(self, line):
-        fpath = os.path.dirname(self.installed("zsh", "site-functions", "_reelregs"))
+        fpath = os.path.dirname(self.installed("zsh", "site-functions", "_" + line.split()[0]))
         pid, fd = pty.fork()
         if pid == 0:
             os.chdir(self.cwd)
