@@ -270,4 +270,14 @@ double BinaryModel::bound_with(int j) const {
   return value - std::fabs(lp.getReducedCost()[j]);
 }
 
+std::vector<double> BinaryModel::row_prices() const {
+  const OsiClpSolverInterface& lp = impl_->lp;
+  const double* y = lp.getRowPrice();
+  // The library gives the duals of the problem it minimises (the score
+  // negated), so a row that holds the score down has a dual of at most 0.
+  std::vector<double> prices(static_cast<size_t>(lp.getNumRows()));
+  for (size_t r = 0; r < prices.size(); ++r) prices[r] = -lp.getObjSense() * y[r];
+  return prices;
+}
+
 }  // namespace plan

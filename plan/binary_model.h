@@ -68,6 +68,11 @@ class BinaryModel {
   // LP duality: no point with j = 1, 0-1 or not, scores more.
   double relaxed_value(int j) const;
   double bound_with(int j) const;
+  // The duals of the rows in the order added, each the most the best
+  // point's score would gain from one more in that row's upper bound (0
+  // or more for a row the best point presses against from below its upper
+  // bound, whatever the library's sign convention).
+  std::vector<double> row_prices() const;
 
  private:
   struct Impl;

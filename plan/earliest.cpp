@@ -1,6 +1,9 @@
 #include "plan/earliest.h"
 
 #include <algorithm>
+#include <memory>
+
+#include "plan/flow_bound.h"
 
 namespace plan {
 
@@ -11,27 +14,34 @@ constexpr double kTolerance = 1e-6;
 
 class Walk {
  public:
-  Walk(const PartView& view, const Choice& best)
+  Walk(const PartView& view, BinaryModel& model, const Choice& best, std::vector<Decision>* how)
       : view_(view),
-        model_(view.size()),
+        model_(model),
+        how_(how),
         plan_(best),
         most_(count(best)),
         decided_(view.size(), 0),
         title_in_(view.titles(), 0),
         load_(view.moments.size(), 0),
         plan_load_(view.moments.size(), 0) {
-    add_plan_rows(model_, view);
-    for (int j = 0; j < view.size(); ++j) model_.set_weight(j, 1);
+    if (how_ != nullptr) how_->assign(view.size(), Decision::no_room);
     count_plan_load();
   }
 
   bool run(const Deadline& deadline) {
+    make_flow(deadline);
     for (int j = 0; j < view_.size(); ++j) {
       if (!room_for(j)) {
-        pass_over(j);
-      } else if (plan_[j] || swapped_in(j) || repaired(j)) {
-        take(j);
-      } else if (!refuted(j, deadline)) {
+        pass_over(j, Decision::no_room);
+      } else if (plan_[j] || swapped_in(j)) {
+        take(j, Decision::from_plan);
+      } else if (ruled_out(j)) {
+        pass_over(j, Decision::by_bound);
+      } else if (repaired(j)) {
+        take(j, Decision::by_repair);
+      } else if (refuted(j, deadline)) {
+        pass_over(j, Decision::by_lp);
+      } else {
         // Is there a plan with the most titles that takes j besides the
         // showings taken so far? The relaxation may prove there is not, or
         // find one; else the search decides.
@@ -40,18 +50,18 @@ class Walk {
         relaxed_ = relaxed.outcome != BinaryModel::Relaxed::unknown;
         if (relaxed.outcome == BinaryModel::Relaxed::infeasible ||
             (relaxed_ && relaxed.value < most_ - kTolerance)) {
-          pass_over(j);
+          pass_over(j, Decision::by_lp);
         } else if (relaxed.outcome == BinaryModel::Relaxed::integral && agrees(relaxed.x)) {
           replace_plan(relaxed.x);
-          take(j);
+          take(j, Decision::by_lp);
         } else {
           if (deadline.passed()) return unsettled(j);
           const BinaryModel::Solution found = model_.any(deadline.left(), most_);
           if (!found.x.empty() && agrees(found.x)) {
             replace_plan(found.x);
-            take(j);
+            take(j, Decision::by_search);
           } else if (found.infeasible) {
-            pass_over(j);
+            pass_over(j, Decision::by_search);
           } else {
             return unsettled(j);
           }
@@ -161,12 +171,28 @@ class Walk {
       if (relaxed.outcome == BinaryModel::Relaxed::integral && agrees(relaxed.x))
         replace_plan(relaxed.x);
     }
-    if (!relaxed_ || model_.bound_with(j) >= most_ - kTolerance) return false;
-    pass_over(j);
-    return true;
+    return relaxed_ && model_.bound_with(j) < most_ - kTolerance;
   }
 
-  void take(int j) {
+  // The flow's bound, its prices from the relaxation's duals at the root.
+  void make_flow(const Deadline& deadline) {
+    if (!deadline.passed()) {
+      const BinaryModel::Relaxed root = model_.relax(deadline.left());
+      stale_ = false;
+      relaxed_ = root.outcome == BinaryModel::Relaxed::fractional ||
+                 root.outcome == BinaryModel::Relaxed::integral;
+      if (root.outcome == BinaryModel::Relaxed::integral && agrees(root.x)) replace_plan(root.x);
+    }
+    bound_ = std::make_unique<FlowBound>(view_, relaxed_ ? &model_ : nullptr);
+  }
+
+  // Whether the flow proves that no plan with the most titles takes j with
+  // the showings taken so far.
+  bool ruled_out(int j) { return bound_->with(j) < most_ - kTolerance; }
+
+  void take(int j, Decision how) {
+    if (how_ != nullptr) (*how_)[j] = how;
+    bound_->take(j);
     decided_[j] = 1;
     model_.set_bounds(j, 1, 1);
     if (relaxed_ && model_.relaxed_value(j) < 1 - kTolerance) stale_ = true;
@@ -178,12 +204,14 @@ class Walk {
     }
   }
 
-  void pass_over(int j) {
+  void pass_over(int j, Decision how) {
+    if (how_ != nullptr) (*how_)[j] = how;
     decided_[j] = 1;
     fix_out(j);
   }
 
   void fix_out(int k) {
+    bound_->pass_over(k);
     model_.set_bounds(k, 0, 0);
     if (relaxed_ && model_.relaxed_value(k) > kTolerance) stale_ = true;
   }
@@ -220,8 +248,9 @@ class Walk {
   }
 
   const PartView& view_;
-  BinaryModel model_;  // the relaxation's objective: the titles kept
-  Choice plan_;        // a plan with the most titles that keeps every decision
+  BinaryModel& model_;  // the relaxation's objective: the titles kept
+  std::vector<Decision>* how_;
+  Choice plan_;  // a plan with the most titles that keeps every decision
   int most_;
   std::vector<char> decided_;
   std::vector<char> title_in_;  // of the showings taken
@@ -229,13 +258,14 @@ class Walk {
   std::vector<int> plan_load_;  // the plan's showings at each moment
   bool relaxed_ = false;        // the relaxation's last solve found a best point
   bool stale_ = true;           // and a decision since does not agree with it
+  std::unique_ptr<FlowBound> bound_;
 };
 
 }  // namespace
 
-Choice earliest_plan(const PartView& view, const Choice& best, const Deadline& deadline,
-                     bool* settled) {
-  Walk walk(view, best);
+Choice earliest_plan(const PartView& view, BinaryModel& model, const Choice& best,
+                     const Deadline& deadline, bool* settled, std::vector<Decision>* how) {
+  Walk walk(view, model, best, how);
   *settled = walk.run(deadline);
   return walk.plan();
 }

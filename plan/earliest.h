@@ -4,16 +4,26 @@
 // showing taken so far, which the MIP library proves or refutes.
 #pragma once
 
+#include <vector>
+
+#include "plan/binary_model.h"
 #include "plan/deadline.h"
 #include "plan/part_view.h"
 
 namespace plan {
 
-// `best` is a plan of the part with the most titles (proven so). Returns the
-// earliest such plan; *settled is false when the deadline came first, and
-// the plan returned is then one with as many titles that agrees with every
-// showing decided by then.
-Choice earliest_plan(const PartView& view, const Choice& best, const Deadline& deadline,
-                     bool* settled);
+// How a showing was decided: no room left by those taken before it; taken
+// as the plan in hand has it; passed over by the flow's bound; taken by a
+// repair of the plan in hand; decided by the relaxation; by the search.
+enum class Decision { no_room, from_plan, by_bound, by_repair, by_lp, by_search };
+
+// `best` is a plan of the part with the most titles (proven so); `model`
+// holds the part's rows with every weight 1 (add_plan_rows), and is
+// changed. Returns the earliest such plan; *settled is false when the
+// deadline came first, and the plan returned is then one with as many
+// titles that agrees with every showing decided by then. `how`, when
+// given, gets how each showing was decided.
+Choice earliest_plan(const PartView& view, BinaryModel& model, const Choice& best,
+                     const Deadline& deadline, bool* settled, std::vector<Decision>* how = nullptr);
 
 }  // namespace plan

@@ -14,6 +14,7 @@ PartView view_of(const Problem& problem, const Part& part, const std::vector<cha
   std::unordered_map<int, int> local_title;
   std::unordered_map<int, int> local_showing;
   v.title_of.resize(n);
+  v.start.resize(n);
   v.end.resize(n);
   for (int j = 0; j < n; ++j) {
     const Showing& s = problem.showings[v.showing[j]];
@@ -26,6 +27,7 @@ PartView view_of(const Problem& problem, const Part& part, const std::vector<cha
     }
     v.title_of[j] = at->second;
     v.of_title[at->second].push_back(j);
+    v.start[j] = s.start;
     v.end[j] = s.end;
   }
   v.moments_of.resize(n);

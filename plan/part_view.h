@@ -23,6 +23,7 @@ struct PartView {
   std::vector<std::vector<int>> of_title;    // part's title -> its showings, in time order
   std::vector<std::vector<int>> moments;     // crowded moments, the part's showings
   std::vector<std::vector<int>> moments_of;  // part's showing j -> the moments it runs at
+  std::vector<int64_t> start;                // part's showing j -> its start
   std::vector<int64_t> end;                  // part's showing j -> its end
 
   int size() const { return static_cast<int>(showing.size()); }

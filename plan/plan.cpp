@@ -1,6 +1,7 @@
 #include "plan/plan.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "plan/binary_model.h"
 #include "plan/deadline.h"
@@ -13,6 +14,9 @@
 namespace plan {
 
 namespace {
+
+// Scores within this of a whole number count as that number.
+constexpr double kTolerance = 1e-6;
 
 struct PartPlan {
   Choice x;
@@ -49,24 +53,35 @@ PartPlan plan_part(const PartView& view, const Choice& must_taken, const Deadlin
   BinaryModel model(view.size());
   add_plan_rows(model, view);
   for (int j = 0; j < view.size(); ++j) model.set_weight(j, 1);
-  const BinaryModel::Solution found = model.best(deadline.left(), start_fits ? &start : nullptr);
-  const bool found_fits = !found.x.empty() && fits(view, found.x);
-  if (found_fits && (!start_fits || count(found.x) >= count(start))) {
-    p.x = found.x;
-  } else if (start_fits) {
+  // The relaxation first: a 0-1 point of it, or a start that reaches its
+  // bound, has the most titles without a search.
+  const BinaryModel::Relaxed root = model.relax(deadline.left());
+  if (root.outcome == BinaryModel::Relaxed::integral && fits(view, root.x)) {
+    p.x = root.x;
+  } else if (start_fits && root.outcome == BinaryModel::Relaxed::fractional &&
+             std::floor(root.value + kTolerance) <= count(start)) {
     p.x = start;
   } else {
-    p.x.assign(view.size(), 0);
+    const BinaryModel::Solution found = model.best(deadline.left(), start_fits ? &start : nullptr);
+    const bool found_fits = !found.x.empty() && fits(view, found.x);
+    if (found_fits && (!start_fits || count(found.x) >= count(start))) {
+      p.x = found.x;
+    } else if (start_fits) {
+      p.x = start;
+    } else {
+      p.x.assign(view.size(), 0);
+    }
+    p.proven = found.proven && found_fits && count(found.x) == count(p.x);
+    if (!p.proven) {
+      if (start_fits || found_fits) p.x = filled(view, p.x);
+      p.most = std::max(static_cast<int>(found.bound), count(p.x));
+      if (found.infeasible) p.most = 0;
+      return p;
+    }
   }
-  p.proven = found.proven && found_fits && count(found.x) == count(p.x);
-  if (!p.proven) {
-    if (start_fits || found_fits) p.x = filled(view, p.x);
-    p.most = std::max(static_cast<int>(found.bound), count(p.x));
-    if (found.infeasible) p.most = 0;
-    return p;
-  }
+  p.proven = true;
   p.most = count(p.x);
-  p.x = earliest_plan(view, p.x, deadline, &p.earliest);
+  p.x = earliest_plan(view, model, p.x, deadline, &p.earliest);
   return p;
 }
 

@@ -1,0 +1,95 @@
+#include "plan/time_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace plan {
+namespace {
+
+struct Intervals {
+  std::vector<int64_t> start, end;
+  std::vector<double> weight;
+  int units = 1;
+};
+
+std::string describe(const Intervals& s) {
+  std::string text = std::to_string(s.units) + " units:";
+  for (size_t j = 0; j < s.start.size(); ++j) {
+    text += " [" + std::to_string(s.start[j]) + "-" + std::to_string(s.end[j]) + " w" +
+            std::to_string(s.weight[j]) + "]";
+  }
+  return text;
+}
+
+// The most weight of a set of intervals with at most `units` at any point
+// that holds every interval of `in` and none of `out`, by trying every set;
+// TimeFlow::kNone when there is none.
+double most(const Intervals& s, unsigned in, unsigned out) {
+  const int n = static_cast<int>(s.start.size());
+  double best = TimeFlow::kNone;
+  for (unsigned set = 0; set < (1u << n); ++set) {
+    if ((set & in) != in || (set & out) != 0) continue;
+    bool fits = true;
+    double w = 0;
+    for (int i = 0; i < n && fits; ++i) {
+      if (!(set >> i & 1u)) continue;
+      w += s.weight[i];
+      int running = 0;
+      for (int k = 0; k < n; ++k) {
+        if ((set >> k & 1u) && s.start[k] <= s.start[i] && s.start[i] < s.end[k]) ++running;
+      }
+      fits = running <= s.units;
+    }
+    if (fits) best = std::max(best, w);
+  }
+  return best;
+}
+
+// Random intervals on a coarse grid (shared and touching ends come often),
+// weights of either sign; then showings fixed in or taken away one at a
+// time, as a plan's walk does. After each step the flow's value and its
+// answer for every interval agree with trying every set.
+TEST(TimeFlow, TheMostWeightWithAnyIntervalInAgreesWithTryingEverySet) {
+  std::mt19937 rng(4431);
+  for (int round = 0; round < 300; ++round) {
+    Intervals s;
+    const int n = std::uniform_int_distribution<int>(1, 11)(rng);
+    s.units = std::uniform_int_distribution<int>(1, 3)(rng);
+    for (int j = 0; j < n; ++j) {
+      s.start.push_back(std::uniform_int_distribution<int>(0, 10)(rng));
+      s.end.push_back(s.start.back() + std::uniform_int_distribution<int>(1, 5)(rng));
+      s.weight.push_back(std::uniform_int_distribution<int>(-2, 8)(rng) / 4.0);
+    }
+    TimeFlow flow(s.start, s.end, s.weight, s.units);
+    unsigned in = 0, out = 0;
+    for (int step = 0; step <= n; ++step) {
+      ASSERT_NEAR(flow.value(), most(s, in, out), 1e-9) << describe(s) << " step " << step;
+      for (int j = 0; j < n; ++j) {
+        const double expected = most(s, in | 1u << j, out);
+        const double got = flow.with(j);
+        if (expected == TimeFlow::kNone) {
+          ASSERT_EQ(got, TimeFlow::kNone) << describe(s) << " with " << j;
+        } else {
+          ASSERT_NEAR(got, expected, 1e-9) << describe(s) << " with " << j;
+        }
+      }
+      if (step == n) break;
+      const int j = std::uniform_int_distribution<int>(0, n - 1)(rng);
+      if ((in | out) >> j & 1u) continue;
+      if (std::uniform_int_distribution<int>(0, 1)(rng) == 0) {
+        const bool fits = most(s, in | 1u << j, out) != TimeFlow::kNone;
+        ASSERT_EQ(flow.fix(j), fits) << describe(s) << " fix " << j;
+        if (fits) in |= 1u << j;
+      } else {
+        flow.take_away(j);
+        out |= 1u << j;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace plan
