@@ -43,5 +43,6 @@ extern const CommandInfo next_command;
 extern const CommandInfo export_command;
 extern const CommandInfo import_command;
 extern const CommandInfo plan_command;
+extern const CommandInfo week_command;
 
 }  // namespace cli

@@ -22,6 +22,7 @@
 #include "cli/export_command.h"
 #include "cli/import_command.h"
 #include "cli/plan_command.h"
+#include "cli/week_command.h"
 #include "cli/helper_program.h"
 
 namespace cli {
@@ -43,12 +44,18 @@ const CommandInfo plan_command{.name = "plan",
                                .options = planning::kOptions,
                                .program = kPlanProgram,
                                .found = "titles left out"};
+// Its work is done by reelregs-plan too: --plan draws the plan.
+const CommandInfo week_command{.name = "week",
+                               .summary = weeks::kSummary,
+                               .options = weeks::kOptions,
+                               .program = kPlanProgram,
+                               .found = "no showing in the days shown"};
 
 namespace {
 
 constexpr const CommandInfo* kCommands[] = {
-    &report_command, &list_command,   &check_command,  &clashes_command,
-    &next_command,   &export_command, &import_command, &plan_command,
+    &report_command, &list_command,   &check_command, &clashes_command, &next_command,
+    &export_command, &import_command, &plan_command,  &week_command,
 };
 
 constexpr Program kReelregs{

@@ -6,16 +6,35 @@ namespace cli {
 
 namespace {
 
-constexpr const CommandInfo* kCommands[] = {&plan_work};
+constexpr const CommandInfo* kCommands[] = {&plan_work, &week_work};
 
 constexpr Program kPlan{
     .name = "reelregs",
     .commands = kCommands,
     .options = kTopOptions,
-    .about = "The recording plan of reelregs; run by reelregs itself:",
+    .about = "The recording plan and the week's picture of reelregs; run by reelregs itself:",
 };
 
 }  // namespace
+
+std::string plan_summary(const plan::Plan& plan, long titles, int recorders) {
+  const auto count = [](long n, const std::string& word) {
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+  };
+  const long kept = static_cast<long>(plan.chosen.size());
+  std::string summary = "plan: " + std::to_string(kept) + " of " + count(titles, "title") +
+                        " with " + count(recorders, "recorder");
+  if (!plan.proven) {
+    summary +=
+        " (best found; at most " + count(plan.most_possible - kept, "more title") + " possible)";
+  } else if (!plan.earliest) {
+    summary +=
+        " (optimal, but the time limit came before the earliest of the equal plans was found)";
+  } else {
+    summary += " (optimal)";
+  }
+  return summary;
+}
 
 const Program& plan_program() { return kPlan; }
 

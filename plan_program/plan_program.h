@@ -5,13 +5,22 @@
 // every other start of reelregs loads none of them.
 #pragma once
 
+#include <string>
+
 #include "cli/option_table.h"
+#include "plan/plan.h"
 
 namespace cli {
 
 // The subcommand with its work: the same name, options and help as
 // reelregs' own.
 extern const CommandInfo plan_work;
+// week, which draws the plan with --plan (plan_program/week_work.cpp).
+extern const CommandInfo week_work;
+
+// "plan: 41 of 43 titles with 2 recorders (optimal)": what a plan of
+// `titles` titles came to.
+std::string plan_summary(const plan::Plan& plan, long titles, int recorders);
 
 // plan, under the name reelregs (its messages and help read as reelregs' own).
 const Program& plan_program();

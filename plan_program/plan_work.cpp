@@ -114,17 +114,7 @@ class Planner {
     const long kept = static_cast<long>(plan.chosen.size());
     const long titles = static_cast<long>(movies_.size());
 
-    std::string summary = "plan: " + std::to_string(kept) + " of " + count(titles, "title") +
-                          " with " + count(recorders_, "recorder");
-    if (!plan.proven) {
-      summary +=
-          " (best found; at most " + count(plan.most_possible - kept, "more title") + " possible)";
-    } else if (!plan.earliest) {
-      summary +=
-          " (optimal, but the time limit came before the earliest of the equal plans was found)";
-    } else {
-      summary += " (optimal)";
-    }
+    std::string summary = plan_summary(plan, titles, recorders_);
     if (apply_) {
       const long removed = remove_others(plan, planned_title);
       summary += "; " + count(removed, "line") + " removed from " + name_;

@@ -100,7 +100,7 @@ class Svg {
         plan_line + (first_count == 0 ? 0 : std::min(first_count, kMostLegend) + 2);
     lane_ = lane_height(reserved);
     const std::vector<const Showing*> unwritten = not_whole_anywhere();
-    double y = top;
+    double y = kMargin + kLine;
     for (const Band& band : week_.bands) y = draw_band(band, y);
 
     y += kLine;

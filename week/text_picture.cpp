@@ -187,10 +187,10 @@ class Drawing {
     const Paint paint = full ? Paint::bar : Paint::left_out;
     const auto colour = static_cast<uint8_t>(channel_colour(s.channel));
     const auto cell = [&](int at) -> Cell& { return row[static_cast<size_t>(kAxisAt + at)]; };
-    for (int i = a; i < b; ++i) cell(i) = {full ? kFill : kLine, paint, colour};
+    for (int i = a; i < b; ++i) cell(i) = {static_cast<uint16_t>(full ? kFill : kLine), paint, colour};
     const int width = b - a;
     if (width == 1) {
-      cell(a).glyph = cut_left ? '<' : cut_right ? '>' : kSide;
+      cell(a).glyph = cut_left ? '<' : cut_right ? '>' : static_cast<uint16_t>(kSide);
       return;
     }
     cell(a).glyph = cut_left ? '<' : '[';

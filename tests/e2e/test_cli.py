@@ -100,7 +100,7 @@ class HelpTest(CliCase):
         options = page.split(".SH OPTIONS", 1)[1].split(".SH", 1)[0].replace("\\-", "-")
         helps = [text]
         subcommands = re.findall(r"^(?:Usage:)? +reelregs ([a-z]+) ", text, flags=re.M)
-        self.assertEqual(subcommands, ["report", "list", "check", "clashes", "next", "export", "import", "plan", "help"])
+        self.assertEqual(subcommands, ["report", "list", "check", "clashes", "next", "export", "import", "plan", "week", "help"])
         for name in subcommands[:-1]:
             sub = self.tool([name, "--help"])
             self.assertEqual(sub[0], 0)
@@ -194,7 +194,7 @@ class HelpTest(CliCase):
             (["bogus"], "unknown subcommand 'bogus'", None),
             (["help", "bogus"], "unknown subcommand 'bogus'", None),
             (["-x"], "unknown option '-x'", None),
-            (["-f", "X.DAT"], "a subcommand is needed: report, list, check, clashes, next, export, import, plan", None),
+            (["-f", "X.DAT"], "a subcommand is needed: report, list, check, clashes, next, export, import, plan, week", None),
             (["-f"], "--file needs a value: a file name", None),
             (["check", "--bogus"], "check: unknown option '--bogus'", "check"),
             (["check", "extra"], "check: unexpected argument 'extra'", "check"),
