@@ -78,5 +78,7 @@ section "export and import against cat, xmllint --stream and a bare expat parse 
 "$HERE/interchange.sh" "$BUILD"
 section "the recording plan against a DVR's greedy choice (goals: proven the most titles in under 0.1 s at 1,000 showings, within the 10 s limit at 10,000; never fewer titles than greedy)"
 "$HERE/plan.sh" "$BUILD"
+section "reelregs week on a week of 10,000 showings (goals: under 0.2 s; with --plan the plan's time plus under 0.05 s; memory flat outside the week)"
+"$HERE/week.sh" "$BUILD"
 echo
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

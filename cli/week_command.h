@@ -29,11 +29,12 @@ inline constexpr Option kDays{.long_name = "--days",
 inline constexpr Option kPlan{
     .long_name = "--plan",
     .help = "draw the showings the plan takes full, the others outlined; its summary under it"};
-inline constexpr Option kHours{.long_name = "--hours",
-                               .value_name = "H-H",
-                               .kind = Kind::value,
-                               .value = Value::text,
-                               .help = "the hours of each day, as 18-02 (default those of the showings)"};
+inline constexpr Option kHours{
+    .long_name = "--hours",
+    .value_name = "H-H",
+    .kind = Kind::value,
+    .value = Value::text,
+    .help = "the hours of each day, as 18-02 (default those of the showings)"};
 inline constexpr std::string_view kFormats[] = {"text", "svg"};
 inline constexpr Option kFormat{.long_name = "--format",
                                 .kind = Kind::value,

@@ -90,8 +90,7 @@ class WeekWork {
     if (const auto text = args.text(kHours)) {
       week::Hours h;
       if (!week::parse_hours(*text, h)) {
-        throw UsageError{"--hours " + *text +
-                         ": two whole hours from 0 to 24, as 18-02 or 6-23"};
+        throw UsageError{"--hours " + *text + ": two whole hours from 0 to 24, as 18-02 or 6-23"};
       }
       hours_ = h;
     }

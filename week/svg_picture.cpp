@@ -15,11 +15,11 @@ constexpr double kHeight = 840;
 constexpr double kMargin = 40;
 constexpr double kAxisLeft = 150;  // after the day labels
 constexpr double kAxisRight = kWidth - kMargin;
-constexpr double kLine = 16;          // a line of the heading and the legend
-constexpr double kAxisHeight = 18;    // the axis and its hours under each band
-constexpr double kMostLane = 22;      // a lane's height where there is room
-constexpr size_t kMostLegend = 12;    // legend lines; the rest counted
-constexpr double kCharWidth = 0.6;    // of a monospace font's size
+constexpr double kLine = 16;        // a line of the heading and the legend
+constexpr double kAxisHeight = 18;  // the axis and its hours under each band
+constexpr double kMostLane = 22;    // a lane's height where there is room
+constexpr size_t kMostLegend = 12;  // legend lines; the rest counted
+constexpr double kCharWidth = 0.6;  // of a monospace font's size
 
 // The same colours as the text picture's: blue, green, yellow, magenta, cyan
 // and their light kinds.
@@ -40,28 +40,18 @@ std::string number(double v) {
 void add_text(std::string& out, std::string_view cp437_bytes) {
   for (const char c : cp437_bytes) {
     switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += cp437::to_utf8(static_cast<unsigned char>(c));
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += cp437::to_utf8(static_cast<unsigned char>(c));
     }
   }
 }
 
 void text_element(std::string& out, double x, double y, double size, std::string_view cp437_bytes,
                   std::string_view attributes = {}) {
-  out += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" font-size=\"" + number(size) +
-         "\"";
+  out += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" font-size=\"" + number(size) + "\"";
   if (!attributes.empty()) {
     out += ' ';
     out += attributes;
@@ -218,17 +208,10 @@ class Svg {
     while (!channel.empty() && channel.back() == ' ') channel.pop_back();
     std::string text;
     switch (fit_of(s, room)) {
-      case Fit::whole:
-        text = s.title;
-        break;
-      case Fit::cut:
-        text = s.title.substr(0, room - 1);
-        break;
-      case Fit::channel:
-        text = channel;
-        break;
-      case Fit::none:
-        break;
+      case Fit::whole: text = s.title; break;
+      case Fit::cut: text = s.title.substr(0, room - 1); break;
+      case Fit::channel: text = channel; break;
+      case Fit::none: break;
     }
     if (!text.empty()) {
       const bool cut = fit_of(s, room) == Fit::cut;

@@ -11,19 +11,21 @@ namespace week {
 
 namespace {
 
-constexpr int kLabelWidth = 10;        // "Thu Dec 24"
+constexpr int kLabelWidth = 10;           // "Thu Dec 24"
 constexpr int kAxisAt = kLabelWidth + 1;  // after the band's left edge
 
 // Our own marks; a glyph below 256 is a code-page byte (of a title, or ASCII).
 enum Mark : uint16_t {
-  kLine = 256,   // ─  -
-  kFill,         // ═  =
-  kSide,         // │  |
-  kCorner,       // └  +
-  kTickMark,     // ┴  +
-  kBlock,        // █  #
-  kEllipsis,     // …  ~
+  kLine = 256,  // ─  -
+  kFill,        // ═  =
+  kSide,        // │  |
+  kCorner,      // └  +
+  kTickMark,    // ┴  +
+  kBlock,       // █  #
+  kEllipsis,    // …  ~
 };
+
+constexpr uint16_t ascii(char c) { return static_cast<unsigned char>(c); }
 
 enum class Paint : uint8_t { plain, bar, left_out, crowded };
 
@@ -96,15 +98,12 @@ class Painter {
 
   static std::string sgr_of(const Cell& c) {
     switch (c.paint) {
-      case Paint::plain:
-        return "";
+      case Paint::plain: return "";
       case Paint::bar:
         return "\x1b[" + std::to_string(kOnBackground[c.colour]) + ";" +
                std::to_string(kBackground[c.colour]) + "m";
-      case Paint::left_out:
-        return "\x1b[" + std::to_string(kLetters[c.colour]) + "m";
-      case Paint::crowded:
-        return "\x1b[" + std::to_string(kRed) + "m";
+      case Paint::left_out: return "\x1b[" + std::to_string(kLetters[c.colour]) + "m";
+      case Paint::crowded: return "\x1b[" + std::to_string(kRed) + "m";
     }
     return "";
   }
@@ -117,8 +116,8 @@ class Painter {
 int column_of(const Band& band, int64_t at, int columns) {
   const int64_t span = std::max<int64_t>(1, band.to - band.from);
   const int64_t t = std::clamp(at, band.from, band.to);
-  return static_cast<int>(std::llround(static_cast<double>(t - band.from) * columns /
-                                       static_cast<double>(span)));
+  return static_cast<int>(
+      std::llround(static_cast<double>(t - band.from) * columns / static_cast<double>(span)));
 }
 
 class Drawing {
@@ -149,8 +148,10 @@ class Drawing {
       text = long_date(week_.bands.front().date);
       if (week_.bands.size() > 1) text += " to " + long_date(week_.bands.back().date);
     }
-    const auto hour = [](int h) { return std::string(1, static_cast<char>('0' + h % 24 / 10)) +
-                                         static_cast<char>('0' + h % 24 % 10) + ":00"; };
+    const auto hour = [](int h) {
+      return std::string(1, static_cast<char>('0' + h % 24 / 10)) +
+             static_cast<char>('0' + h % 24 % 10) + ":00";
+    };
     text += ", " + hour(week_.hours.first) + "-" + hour(week_.hours.last) + "; ";
     put(text);
     cells.push_back({kBlock, Paint::crowded, 0});
@@ -187,14 +188,15 @@ class Drawing {
     const Paint paint = full ? Paint::bar : Paint::left_out;
     const auto colour = static_cast<uint8_t>(channel_colour(s.channel));
     const auto cell = [&](int at) -> Cell& { return row[static_cast<size_t>(kAxisAt + at)]; };
-    for (int i = a; i < b; ++i) cell(i) = {static_cast<uint16_t>(full ? kFill : kLine), paint, colour};
+    for (int i = a; i < b; ++i)
+      cell(i) = {static_cast<uint16_t>(full ? kFill : kLine), paint, colour};
     const int width = b - a;
     if (width == 1) {
-      cell(a).glyph = cut_left ? '<' : cut_right ? '>' : static_cast<uint16_t>(kSide);
+      cell(a).glyph = cut_left ? ascii('<') : cut_right ? ascii('>') : uint16_t{kSide};
       return;
     }
-    cell(a).glyph = cut_left ? '<' : '[';
-    cell(b - 1).glyph = cut_right ? '>' : ']';
+    cell(a).glyph = ascii(cut_left ? '<' : '[');
+    cell(b - 1).glyph = ascii(cut_right ? '>' : ']');
     const size_t room = static_cast<size_t>(width - 2);
     std::string_view text;
     std::string channel(s.channel);
@@ -209,11 +211,8 @@ class Drawing {
         text = std::string_view(s.title).substr(0, room - 1);
         cell(a + 1 + static_cast<int>(room) - 1).glyph = kEllipsis;
         break;
-      case Fit::channel:
-        text = channel;
-        break;
-      case Fit::none:
-        break;
+      case Fit::channel: text = channel; break;
+      case Fit::none: break;
     }
     for (size_t i = 0; i < text.size(); ++i) {
       cell(a + 1 + static_cast<int>(i)).glyph = static_cast<unsigned char>(text[i]);
@@ -274,10 +273,10 @@ class Drawing {
         for (const char c : text) key.push_back({static_cast<unsigned char>(c), Paint::plain, 0});
       };
       const auto bar = [&key](uint16_t fill, Paint paint) {
-        key.push_back({'[', paint, 0});
+        key.push_back({ascii('['), paint, 0});
         key.push_back({fill, paint, 0});
         key.push_back({fill, paint, 0});
-        key.push_back({']', paint, 0});
+        key.push_back({ascii(']'), paint, 0});
       };
       bar(kFill, Paint::bar);
       put(" in the plan  ");

@@ -22,7 +22,7 @@ class TerminalCharset;
 namespace week {
 
 struct TextStyle {
-  int width = 80;      // at least 80
+  int width = 80;       // at least 80
   bool colour = false;  // SGR colours (only ever for a colour terminal)
   // The codeset the lines are for: box drawing and the titles' glyphs in
   // UTF-8; in any other codeset ASCII for our own marks and each title byte

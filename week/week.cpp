@@ -12,9 +12,9 @@ namespace week {
 
 namespace {
 
-constexpr const char* kMonths[] = {"January", "February", "March",     "April",
-                                   "May",     "June",     "July",      "August",
-                                   "September", "October", "November", "December"};
+constexpr const char* kMonths[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
 constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 std::string two_digits(int n) {
@@ -175,8 +175,8 @@ bool holds_any(const Week& week) {
 std::string day_label(model::CivilDate date) {
   const long days = model::days_from_civil(date);
   const long weekday = ((days % 7) + 7 + 4) % 7;  // 1 January 1970 was a Thursday
-  return std::string(kWeekdays[weekday]) + " " +
-         std::string(kMonths[date.month - 1]).substr(0, 3) + " " + two_digits(date.day);
+  return std::string(kWeekdays[weekday]) + " " + std::string(kMonths[date.month - 1]).substr(0, 3) +
+         " " + two_digits(date.day);
 }
 
 std::string long_date(model::CivilDate date) {

@@ -22,10 +22,10 @@ namespace week {
 
 struct Showing {
   int64_t start = 0;
-  int64_t end = 0;       // after start
-  std::string channel;   // as stored: up to three bytes of code page 437
-  std::string title;     // code page 437, the blanks at its ends cut off
-  bool planned = true;   // with a plan shown: whether the plan takes it
+  int64_t end = 0;      // after start
+  std::string channel;  // as stored: up to three bytes of code page 437
+  std::string title;    // code page 437, the blanks at its ends cut off
+  bool planned = true;  // with a plan shown: whether the plan takes it
 };
 
 // The hours of each band: from `first` (0-23) of the day to `last` (after
@@ -57,8 +57,8 @@ struct Stretch {
 };
 
 struct Tick {
-  int hour;     // of the day, 0-23
-  int64_t at;   // its instant
+  int hour;    // of the day, 0-23
+  int64_t at;  // its instant
 };
 
 struct Band {
