@@ -78,7 +78,7 @@ class Svg {
       heading = long_date(week_.bands.front().date);
       if (week_.bands.size() > 1) heading += " to " + long_date(week_.bands.back().date);
     }
-    heading += ", more than " + std::to_string(week_.tuners) + " at once in red";
+    heading += ", in red where over " + std::to_string(week_.tuners) + " run at once";
     text_element(out_, kMargin, kMargin, 14, heading, "font-weight=\"bold\"");
 
     // The legend takes the lines the lanes leave; the lanes' height decides
@@ -102,7 +102,7 @@ class Svg {
       }
       if (unwritten.size() > kMostLegend) {
         text_element(out_, kMargin + 16, y, 11,
-                     "and " + std::to_string(unwritten.size() - kMostLegend) + " more");
+                     "(" + std::to_string(unwritten.size() - kMostLegend) + " not listed)");
         y += kLine;
       }
     }

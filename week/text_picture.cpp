@@ -155,7 +155,7 @@ class Drawing {
     text += ", " + hour(week_.hours.first) + "-" + hour(week_.hours.last) + "; ";
     put(text);
     cells.push_back({kBlock, Paint::crowded, 0});
-    put(" more than " + std::to_string(week_.tuners) + " at once");
+    put(" over " + std::to_string(week_.tuners) + " at once");
     painter_.row(out_, cells);
   }
 
