@@ -891,7 +891,7 @@ NO_SUCH_DAY = "SCHEDULE.DAT:3: skipped: date: 31 February does not exist\n"
 DATE_FORMS = "YYYY-MM-DD, today, tomorrow, yesterday, +N or -N days"
 HELP_HELP = ("Usage: reelregs help [SUBCOMMAND]\n\n"
              "The usage and options of SUBCOMMAND (report, list, check, clashes, next, export,\n"
-             "import, plan); without one, the usage of every form of reelregs.\n\n"
+             "import, plan, week); without one, the usage of every form of reelregs.\n\n"
              "Options:\n"
              "  SUBCOMMAND          the subcommand\n"
              "  -h, --help          this text\n")
@@ -975,8 +975,8 @@ class CommandLineTest(CliCase):
     def test_the_help_names_each_status_1_and_the_forms_of_each_date(self):
         text = self.tool(["--help"])[1].decode()
         self.assertIn("Exit status: 0 done; 1 list: nothing listed, check: problems found, clashes: clashes "
-                      "found, next: nothing ahead, export: nothing to export, plan: titles left out; 2 a usage "
-                      "error or a file error.", " ".join(text.split()))
+                      "found, next: nothing ahead, export: nothing to export, plan: titles left out, week: no "
+                      "showing in the days shown; 2 a usage error or a file error.", " ".join(text.split()))
         for name in ["report", "list", "export", "import", "plan"]:
             with self.subTest(name=name):
                 rows = re.split(r"\n(?=  -)", self.tool(["help", name])[1].decode().split("Options:\n", 1)[1])
