@@ -17,7 +17,7 @@ constexpr double kAxisLeft = 150;  // after the day labels
 constexpr double kAxisRight = kWidth - kMargin;
 constexpr double kLine = 16;        // a line of the heading and the legend
 constexpr double kAxisHeight = 18;  // the axis and its hours under each band
-constexpr double kMostLane = 22;    // a lane's height where there is room
+constexpr double kMostLane = 28;    // a lane's height where there is room
 constexpr size_t kMostLegend = 12;  // legend lines; the rest counted
 constexpr double kCharWidth = 0.6;  // of a monospace font's size
 
@@ -163,9 +163,11 @@ class Svg {
     for (const Stretch& st : band.crowded) {
       const double x = x_of(band, st.from);
       const double w = std::max(1.0, x_of(band, st.to) - x);
-      out_ += "<rect x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" + number(w) +
-              "\" height=\"" + number(height + 4) + "\" fill=\"" + kRed +
-              "\" fill-opacity=\"0.12\"/>\n";
+      out_ += "<g><title>" + day_label(band.date) + " " + clock_text(st.from) + "-" +
+              clock_text(st.to) + " over " + std::to_string(week_.tuners) +
+              " at once</title><rect x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" +
+              number(w) + "\" height=\"" + number(height + 4) + "\" fill=\"" + kRed +
+              "\" fill-opacity=\"0.12\"/></g>\n";
       out_ += "<rect x=\"" + number(x) + "\" y=\"" + number(y + height) + "\" width=\"" +
               number(w) + "\" height=\"4\" fill=\"" + kRed + "\"/>\n";
     }

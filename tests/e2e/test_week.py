@@ -1,6 +1,7 @@
 """reelregs week through the real binary: golden pictures of a small week
-(a crowded evening over two recorders, a showing across midnight, one across
-the night the clocks go back, a title that does not fit, one outside ASCII)
+(a crowded evening over two recorders, a showing across midnight, a crowded
+hour across the night the clocks go back, a title that does not fit, one
+outside ASCII)
 at 80 and 132 columns, plain and in colour on a real pseudo-terminal, in UTF-8
 and in the C locale; the SVG image rendered by rsvg-convert; the empty week
 and the usage errors.
@@ -11,6 +12,7 @@ written as \\e; REEL_UPDATE_GOLDEN=1 takes them afresh."""
 import fcntl
 import os
 import pty
+import re
 import shutil
 import struct
 import subprocess
@@ -30,6 +32,8 @@ WEEK = [
     b"1022 915pm045CBSCasablanca",
     b"10231130pm200TMCMidnight Express",
     b"1025 130am215AMCFall Back Feature",
+    b"1025 100am200HBONight Owl",
+    b"1025 200am100SHOTwice Two",
     b"1026 700pm030ABCThe Extraordinarily Long Title of a Very Short Film",
     b"1026 730pm015NBCNewsreel",
     b"1027 900pm100HBONight Harbor",
@@ -37,7 +41,7 @@ WEEK = [
     b"1028 800pm200TMCAm\x82lie",
 ]
 TITLES = ["Night Harbor", "The Long Road", "Lucky Thirteen", "Casablanca", "Midnight Express",
-          "Fall Back Feature", "The Extraordinarily Long Title of a Very Short Film", "Newsreel",
+          "Fall Back Feature", "Night Owl", "Twice Two", "The Extraordinarily Long Title of a Very Short Film", "Newsreel",
           "Am\u00e9lie"]
 WEEK_ARGS = ["--from", "2026-10-22", "--tuners", "2"]
 GOLDEN = os.path.join(SOURCE_DIR, "tests", "golden")
@@ -173,9 +177,51 @@ class SvgPicture(WeekCase):
             with self.subTest(title=title):
                 # Whole in its bar, or cut there and whole in the legend.
                 self.assertTrue(any(t == title or t.endswith(" " + title) for t in texts), texts)
-        self.assertIn("plan: 9 of 9 titles with 2 recorders (optimal)", texts)
+        self.assertIn("plan: 10 of 11 titles with 2 recorders (optimal)", texts)
         tooltips = [t.text for t in root.iter(ns + "title")]
         self.assertIn("Sun Oct 25 1:30am-2:45am AMC Fall Back Feature", tooltips)
+
+
+class SameAsClashesAndPlan(WeekCase):
+    """The crowded stretches are the clashes of `reelregs clashes`, and the
+    showings drawn full are the plan of `reelregs plan`, read back from the
+    SVG's tooltips."""
+
+    def tool(self, args):
+        p = subprocess.run([bin_path("reelregs"), *args], cwd=self.dir, env=environment("C.UTF-8"),
+                           capture_output=True, stdin=subprocess.DEVNULL, timeout=120)
+        return p.stdout.decode(), p.stderr.decode()
+
+    def svg(self):
+        status, out, err = run(WEEK_ARGS + ["--hours", "18-06", "--plan", "--format", "svg"], self.dir)
+        self.assertEqual((status, err), (0, ""))
+        return ET.fromstring(out)
+
+    def test_the_crowded_stretches_are_the_clashes(self):
+        clashes, _ = self.tool(["clashes", "--tuners", "2"])
+        expected = re.findall(r"^\w+ \d\d \d{4} (\S+) to (?:\w+ \d\d \d{4} )?(\S+)$", clashes, flags=re.M)
+        # Across the night the clocks go back: 2:00am to 2:00am, an hour.
+        self.assertIn(("2:00am", "2:00am"), expected)
+        ns = "{http://www.w3.org/2000/svg}"
+        got = [m.groups() for t in self.svg().iter(ns + "title")
+               for m in [re.match(r"^\w+ \w+ \d\d (\S+)-(\S+) over 2 at once$", t.text)] if m]
+        self.assertEqual(got, expected)
+
+    def test_the_showings_drawn_full_are_the_plan(self):
+        plan, err = self.tool(["plan", "--tuners", "2", "--from", "2026-10-22", "--to", "2026-10-28"])
+        expected = sorted(re.findall(r"^  \w+ +\d\d +(\S+) to +\S+  (\S{3}) (.*)$", plan, flags=re.M))
+        self.assertEqual(len(expected), 10)  # Twice Two is left out
+        ns = "{http://www.w3.org/2000/svg}"
+        root = self.svg()
+        got = []
+        for g in root.iter(ns + "g"):
+            rect = g.find(ns + "rect")
+            m = re.match(r"^\w+ \w+ \d\d (\S+)-\S+ (\S{3}) (.*)$", g.find(ns + "title").text)
+            if m and rect.get("stroke-dasharray") is None:
+                got.append(m.groups())
+        self.assertEqual(sorted(got), expected)
+        texts = [t.text for t in root.iter(ns + "text")]
+        self.assertIn(err.strip().replace("reelregs: ", ""), texts)
 
 
 class EmptyWeekAndErrors(WeekCase):
