@@ -20,33 +20,22 @@ namespace {
 // playing time, with no channel and no title.
 constexpr size_t kLeastShowing = 13;
 
-// The occurrence number of a UID: how many lines of the same hash came
-// before. Only a hash that some other line shares needs counting, so a first
-// reading gathers the hashes of the lines (8 bytes each, the one memory that
-// grows with the schedule), and only those that come more than once keep a
-// count.
+// The occurrence number of a UID: how many showings of the same identity
+// came before in the file. Read in one pass: a table of the identities met
+// (their hashes, 12 bytes a slot, the one memory that grows with the
+// schedule) and how often each came.
 class Occurrences {
  public:
-  explicit Occurrences(std::vector<uint64_t> hashes) {
-    std::sort(hashes.begin(), hashes.end());
-    size_t repeated = 0;
-    for (size_t i = 0; i + 1 < hashes.size();) {
-      size_t j = i + 1;
-      while (j < hashes.size() && hashes[j] == hashes[i]) ++j;
-      if (j - i > 1) hashes[repeated++] = hashes[i];
-      i = j;
-    }
-    size_t capacity = 16;
-    while (capacity < repeated * 2) capacity *= 2;
-    keys_.assign(capacity, 0);
-    counts_.assign(capacity, 0);
-    for (size_t k = 0; k < repeated; ++k) keys_[slot(key_of(hashes[k]))] = key_of(hashes[k]);
-  }
-
-  // The occurrence number of the line of this hash (0 the first time).
+  // The occurrence number of a showing of this identity (0 the first time).
   uint32_t next(uint64_t hash) {
-    const size_t i = slot(key_of(hash));
-    return keys_[i] == 0 ? 0 : counts_[i]++;
+    if ((used_ + 1) * 2 > keys_.size()) grow();
+    const uint64_t key = key_of(hash);
+    const size_t i = slot(key);
+    if (keys_[i] == 0) {
+      keys_[i] = key;
+      ++used_;
+    }
+    return counts_[i]++;
   }
 
  private:
@@ -57,24 +46,23 @@ class Occurrences {
     while (keys_[i] != 0 && keys_[i] != key) i = (i + 1) & mask;
     return i;
   }
+  void grow() {
+    std::vector<uint64_t> keys = std::move(keys_);
+    std::vector<uint32_t> counts = std::move(counts_);
+    keys_.assign(keys.empty() ? 64 : keys.size() * 2, 0);
+    counts_.assign(keys_.size(), 0);
+    for (size_t k = 0; k < keys.size(); ++k) {
+      if (keys[k] == 0) continue;
+      const size_t i = slot(keys[k]);
+      keys_[i] = keys[k];
+      counts_[i] = counts[k];
+    }
+  }
 
   std::vector<uint64_t> keys_;
   std::vector<uint32_t> counts_;
+  size_t used_ = 0;
 };
-
-// The hashes of the lines that may have a showing, in a first reading.
-std::vector<uint64_t> line_hashes(const store::ScheduleFile& schedule) {
-  store::LineReader reader(schedule);
-  std::vector<uint64_t> hashes;
-  // Room for as many as the file could hold: the pages never written to take
-  // no memory.
-  hashes.reserve(static_cast<size_t>(reader.size_at_open()) / (kLeastShowing + 1) + 1);
-  std::string_view line;
-  while (reader.next_view(line)) {
-    if (line.size() >= kLeastShowing) hashes.push_back(line_hash(line));
-  }
-  return hashes;
-}
 
 // XMLTV wants a title that is not all white space: a blank, and byte 255,
 // which code page 437 shows as a no-break space, are white space.
@@ -82,6 +70,7 @@ bool blank_title(std::string_view title) {
   return title.find_first_not_of(" \xff") == std::string_view::npos;
 }
 constexpr const char* kNoTitle = "title: empty (an XMLTV programme needs one)";
+constexpr const char* kNoSummary = "title: empty (nothing to name the event by)";
 
 std::string record_channel(std::string_view channel) {
   std::string c(channel);
@@ -97,31 +86,11 @@ bool in_window(const model::Showing& s, const ExportOptions& options) {
 
 ExportCounts export_ics(const store::ScheduleFile& schedule, const ExportOptions& options,
                         platform::Sink& out, const SkipReport& skipped) {
-  ExportCounts counts;
-  store::LineReader reader(schedule);
   IcsWriter writer(out, options.stamp, options.alarm_minutes);
-  Occurrences occurrences(line_hashes(schedule));
-  std::string_view line;
-  long number = 0;
-  while (reader.next_view(line)) {
-    ++number;
-    const model::ShowingOrReason s = model::showing_of(line, options.today);
-    if (!s) {
-      ++counts.skipped;
-      skipped(number, s.reason);
-      continue;
-    }
-    // Counted for every line with a showing, so that a showing's UID is the
-    // same whatever the window.
-    const uint32_t occurrence = occurrences.next(line_hash(line));
-    if (!in_window(*s.showing, options)) {
-      ++counts.outside_window;
-      continue;
-    }
-    writer.event(showing_uid(line, occurrence), s.showing->channel, s.showing->title,
-                 s.showing->start, s.showing->end, s.showing->playing_minutes);
-    ++counts.exported;
-  }
+  const ExportCounts counts =
+      for_each_event(schedule, options, skipped, [&](const std::string& uid, const model::Showing& s) {
+        writer.event(uid, s.channel, s.title, s.start, s.end, s.playing_minutes);
+      });
   if (counts.exported > 0) writer.finish();
   return counts;
 }
@@ -211,6 +180,44 @@ ExportCounts export_xmltv(const store::ScheduleFile& schedule, const ExportOptio
 }
 
 }  // namespace
+
+ExportCounts for_each_event(const store::ScheduleFile& schedule, const ExportOptions& options,
+                            const SkipReport& skipped, const EventVisitor& visit) {
+  ExportCounts counts;
+  store::LineReader reader(schedule);
+  Occurrences occurrences;
+  std::string_view line;
+  long number = 0;
+  while (reader.next_view(line)) {
+    ++number;
+    const model::ShowingOrReason s = model::showing_of(line, options.today);
+    if (!s) {
+      ++counts.skipped;
+      skipped(number, s.reason);
+      continue;
+    }
+    const model::Showing& showing = *s.showing;
+    // Counted for every line with a showing, so that a showing's UID is the
+    // same whatever the window.
+    const ShowingIdentity identity{showing.year,          showing.month, showing.day,
+                                   showing.start_hour,    showing.start_minutes,
+                                   showing.half,          showing.channel,
+                                   showing.title};
+    const uint32_t occurrence = occurrences.next(identity_hash(identity));
+    if (blank_title(showing.title)) {
+      ++counts.skipped;
+      skipped(number, kNoSummary);
+      continue;
+    }
+    if (!in_window(showing, options)) {
+      ++counts.outside_window;
+      continue;
+    }
+    visit(showing_uid(identity, occurrence), showing);
+    ++counts.exported;
+  }
+  return counts;
+}
 
 ExportCounts export_schedule(const store::ScheduleFile& schedule, const ExportOptions& options,
                              platform::Sink& out, const SkipReport& skipped) {

@@ -1,7 +1,7 @@
 // The schedule as an iCalendar or XMLTV file: every line with a showing
 // (model/showing_time.h) dated in the window becomes one event or programme;
-// a line without one is skipped with its reason, and so is, for XMLTV, a line
-// whose title is empty or all blanks (XMLTV wants a title). The iCalendar
+// a line without one is skipped with its reason, and so is a line whose
+// title is empty or all blanks (nothing would name the event or programme). The iCalendar
 // events come in the order of the file; the XMLTV programmes in time order,
 // as tv_sort writes them (start, then stop, then channel id, then the order
 // of the file). Nothing at all is written when no showing is exported: an
@@ -40,6 +40,13 @@ struct ExportCounts {
   long skipped = 0;         // lines without a showing (or, for XMLTV, a title)
   long outside_window = 0;  // showings dated outside the window
 };
+
+// The showings to export as events, in the order of the file, each with its
+// UID (interchange/ics_writer.h); the lines skipped are told to `skipped`.
+// Raises platform::Error when the schedule cannot be read.
+using EventVisitor = std::function<void(const std::string& uid, const model::Showing& showing)>;
+ExportCounts for_each_event(const store::ScheduleFile& schedule, const ExportOptions& options,
+                            const SkipReport& skipped, const EventVisitor& visit);
 
 // Reads the schedule (raising platform::Error when it cannot)
 // and writes it to `out`.

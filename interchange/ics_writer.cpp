@@ -11,20 +11,45 @@
 
 namespace interchange {
 
-uint64_t line_hash(std::string_view line) {
+uint64_t fnv1a(std::string_view bytes) {
   uint64_t hash = 0xcbf29ce484222325ULL;
-  for (char c : line) {
+  for (char c : bytes) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 0x100000001b3ULL;
   }
   return hash;
 }
 
-std::string showing_uid(std::string_view line, uint32_t occurrence) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%016llx-%u@reelregs",
-                static_cast<unsigned long long>(line_hash(line)), occurrence);
+namespace {
+
+// "YYYYMMDDTHHMM", the start on the 24-hour clock.
+std::string date_and_start(const ShowingIdentity& s) {
+  int hour = s.start_hour % 12;
+  if (s.half == "pm") hour += 12;
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d", s.year, s.month, s.day, hour,
+                s.start_minutes);
   return text;
+}
+
+}  // namespace
+
+uint64_t identity_hash(const ShowingIdentity& identity) {
+  // The fields parted by a byte no record holds, so that no two identities
+  // make the same text.
+  std::string text = date_and_start(identity);
+  text += '\n';
+  text += trim_blanks(identity.channel);
+  text += '\n';
+  text += trim_blanks(identity.title);
+  return fnv1a(text);
+}
+
+std::string showing_uid(const ShowingIdentity& identity, uint32_t occurrence) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%s-%016llx-%u", date_and_start(identity).c_str(),
+                static_cast<unsigned long long>(identity_hash(identity)), occurrence);
+  return std::string(text).append(kUidDomain);
 }
 
 // One VEVENT kept for the whole export: each showing sets its properties and
@@ -42,6 +67,7 @@ struct IcsWriter::Event {
   // The same in every event: serialised once.
   std::string dtstamp;
   std::string categories;
+  std::string transparent;
 };
 
 namespace {
@@ -53,6 +79,14 @@ icaltimetype utc_time(time_t t) {
 [[noreturn]] void fail(const char* what) {
   throw std::runtime_error(std::string("iCalendar: ") + what + ": " +
                            icalerror_strerror(icalerrno));
+}
+
+std::string serialised(icalproperty* property) {
+  char* text = icalproperty_as_ical_string_r(property);
+  if (text == nullptr) fail("serialising");
+  std::string result(text);
+  std::free(text);
+  return result;
 }
 
 }  // namespace
@@ -75,6 +109,10 @@ void IcsWriter::put(char* serialised) {
 
 void IcsWriter::begin() {
   begun_ = true;
+  if (!head_.empty()) {
+    out_.write(head_);
+    return;
+  }
   icalcomponent* calendar = icalcomponent_new_vcalendar();
   icalcomponent_add_property(calendar, icalproperty_new_prodid("-//Reel Register//reelregs//EN"));
   icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
@@ -88,7 +126,8 @@ void IcsWriter::begin() {
   const size_t end = head.rfind("END:VCALENDAR");
   if (end == std::string::npos) fail("serialising");
   head.resize(end);
-  put_lines(head);
+  head_ = head;
+  out_.write(head_);
 }
 
 IcsWriter::IcsWriter(platform::Sink& out, time_t stamp, int alarm_minutes)
@@ -100,10 +139,7 @@ IcsWriter::IcsWriter(platform::Sink& out, time_t stamp, int alarm_minutes)
   icalcomponent_add_property(e.component, e.uid);
   icalproperty* dtstamp = icalproperty_new_dtstamp(utc_time(stamp));
   icalcomponent_add_property(e.component, dtstamp);
-  char* dtstamp_text = icalproperty_as_ical_string_r(dtstamp);
-  if (dtstamp_text == nullptr) fail("serialising");
-  e.dtstamp = dtstamp_text;
-  std::free(dtstamp_text);
+  e.dtstamp = serialised(dtstamp);
   e.dtstart = icalproperty_new_dtstart(utc_time(stamp));
   icalcomponent_add_property(e.component, e.dtstart);
   e.dtend = icalproperty_new_dtend(utc_time(stamp));
@@ -116,10 +152,10 @@ IcsWriter::IcsWriter(platform::Sink& out, time_t stamp, int alarm_minutes)
   icalcomponent_add_property(e.component, e.description);
   icalproperty* categories = icalproperty_new_categories("Movie");
   icalcomponent_add_property(e.component, categories);
-  char* categories_text = icalproperty_as_ical_string_r(categories);
-  if (categories_text == nullptr) fail("serialising");
-  e.categories = categories_text;
-  std::free(categories_text);
+  e.categories = serialised(categories);
+  icalproperty* transparent = icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT);
+  icalcomponent_add_property(e.component, transparent);
+  e.transparent = serialised(transparent);
   if (alarm_minutes >= 0) {
     e.alarm = icalcomponent_new_valarm();
     if (e.alarm == nullptr) fail("creating a reminder");
@@ -152,7 +188,8 @@ void IcsWriter::event(const std::string& uid, std::string_view record_channel,
   icalproperty_set_location(e.location, channel.c_str());
   char length[16];
   std::snprintf(length, sizeof length, "%d:%02d", minutes / 60, minutes % 60);
-  const std::string description = "Channel: " + channel + "\nPlaying time: " + length;
+  const std::string description =
+      (channel.empty() ? std::string() : "Channel: " + channel + "\n") + "Playing time: " + length;
   icalproperty_set_description(e.description, description.c_str());
   // The event as libical serialises its component (its properties in the
   // order they were added, between its BEGIN and END lines), each property
@@ -163,9 +200,10 @@ void IcsWriter::event(const std::string& uid, std::string_view record_channel,
   put(icalproperty_as_ical_string_r(e.dtstart));
   put(icalproperty_as_ical_string_r(e.dtend));
   put(icalproperty_as_ical_string_r(e.summary));
-  put(icalproperty_as_ical_string_r(e.location));
+  if (!channel.empty()) put(icalproperty_as_ical_string_r(e.location));
   put(icalproperty_as_ical_string_r(e.description));
   put_lines(e.categories);
+  put_lines(e.transparent);
   if (e.alarm != nullptr) {
     icalproperty_set_description(e.alarm_description, summary.c_str());
     put(icalcomponent_as_ical_string_r(e.alarm));

@@ -1,6 +1,8 @@
 // An iCalendar (RFC 5545) calendar of the schedule, built with libical: one
 // VCALENDAR, one VEVENT per showing with times in UTC, each in the category
-// Movie and, when asked, with a display reminder (VALARM) before it.
+// Movie, transparent (a showing does not make its viewer busy) and, when
+// asked, with a display reminder (VALARM) before it. A blank channel gives
+// no LOCATION.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +14,36 @@
 
 namespace interchange {
 
-// FNV-1a, 64 bits, of a record line: stable across runs, machines and versions.
-uint64_t line_hash(std::string_view line);
+// FNV-1a, 64 bits: stable across runs, machines and versions.
+uint64_t fnv1a(std::string_view bytes);
 
-// The stable UID of a showing: a hash of its record line and its occurrence
-// number among equal lines (0 for the first), so that exporting the same
-// schedule again gives the same UIDs.
-std::string showing_uid(std::string_view line, uint32_t occurrence);
+// What makes a showing the event it is: its date with the year it was given,
+// its start on the 12-hour clock, its channel and its title (the blanks at
+// either end of both dropped). The playing time is not part of it: a showing that runs
+// longer stays the same event. The same line is the same event within a
+// year and another event in the next.
+struct ShowingIdentity {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int start_hour = 0;  // 1-12
+  int start_minutes = 0;
+  std::string_view half;  // "am" or "pm"
+  std::string_view channel;
+  std::string_view title;
+};
+
+// The hash of an identity (FNV-1a over its fields).
+uint64_t identity_hash(const ShowingIdentity& identity);
+
+// The stable UID of a showing: its date and start ("20270112T2015"), the
+// hash of its identity and its occurrence number among showings of the same
+// identity (0 for the first), so that exporting the same schedule again, or
+// the schedule with lines added at its end, gives the same UIDs. Every UID
+// ends in "@reelregs"; its characters are letters, digits, "-" and "@" (it
+// names a file of a vdir).
+std::string showing_uid(const ShowingIdentity& identity, uint32_t occurrence);
+inline constexpr std::string_view kUidDomain = "@reelregs";
 
 class IcsWriter {
  public:
@@ -36,6 +61,9 @@ class IcsWriter {
              time_t start, time_t end, int minutes);
   // The closing END:VCALENDAR (and the opening lines, when no event came).
   void finish();
+  // The next event begins a new calendar (for one calendar per event, each
+  // into a sink of its own).
+  void restart() { begun_ = false; }
 
  private:
   void begin();
@@ -44,6 +72,7 @@ class IcsWriter {
 
   platform::Sink& out_;
   bool begun_ = false;
+  std::string head_;  // the calendar's lines before its first event
   struct Event;
   Event* event_;
 };
