@@ -87,8 +87,8 @@ bool in_window(const model::Showing& s, const ExportOptions& options) {
 ExportCounts export_ics(const store::ScheduleFile& schedule, const ExportOptions& options,
                         platform::Sink& out, const SkipReport& skipped) {
   IcsWriter writer(out, options.stamp, options.alarm_minutes);
-  const ExportCounts counts =
-      for_each_event(schedule, options, skipped, [&](const std::string& uid, const model::Showing& s) {
+  const ExportCounts counts = for_each_event(
+      schedule, options, skipped, [&](const std::string& uid, const model::Showing& s) {
         writer.event(uid, s.channel, s.title, s.start, s.end, s.playing_minutes);
       });
   if (counts.exported > 0) writer.finish();
@@ -199,10 +199,9 @@ ExportCounts for_each_event(const store::ScheduleFile& schedule, const ExportOpt
     const model::Showing& showing = *s.showing;
     // Counted for every line with a showing, so that a showing's UID is the
     // same whatever the window.
-    const ShowingIdentity identity{showing.year,          showing.month, showing.day,
-                                   showing.start_hour,    showing.start_minutes,
-                                   showing.half,          showing.channel,
-                                   showing.title};
+    const ShowingIdentity identity{showing.year,       showing.month,         showing.day,
+                                   showing.start_hour, showing.start_minutes, showing.half,
+                                   showing.channel,    showing.title};
     const uint32_t occurrence = occurrences.next(identity_hash(identity));
     if (blank_title(showing.title)) {
       ++counts.skipped;

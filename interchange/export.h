@@ -20,7 +20,7 @@
 
 namespace interchange {
 
-enum class Format { ics, xmltv };
+enum class Format { ics, xmltv, vdir };  // vdir: interchange/vdir.h
 
 struct ExportOptions {
   Format format = Format::ics;

@@ -68,7 +68,8 @@ std::optional<std::string> read_item(int dir_fd, const std::string& name, const 
   if (!S_ISREG(st.st_mode) || st.st_size > kLargestItem) return std::nullopt;
   std::string text(static_cast<size_t>(st.st_size), '\0');
   size_t got = 0;
-  if (const int err = platform::pread_all(fd.get(), std::span<char>(text.data(), text.size()), 0, got))
+  if (const int err =
+          platform::pread_all(fd.get(), std::span<char>(text.data(), text.size()), 0, got))
     platform::raise_for_path(err, path);
   text.resize(got);
   return text;
@@ -200,8 +201,8 @@ VdirCounts export_vdir(const store::ScheduleFile& schedule, const ExportOptions&
   TextSink calendar;
   IcsWriter writer(calendar, options.stamp, options.alarm_minutes);
   std::unordered_set<std::string> written;
-  counts.events =
-      for_each_event(schedule, options, skipped, [&](const std::string& uid, const model::Showing& s) {
+  counts.events = for_each_event(
+      schedule, options, skipped, [&](const std::string& uid, const model::Showing& s) {
         calendar.text.clear();
         writer.restart();
         writer.event(uid, s.channel, s.title, s.start, s.end, s.playing_minutes);

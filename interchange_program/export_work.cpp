@@ -1,9 +1,11 @@
-// The work of `reelregs export --format ics|xmltv [-o FILE] [--from DATE]
-// [--to DATE] [--alarm MINUTES]` (its options are in cli/export_command.h):
-// the schedule (or the showings dated in a window) as an iCalendar or XMLTV
-// file, on standard output or into FILE (a new file renamed into place).
-// Lines without a showing are skipped with a warning. When no showing is
-// exported nothing is written, with a message and status 1.
+// The work of `reelregs export --format ics|xmltv|vdir [-o FILE] [--from
+// DATE] [--to DATE] [--alarm MINUTES] [--name TEXT]` (its options are in
+// cli/export_command.h): the schedule (or the showings dated in a window) as
+// an iCalendar or XMLTV file, on standard output or into FILE (a new file
+// renamed into place), or as the vdir collection DIR (interchange/vdir.h),
+// with what changed in it on stderr. Lines without a showing are skipped
+// with a warning. When no showing is exported no file is written, with a
+// message and status 1 (a vdir is left without the events of this program).
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -15,6 +17,8 @@
 #include "interchange_program/interchange_program.h"
 #include "cli/output.h"
 #include "interchange/export.h"
+#include "interchange/vdir.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 #include "store/schedule_file.h"
 
@@ -47,21 +51,84 @@ class FileSink final : public platform::Sink {
   std::optional<FileOutput> file_;
 };
 
+interchange::Format format_of(const std::string& text) {
+  if (text == "ics") return interchange::Format::ics;
+  if (text == "vdir") return interchange::Format::vdir;
+  return interchange::Format::xmltv;
+}
+
+// "NAME: no showing to export", and how many lay outside the dates asked.
+std::string nothing_exported(const std::string& name, const interchange::ExportCounts& counts) {
+  std::string text = name + ": no showing to export";
+  if (counts.outside_window > 0) {
+    text += " in the dates asked (" + std::to_string(counts.outside_window) + " outside them)";
+  }
+  return text;
+}
+
+// The calendar's name as the option gives it: one line of text.
+std::optional<std::string> collection_name(const Arguments& args) {
+  std::optional<std::string> name = args.text(kName);
+  if (!name) return name;
+  for (const char c : *name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127) throw UsageError{"--name holds a control character"};
+  }
+  return name;
+}
+
+int run_vdir(const Invocation& invocation, const interchange::ExportOptions& options,
+             const std::string& dir, const std::optional<std::string>& collection) {
+  const std::string& name = invocation.file_name;
+  Output warnings(STDERR_FILENO);
+  auto skipped = [&](long number, const std::string& reason) {
+    skip_warning(warnings, name, number, reason);
+  };
+  const store::ScheduleFile file =
+      on_file(name, [&] { return store::ScheduleFile(invocation.file); });
+  interchange::VdirCounts counts;
+  try {
+    counts = interchange::export_vdir(file, options, dir, collection, skipped);
+  } catch (const interchange::CollectionBusy& e) {
+    warnings.flush();
+    message(dir + ": " + e.what() + "; nothing changed");
+    return kFailed;
+  } catch (const platform::Error& e) {
+    // A failure on the schedule is told by its name, one in the collection
+    // by the path of the file.
+    const bool on_schedule = e.path().empty() || e.path() == invocation.file;
+    throw FileError{on_schedule ? name : e.path(), platform::system_words(e.code())};
+  }
+  warnings.flush();
+  if (counts.events.exported == 0) message(nothing_exported(name, counts.events));
+  message("export: " + std::to_string(counts.added) + " added, " + std::to_string(counts.changed) +
+          " changed, " + std::to_string(counts.removed) + " removed, " +
+          std::to_string(counts.unchanged) + " unchanged");
+  return counts.events.exported == 0 ? kFound : kDone;
+}
+
 int run(const Invocation& invocation, const Arguments& args) {
   interchange::ExportOptions options;
-  options.format =
-      args.text(kFormat) == "ics" ? interchange::Format::ics : interchange::Format::xmltv;
+  options.format = format_of(args.text(kFormat).value_or(""));
   options.today = invocation.today;
   options.stamp = std::time(nullptr);
   options.from_day = args.day(kFromOption).value_or(options.from_day);
   options.to_day = args.day(kToOption).value_or(options.to_day);
   if (options.from_day > options.to_day) throw UsageError{"--from is after --to"};
   if (const auto alarm = args.number(kAlarm)) {
-    if (options.format != interchange::Format::ics)
-      throw UsageError{"--alarm is for --format ics (XMLTV has no reminders)"};
+    if (options.format == interchange::Format::xmltv)
+      throw UsageError{"--alarm is for --format ics and vdir (XMLTV has no reminders)"};
     options.alarm_minutes = static_cast<int>(*alarm);
   }
+  const std::optional<std::string> collection = collection_name(args);
+  if (collection && options.format != interchange::Format::vdir)
+    throw UsageError{"--name is for --format vdir (the name of its calendar)"};
   const std::string output_ = args.text(kOutputOption).value_or("");
+  if (options.format == interchange::Format::vdir) {
+    if (output_.empty())
+      throw UsageError{"--format vdir needs -o DIR (the collection's directory)"};
+    return run_vdir(invocation, options, output_, collection);
+  }
   const std::string& schedule = invocation.file;
   const std::string& name = invocation.file_name;
   // The export never takes the place of the schedule it is made from.
@@ -87,11 +154,7 @@ int run(const Invocation& invocation, const Arguments& args) {
   warnings.flush();
   if (counts.exported == 0) {
     // Neither format's checkers take a file without an event or programme.
-    std::string text = name + ": no showing to export";
-    if (counts.outside_window > 0) {
-      text += " in the dates asked (" + std::to_string(counts.outside_window) + " outside them)";
-    }
-    message(text + "; nothing written");
+    message(nothing_exported(name, counts) + "; nothing written");
     return kFound;
   }
   return kDone;

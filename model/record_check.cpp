@@ -180,6 +180,12 @@ bool check_line(std::string_view line, std::vector<LineProblem>& problems,
           quoted(channel) + " has lower-case letters (the form stores capitals)");
     }
   }
+  // A title of blanks alone (byte 255 shows as one) names no movie: the
+  // exports leave such a line out.
+  if (line.size() >= kShortestRecord &&
+      line.find_first_not_of(" \xff", column::kTitle.from) == std::string_view::npos) {
+    add(problems, "title", "all blanks (the exports leave the line out)");
+  }
   size_t bad = 0;
   size_t first = 0;
   for (size_t i = 0; i < line.size(); ++i) {

@@ -51,7 +51,8 @@ bool check_date_time(std::string_view line, std::vector<LineProblem>& problems,
 
 // Every check of one line on its own, in column order: an empty line (that
 // alone); the length (17-48 characters); the date and time fields as above;
-// the channel (present, not all blanks, no lower-case letters); bytes outside
+// the channel (present, not all blanks, no lower-case letters); the title
+// (not all blanks); bytes outside
 // 32-126 (the first one, with the count of the others). What only the file as
 // a whole shows (line ends, bytes after a byte 26, repeated lines) is the
 // caller's. Returns true when the line has no problem.

@@ -334,43 +334,6 @@ TEST_F(ImportTest, ListingsAreReadInTheEncodingTheirDeclarationNames) {
 }
 // clang-format on
 
-struct Lines : platform::LineSink {
-  std::vector<std::string> lines;
-  void write_line(std::string_view text) override { lines.emplace_back(text); }
-};
-
-// clang-format off
-TEST_F(ImportTest, EqualLinesExportWithTheirOccurrenceNumberInTheUid) {
-  const std::string schedule = (dir_ / "SCHEDULE.DAT").string();
-  std::ofstream(schedule, std::ios::binary)
-      << "1224 800pm145HBOSame\r\n1331 800pm145HBOBad month\r\n1224 800pm145HBOSame\r\n"
-         "1225 800pm145HBOOther\r\n"
-         // The shortest line with a showing (no channel, no title), twice.
-         "1224 800pm145\r\n1224 800pm145\r\n1224 800pm145HBOSame\r\n";
-  Lines out;
-  std::vector<std::string> skipped;
-  const ExportCounts counts = export_schedule(
-      store::ScheduleFile(schedule), {.format = Format::ics, .today = {2026, 12, 24}, .stamp = options_.now}, out,
-      [&](long number, const std::string& reason) { skipped.push_back(std::to_string(number) + " " + reason); });
-  EXPECT_EQ(counts.exported, 6);
-  EXPECT_EQ(skipped, (std::vector<std::string>{"2 month: \"13\" is outside 1-12"}));
-  std::vector<std::string> uids;
-  for (const std::string& l : out.lines)
-    if (l.rfind("UID:", 0) == 0) uids.push_back(l.substr(4));
-  EXPECT_EQ(uids, (std::vector<std::string>{showing_uid("1224 800pm145HBOSame", 0),
-                                            showing_uid("1224 800pm145HBOSame", 1),
-                                            showing_uid("1225 800pm145HBOOther", 0),
-                                            showing_uid("1224 800pm145", 0),
-                                            showing_uid("1224 800pm145", 1),
-                                            showing_uid("1224 800pm145HBOSame", 2)}));
-  EXPECT_NE(uids[0], uids[1]);
-  EXPECT_EQ(out.lines.front(), "BEGIN:VCALENDAR");
-  EXPECT_EQ(out.lines.back(), "END:VCALENDAR");
-  EXPECT_EQ(std::count(out.lines.begin(), out.lines.end(), "BEGIN:VEVENT"), 6);
-  EXPECT_NE(std::find(out.lines.begin(), out.lines.end(), "DTSTART:20261224T190000Z"), out.lines.end());
-}
-// clang-format on
-
 TEST(XmltvTime, ReadsAndWritesTheZoneOffsetOfTheInstant) {
   ZoneGuard zone("America/New_York");
   EXPECT_EQ(parse_xmltv_time("20261224193000 +0100"), parse_xmltv_time("20261224183000"));

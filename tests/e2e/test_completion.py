@@ -19,8 +19,8 @@ BASH_COMPLETION = "/usr/share/bash-completion/bash_completion"
 # (command line up to the cursor, what every shell must offer there, exactly)
 CASES = [
     ("reelregs ex", {"export"}),
-    ("reelregs export --format ", {"ics", "xmltv"}),
-    ("reelregs export --format=", {"ics", "xmltv"}),
+    ("reelregs export --format ", {"ics", "xmltv", "vdir"}),
+    ("reelregs export --format=", {"ics", "xmltv", "vdir"}),
     ("reelregs n", {"next"}),
     ("reelregs help cl", {"clashes"}),
     ("reelregs report -o SCH", {"SCHEDULE.DAT"}),

@@ -53,7 +53,7 @@ class Installation(InterchangeTest):
         # The help and the checks of the command line are reelregs' own.
         r = run(["export", "--format", "pdf"], self.dir, program=self.reelregs)
         self.assertEqual((r.returncode, r.stderr.decode()),
-                         (2, "reelregs: --format pdf: not ics or xmltv\n"
+                         (2, "reelregs: --format pdf: not ics, xmltv or vdir\n"
                              "reelregs: try 'reelregs help export' for more information\n"))
 
     def test_the_full_screen_program_loads_no_interchange_library(self):
