@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -10,6 +11,8 @@
 #include "interchange/ics_writer.h"
 #include "interchange/text.h"
 #include "interchange/xmltv_writer.h"
+#include "model/calendar.h"
+#include "model/record.h"
 #include "store/line_reader.h"
 
 namespace interchange {
@@ -21,21 +24,34 @@ namespace {
 constexpr size_t kLeastShowing = 13;
 
 // The occurrence number of a UID: how many showings of the same identity
-// came before in the file. Read in one pass: a table of the identities met
-// (their hashes, 12 bytes a slot, the one memory that grows with the
-// schedule) and how often each came.
+// came before. Only an identity that some other line shares needs counting,
+// so a first reading gathers the identity hashes of the lines (8 bytes each,
+// the one memory that grows with the schedule), and only those that come
+// more than once keep a count. The first reading may take in lines that
+// turn out to have no showing: a hash counted needlessly changes no
+// occurrence number, which the second reading alone gives.
 class Occurrences {
  public:
-  // The occurrence number of a showing of this identity (0 the first time).
-  uint32_t next(uint64_t hash) {
-    if ((used_ + 1) * 2 > keys_.size()) grow();
-    const uint64_t key = key_of(hash);
-    const size_t i = slot(key);
-    if (keys_[i] == 0) {
-      keys_[i] = key;
-      ++used_;
+  explicit Occurrences(std::vector<uint64_t> hashes) {
+    std::sort(hashes.begin(), hashes.end());
+    size_t repeated = 0;
+    for (size_t i = 0; i + 1 < hashes.size();) {
+      size_t j = i + 1;
+      while (j < hashes.size() && hashes[j] == hashes[i]) ++j;
+      if (j - i > 1) hashes[repeated++] = hashes[i];
+      i = j;
     }
-    return counts_[i]++;
+    size_t capacity = 16;
+    while (capacity < repeated * 2) capacity *= 2;
+    keys_.assign(capacity, 0);
+    counts_.assign(capacity, 0);
+    for (size_t k = 0; k < repeated; ++k) keys_[slot(key_of(hashes[k]))] = key_of(hashes[k]);
+  }
+
+  // The occurrence number of the showing of this hash (0 the first time).
+  uint32_t next(uint64_t hash) {
+    const size_t i = slot(key_of(hash));
+    return keys_[i] == 0 ? 0 : counts_[i]++;
   }
 
  private:
@@ -46,23 +62,62 @@ class Occurrences {
     while (keys_[i] != 0 && keys_[i] != key) i = (i + 1) & mask;
     return i;
   }
-  void grow() {
-    std::vector<uint64_t> keys = std::move(keys_);
-    std::vector<uint32_t> counts = std::move(counts_);
-    keys_.assign(keys.empty() ? 64 : keys.size() * 2, 0);
-    counts_.assign(keys_.size(), 0);
-    for (size_t k = 0; k < keys.size(); ++k) {
-      if (keys[k] == 0) continue;
-      const size_t i = slot(keys[k]);
-      keys_[i] = keys[k];
-      counts_[i] = counts[k];
-    }
-  }
 
   std::vector<uint64_t> keys_;
   std::vector<uint32_t> counts_;
-  size_t used_ = 0;
 };
+
+// The number a field of digits stands for, after leading blanks; -1 when
+// it holds anything else.
+int field_number(std::string_view field) {
+  while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+  if (field.empty()) return -1;
+  int n = 0;
+  for (const char c : field) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// The identity of the showing a line would have, read from its columns
+// alone (no time zone, no checks): the same as that of its showing when it
+// has one.
+std::optional<ShowingIdentity> identity_in_columns(std::string_view line, model::CivilDate today) {
+  using namespace model::column;
+  const int month = field_number(line.substr(kMonth.from, kMonth.width));
+  const int day = field_number(line.substr(kDay.from, kDay.width));
+  if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  const std::string_view channel =
+      line.size() > kChannel.from ? line.substr(kChannel.from, kChannel.width) : std::string_view();
+  const std::string_view title =
+      line.size() > kTitle.from ? line.substr(kTitle.from) : std::string_view();
+  return ShowingIdentity{model::nearest_year(month, day, today),
+                         month,
+                         day,
+                         field_number(line.substr(kStartHour.from, kStartHour.width)),
+                         field_number(line.substr(kStartMinutes.from, kStartMinutes.width)),
+                         line.substr(kHalf.from, kHalf.width),
+                         channel,
+                         title};
+}
+
+// The identity hashes of the lines that may have a showing, in a first
+// reading.
+std::vector<uint64_t> identity_hashes(const store::ScheduleFile& schedule, model::CivilDate today) {
+  store::LineReader reader(schedule);
+  std::vector<uint64_t> hashes;
+  // Room for as many as the file could hold: the pages never written to take
+  // no memory.
+  hashes.reserve(static_cast<size_t>(reader.size_at_open()) / (kLeastShowing + 1) + 1);
+  std::string_view line;
+  while (reader.next_view(line)) {
+    if (line.size() < kLeastShowing) continue;
+    if (const std::optional<ShowingIdentity> identity = identity_in_columns(line, today))
+      hashes.push_back(identity_hash(*identity));
+  }
+  return hashes;
+}
 
 // XMLTV wants a title that is not all white space: a blank, and byte 255,
 // which code page 437 shows as a no-break space, are white space.
@@ -184,8 +239,8 @@ ExportCounts export_xmltv(const store::ScheduleFile& schedule, const ExportOptio
 ExportCounts for_each_event(const store::ScheduleFile& schedule, const ExportOptions& options,
                             const SkipReport& skipped, const EventVisitor& visit) {
   ExportCounts counts;
+  Occurrences occurrences(identity_hashes(schedule, options.today));
   store::LineReader reader(schedule);
-  Occurrences occurrences;
   std::string_view line;
   long number = 0;
   while (reader.next_view(line)) {
