@@ -76,6 +76,8 @@ section "peak memory of check (1 to 10 million records) and of the ics export (1
 "$HERE/memory.sh" "$BUILD"
 section "export and import against cat, xmllint --stream and a bare expat parse (goals: import faster than xmllint, within 1.3x of the bare parse, memory flat)"
 "$HERE/interchange.sh" "$BUILD"
+section "vdir export of 10,000 showings, first time and again unchanged (goal: the second writes nothing and takes under a third of the first)"
+"$HERE/vdir.sh" "$BUILD"
 section "the recording plan against a DVR's greedy choice (goals: proven the most titles in under 0.1 s at 1,000 showings, within the 10 s limit at 10,000; never fewer titles than greedy)"
 "$HERE/plan.sh" "$BUILD"
 section "reelregs week on a week of 10,000 showings (goals: under 0.2 s; with --plan the plan's time plus under 0.05 s; memory flat outside the week)"
