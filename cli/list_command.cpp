@@ -106,7 +106,7 @@ class Pager {
  public:
   Pager() {
     const char* pager = std::getenv("PAGER");
-    const std::string command = pager != nullptr && *pager != '\0' ? pager : "less -FRX";
+    command_ = pager != nullptr && *pager != '\0' ? pager : "less -FRX";
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) throw_file_error("pager", errno);
     pid_ = ::fork();
@@ -118,7 +118,7 @@ class Pager {
     }
     if (pid_ == 0) {
       ::dup2(ends[0], STDIN_FILENO);
-      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      ::execl("/bin/sh", "sh", "-c", command_.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(ends[0]);
@@ -129,18 +129,26 @@ class Pager {
   }
   Pager(const Pager&) = delete;
   Pager& operator=(const Pager&) = delete;
-  // Ends the pager's input and waits until the pager is done.
-  ~Pager() {
-    if (fd_ >= 0) ::close(fd_);
+  ~Pager() { finish(); }
+
+  // Ends the pager's input and waits until the pager is done; whether the
+  // shell could start it (126 and 127: found but not run, or not found).
+  bool finish() {
+    if (pid_ < 0) return true;
+    ::close(fd_);
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+    pid_ = -1;
     ::signal(SIGINT, interrupt_);
     ::signal(SIGQUIT, quit_);
+    return !WIFEXITED(status) || (WEXITSTATUS(status) != 126 && WEXITSTATUS(status) != 127);
   }
+  const std::string& command() const { return command_; }
   int fd() const { return fd_; }
 
  private:
+  std::string command_;
   pid_t pid_ = -1;
   int fd_ = -1;
   void (*interrupt_)(int) = SIG_DFL;
@@ -174,6 +182,10 @@ int run(const Invocation& invocation, const Arguments& args) {
     write_agenda(entries, out);
   } catch (const FileError&) {
     // The pager ended before the end of the agenda (q in less): done.
+  }
+  if (!pager.finish()) {
+    // The shell has said why, on standard error.
+    throw FileError{"PAGER", pager.command() + ": could not be started"};
   }
   return kDone;
 }

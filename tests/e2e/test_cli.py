@@ -1045,6 +1045,13 @@ class PagerTest(unittest.TestCase):
         self.assertEqual((status, out, err), (0, self.SHOWN, ""))
         self.assertFalse(os.path.exists(os.path.join(self.dir, "ARGS")))
 
+    def test_a_pager_that_cannot_be_started_is_said_so(self):
+        self.write(self.LINES)
+        status, out, err = self.run_list(pager="nosuchpager -x")
+        self.assertEqual(status, 2)
+        # The shell's word on it, then ours.
+        self.assertRegex(err, r"\Ash: .*nosuchpager: not found\nreelregs: PAGER: nosuchpager -x: could not be started\n\Z")
+
     def test_a_pager_that_quits_early_ends_the_list_quietly(self):
         # Far more than a pipe holds, to a pager that reads a line and quits (q in less).
         self.write([b"1224 800pm215HBONight Harbor %05d" % i for i in range(5000)])
