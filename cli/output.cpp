@@ -84,6 +84,10 @@ bool quiet = false;
 
 void set_quiet(bool on) { quiet = on; }
 
+void warning(std::string_view text) {
+  if (!quiet) message(text);
+}
+
 void skip_warning(Output& warnings, const std::string& file, long line, std::string_view reason) {
   if (quiet) return;
   warnings.write(file + ":" + std::to_string(line) + ": skipped: ");

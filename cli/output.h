@@ -89,6 +89,8 @@ class FileOutput final : public platform::Sink {
 // "reelregs: " + text and a line end, on stderr, at once; on a terminal made
 // safe as Output makes it.
 void message(std::string_view text);
+// A message that is a warning: nothing once warnings are off (-q, --quiet).
+void warning(std::string_view text);
 
 }  // namespace cli
 

@@ -232,7 +232,7 @@ void warn_of_entities(const Listings& listings, const interchange::ImportResult&
     total += count;
     names += (names.empty() ? "" : ", ") + name + " " + std::to_string(count);
   }
-  message(listings.name + ": warning: " + std::to_string(total) +
+  warning(listings.name + ": warning: " + std::to_string(total) +
           (total == 1 ? " entity" : " entities") +
           " passed over, their text left out (the parser reads no DTD and opens no "
           "external entity): " +

@@ -136,7 +136,7 @@ class HelpTest(CliCase):
 
     def test_every_help_fits_80_columns(self):
         texts = [self.tool(["--help"])[1].decode()]
-        for name in ["report", "check", "clashes", "next", "export", "import"]:
+        for name in ["report", "list", "check", "clashes", "next", "export", "import", "plan", "help"]:
             texts.append(self.tool(["help", name])[1].decode())
         p = subprocess.run([bin_path("reelcmd"), "--help"], capture_output=True, text=True, timeout=60)
         self.assertEqual((p.returncode, p.stderr), (0, ""))

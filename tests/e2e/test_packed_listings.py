@@ -250,6 +250,10 @@ class RecordLimitsTest(InterchangeTest):
                          "reelregs: listings.xml: warning: 3 entities passed over, their text left out "
                          "(the parser reads no DTD and opens no external entity): &eacute; 1, &nbsp; 1, "
                          "&secret; (external, not opened) 1")
+        # -q: no warning, the summary still.
+        r = run(["import", "-q", "--dry-run", "listings.xml"], self.dir)
+        self.assertEqual((r.returncode, r.stdout), (0, b"1226 815pm145HBOCaf\n"))
+        self.assertEqual(r.stderr, b"reelregs: listings.xml: 1 record to add (dry run)\n")
 
 
 if __name__ == "__main__":
