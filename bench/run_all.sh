@@ -6,7 +6,7 @@
 # SORT at 10,000, 100,000 and 1,000,000 records, the purge and the report at 1,000,000
 # and 10,000,000, TYPE | MORE, the command-line tools check and clashes on
 # 1,000,000 records, appends after the first, the memory of check and export,
-# export and import. Builds the programs first (Release) when the build
+# export and import, and the import of packed listings. Builds the programs first (Release) when the build
 # directory is new; an existing one is brought up to date. Data is generated
 # into temporary directories that each script deletes afterwards. Takes about
 # ten minutes. Usage: bench/run_all.sh [BUILD_DIR]   (default: build-bench)
@@ -78,6 +78,8 @@ section "export and import against cat, xmllint --stream and a bare expat parse 
 "$HERE/interchange.sh" "$BUILD"
 section "vdir export of 10,000 showings, first time and again unchanged (goal: the second writes nothing and takes under a third of the first)"
 "$HERE/vdir.sh" "$BUILD"
+section "the import of gzip and xz listings against zcat plus a bare expat parse (goals: within 1.2x, memory flat)"
+"$HERE/packed_import.sh" "$BUILD"
 section "the recording plan against a DVR's greedy choice (goals: proven the most titles in under 0.1 s at 1,000 showings, within the 10 s limit at 10,000; never fewer titles than greedy)"
 "$HERE/plan.sh" "$BUILD"
 section "reelregs week on a week of 10,000 showings (goals: under 0.2 s; with --plan the plan's time plus under 0.05 s; memory flat outside the week)"
