@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every fuzz target with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for a bounded time, all at once,
-# from a scratch copy of its committed seed corpus. Usage: fuzz/run.sh [SECONDS]
+# from a scratch copy of its committed seed corpus; the XMLTV target runs a
+# second time with inputs up to 64 KiB. Usage: fuzz/run.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -12,16 +13,26 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 pids=()
 names=()
+# fuzz NAME LABEL [OPTION...]: runs the target NAME from a scratch copy of its
+# seeds into its own corpus, its log under LABEL.
+fuzz() {
+  name=$1 label=$2
+  shift 2
+  seeds=fuzz/corpus/${name%_fuzz}
+  mkdir -p "$work/$label"
+  [ -d "$seeds" ] && cp -r "$seeds"/. "$work/$label/"
+  (cd "$work" && "$OLDPWD/build-fuzz/$name" -max_total_time="$seconds" -timeout=10 \
+     -rss_limit_mb=2048 -print_final_stats=1 "$@" "$work/$label" >"$work/$label.log" 2>&1) &
+  pids+=($!)
+  names+=("$label")
+}
 for source in fuzz/*_fuzz.cpp; do
   name=$(basename "$source" .cpp)
-  seeds=fuzz/corpus/${name%_fuzz}
-  mkdir -p "$work/$name"
-  [ -d "$seeds" ] && cp -r "$seeds"/. "$work/$name/"
-  (cd "$work" && "$OLDPWD/build-fuzz/$name" -max_total_time="$seconds" -timeout=10 \
-     -rss_limit_mb=2048 -print_final_stats=1 "$work/$name" >"$work/$name.log" 2>&1) &
-  pids+=($!)
-  names+=("$name")
+  fuzz "$name" "$name"
 done
+# Listings as long as a block of the reader and more: the bounds on texts,
+# elements and tokens, and packed streams, meet inputs of their size.
+fuzz xmltv_fuzz xmltv_fuzz-max_len_65536 -max_len=65536
 failed=0
 for i in "${!pids[@]}"; do
   if wait "${pids[$i]}"; then

@@ -1,6 +1,7 @@
-// Arbitrary bytes as an XMLTV listings file, imported with every programme
-// taken: the import either refuses the file (not well-formed XMLTV, a channel
-// clash) or gives record lines, and every line it gives is one the entry form
+// Arbitrary bytes as an XMLTV listings file (plain, gzip or xz), imported
+// with every programme taken: the import either refuses the file (not
+// well-formed XMLTV, no listings, a damaged archive, a channel clash) or
+// gives record lines, and every line it gives is one the entry form
 // could have written: 17 to 48 printable ASCII characters that pass every
 // check of a line.
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "interchange/byte_source.h"
 #include "interchange/import.h"
+#include "interchange/unpacked_source.h"
 #include "interchange/xmltv_reader.h"
 #include "model/line_set.h"
 #include "model/record_check.h"
@@ -32,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   } catch (const interchange::ChannelClash&) {
     return 0;
+  } catch (const interchange::ListingsError&) {
+    return 0;  // a binary start, or a packed stream cut off or damaged
   }
   for (const std::string& line : result.lines) {
     std::vector<model::LineProblem> problems;
