@@ -88,4 +88,18 @@ std::string text_to_utf8(std::string_view text) {
   return out;
 }
 
+std::string text_from_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    const size_t length = utf8::sequence_at(text, i, cp);
+    if (length == 0) return std::string(text);
+    const std::optional<uint8_t> code = from_unicode(cp);
+    out += code ? static_cast<char>(*code) : '?';
+    i += length;
+  }
+  return out;
+}
+
 }  // namespace cp437

@@ -24,4 +24,9 @@ std::optional<uint8_t> from_unicode(char32_t cp);
 // A whole text of CP437 bytes as UTF-8.
 std::string text_to_utf8(std::string_view cp437_text);
 
+// UTF-8 text (what a user types on the command line) as CP437 bytes: each
+// character by from_unicode, "?" for one the page lacks; text that is not
+// valid UTF-8 is taken as CP437 bytes already, as it is.
+std::string text_from_utf8(std::string_view utf8_text);
+
 }  // namespace cp437

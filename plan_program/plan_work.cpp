@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "charset/cp437.h"
 #include "cli/command.h"
 #include "cli/output.h"
 #include "cli/plan_command.h"
@@ -39,6 +40,12 @@ namespace cli {
 namespace {
 
 using namespace planning;
+
+// The movie a --must TITLE names: typed in UTF-8, looked for among titles of
+// code page 437 bytes, in any case of the page's letters.
+std::string must_key(const std::string& must) {
+  return model::movie_key(cp437::text_from_utf8(must));
+}
 
 // A showing of the window, its line kept.
 struct Entry {
@@ -96,7 +103,7 @@ class Planner {
     problem.time_limit = time_limit_;
     for (const Entry& e : entries_) problem.showings.push_back({e.start, e.end, e.title});
     for (const std::string& must : musts_) {
-      const auto it = title_ids_.find(model::movie_key(must));
+      const auto it = title_ids_.find(must_key(must));
       if (it == title_ids_.end()) {
         message("--must " + must + ": no showing of that title " + window_text());
         return kFailed;
@@ -292,7 +299,7 @@ class Planner {
     for (const int t : plan.conflict) in_conflict[t] = 1;
     std::string names;
     for (const std::string& must : musts_) {
-      const int t = title_ids_.at(model::movie_key(must));
+      const int t = title_ids_.at(must_key(must));
       if (!in_conflict[t]) continue;
       in_conflict[t] = 2;  // named once
       names += (names.empty() ? "--must " : ", --must ") + must;

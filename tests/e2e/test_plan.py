@@ -165,6 +165,18 @@ class PlanMust(PlanCase):
         self.assertEqual((status, err), (1, "reelregs: plan: 1 of 2 titles with 1 recorder (optimal)\n"))
         self.assertTrue(out.startswith("December 24 2026\n  December  24  8:30pm to  9:00pm  MAX B\n"), out)
 
+    def test_a_must_title_is_matched_in_any_case_of_its_accented_letters(self):
+        # The entry form stores Café Müller in code page 437 bytes; --must is
+        # typed in UTF-8, in capitals or not.
+        self.put(crlf([b"1224 800pm200HBOA", b"1224 830pm030MAXCaf\x82 M\x81ller"]))
+        for must in ("CAF\u00c9 M\u00dcLLER", "caf\u00e9 m\u00fcller", "Caf\u00e9 M\u00fcller"):
+            with self.subTest(must):
+                status, out, err = run(["--must", must], self.dir)
+                self.assertEqual((status, err), (1, "reelregs: plan: 1 of 2 titles with 1 recorder (optimal)\n"))
+                self.assertIn("MAX Caf\u00e9 M\u00fcller\n", out)
+        status, out, err = run(["--must", "CAFE MULLER"], self.dir)
+        self.assertEqual(status, 2, err)
+
     def test_must_titles_that_cannot_all_be_in_are_named_with_their_clash(self):
         # A and B clash at both of B's showings; C clashes with nothing.
         self.put(crlf([b"1224 800pm200HBOA", b"1224 830pm030MAXB", b"1224 900pm030SHOB",
