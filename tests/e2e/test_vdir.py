@@ -13,13 +13,12 @@ import socket
 import subprocess
 import tempfile
 import textwrap
-import time
 import unittest
 import xml.etree.ElementTree as ET
 
 import icalendar
 
-from harness import crlf
+from harness import crlf, wait_until
 from interchange_support import InterchangeTest, run, tool
 
 LINES = [b"1224 800pm145HBOChristmas Eve", b"1226 900pm100SHOBoxing Day",
@@ -280,17 +279,16 @@ class Radicale:
              "--auth-type", "none", "--rights-type", "owner_only",
              "--storage-filesystem-folder", os.path.join(folder, "collections")],
             stdout=self.log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-        deadline = time.monotonic() + 60
-        while True:
-            if self.process.poll() is not None:
-                raise AssertionError("radicale ended: " + open(self.log.name).read())
-            try:
-                self.request("OPTIONS", "/")
-                break
-            except OSError:
-                if time.monotonic() > deadline:
-                    raise AssertionError("radicale did not answer on port %d" % self.port)
-                time.sleep(0.05)
+        wait_until(self.answers, "radicale to answer on port %d" % self.port, timeout=60)
+
+    def answers(self):
+        if self.process.poll() is not None:
+            raise AssertionError("radicale ended: " + open(self.log.name).read())
+        try:
+            self.request("OPTIONS", "/")
+            return True
+        except OSError:
+            return False
 
     def request(self, method, path, body=None, headers=None):
         c = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
