@@ -131,7 +131,7 @@ void put_meta(int dir_fd, const std::string& dir, const std::string& key, const 
 
 class Collection {
  public:
-  Collection(const std::string& dir) : dir_(dir) {
+  explicit Collection(const std::string& dir) : dir_(dir) {
     make_directories(dir_);
     fd_.reset(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd_) platform::raise_for_path(errno, dir_);

@@ -224,6 +224,7 @@ class VdirTest(VdirCase):
                 [[reelregs]]
                 path = %s/*
                 type = discover
+                readonly = True
                 [locale]
                 timeformat = %%H:%%M
                 dateformat = %%Y-%%m-%%d
