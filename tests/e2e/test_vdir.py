@@ -173,6 +173,20 @@ class VdirTest(VdirCase):
                 for name in os.listdir(self.path("movies")):
                     os.remove(self.path("movies/" + name))
 
+    def test_it_reads_as_every_reader_does_with_no_lock(self):
+        # Between the purge's two renames the old file holds the schedule:
+        # the export reads it and leaves it where it is (only a writer gives
+        # it its name back).
+        self.put("OLD.DAT", crlf(LINES))
+        # The schedule's lock held, as by the full-screen program.
+        fd = os.open(self.dir, os.O_RDONLY)
+        self.addCleanup(os.close, fd)
+        fcntl.flock(fd, fcntl.LOCK_EX)
+        r = self.export()
+        self.assertEqual((r.returncode, summary(r)), (0, ["4 added, 0 changed, 0 removed, 0 unchanged"]),
+                         r.stderr)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["OLD.DAT", "movies"])
+
     def test_refusals_leave_the_collection_as_it_was(self):
         self.put("SCHEDULE.DAT", crlf(LINES))
         self.put("file", b"")
