@@ -52,6 +52,9 @@ const char* const kReasonNames[kReasons] = {
     "no title",
     "duplicate",
 };
+// No lineup has more channels than this: listings with more cost memory
+// without bound.
+constexpr size_t kMostChannels = 100000;
 // The entities named in the warning: the rest are counted together.
 constexpr size_t kNamedEntities = 16;
 
@@ -67,7 +70,8 @@ struct Channel {
   // The starts of its programmes, in minutes since 1970, in the order of
   // the file: an open programme runs to the next of them in time.
   std::vector<uint32_t> starts;
-  std::string name;  // the record's channel, once resolved
+  size_t unique_starts = 0;  // how many of them were distinct when last made so
+  std::string name;          // the record's channel, once resolved
 };
 
 // A programme taken: its record, whose channel is known once every
@@ -94,7 +98,11 @@ class Planner : public XmltvHandler {
   explicit Planner(const ImportOptions& options)
       : options_(options),
         movie_words_(options.movie_words),
-        today_(options.today.year != 0 ? options.today : today_of(options.now)) {
+        today_(options.today.year != 0 ? options.today : today_of(options.now)),
+        // Two days round the dates, whatever the zone; never before 1970.
+        first_start_(std::max<time_t>(0, static_cast<time_t>(options.from_day - 2) * 86400)),
+        last_start_(std::min<time_t>(static_cast<time_t>(options.to_day + 3) * 86400,
+                                     time_t{std::numeric_limits<uint32_t>::max()} * 60)) {
     for (const ChannelChoice& choice : options.channels) {
       Channel& c = channel_for(choice.id);
       if (choice.select) c.chosen = any_chosen_ = true;
@@ -264,8 +272,16 @@ class Planner : public XmltvHandler {
     }
     Channel& c = listed(index);
     const std::optional<time_t> start = parse_xmltv_time(p.start);
-    if (!start || *start < 0 || *start / 60 > std::numeric_limits<uint32_t>::max()) return;
+    // Only a start near the dates can end a programme taken; each minute
+    // counts once, so the starts kept are bounded by the dates, not by the
+    // file.
+    if (!start || *start < first_start_ || *start > last_start_) return;
     c.starts.push_back(static_cast<uint32_t>(*start / 60));
+    if (c.starts.size() >= 2 * c.unique_starts + 4096) {
+      std::sort(c.starts.begin(), c.starts.end());
+      c.starts.erase(std::unique(c.starts.begin(), c.starts.end()), c.starts.end());
+      c.unique_starts = c.starts.size();
+    }
   }
 
   // The open candidates' playing times: to the next start on their channel
@@ -314,6 +330,10 @@ class Planner : public XmltvHandler {
   size_t index_of(const std::string& id) {
     auto [it, added] = ids_.try_emplace(id, channels_.size());
     if (added) {
+      if (channels_.size() == kMostChannels) {
+        ids_.erase(it);
+        throw ListingsError("more than 100,000 channels: not XMLTV listings");
+      }
       channels_.emplace_back();
       channels_.back().id = id;
     }
@@ -448,6 +468,7 @@ class Planner : public XmltvHandler {
   const ImportOptions& options_;
   const MovieWords movie_words_;
   const model::CivilDate today_;
+  const time_t first_start_, last_start_;  // the starts that can end one taken
   std::vector<Channel> channels_;
   std::unordered_map<std::string, size_t> ids_;
   std::vector<size_t> listed_;  // the channels the listings name, in their order

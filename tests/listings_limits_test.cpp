@@ -13,6 +13,7 @@
 #include "interchange/byte_source.h"
 #include "interchange/import.h"
 #include "interchange/text.h"
+#include "interchange/unpacked_source.h"
 #include "interchange/xmltv_reader.h"
 #include "interchange/xmltv_time.h"
 #include "support/time_zone.h"
@@ -257,6 +258,10 @@ TEST_F(ListingsLimitsTest, TextsElementsAndTokensOfAnySizeAreBounded) {
   } catch (const XmltvError& e) {
     EXPECT_EQ(std::string(e.what()), "elements nested deeper than 256: not XMLTV listings");
   }
+  // More channels than any lineup has.
+  std::string channels = "<tv>";
+  for (int i = 0; i <= 100000; ++i) channels += "<channel id=\"" + std::to_string(i) + "\"/>";
+  EXPECT_THROW(import(channels + "</tv>"), ListingsError);
   for (const Case& c : cases) {
     try {
       import(c.listings);
