@@ -38,8 +38,9 @@ install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/l
         RENAME reelregs)
 install(FILES README.md packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The README's detail on terminals and file safety, where its links lead.
-install(FILES docs/terminals.md docs/file-safety.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+# The README's detail, where its links lead.
+install(FILES docs/terminals.md docs/file-safety.md docs/files.md docs/command-line.md docs/plan.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME reelregs)
