@@ -11,6 +11,7 @@
 #include "interpreter/printable.h"
 #include "platform/paths.h"
 #include "platform/syscalls.h"
+#include "platform/write_refusals.h"
 #include "store/end_of_file.h"
 #include "store/instance_lock.h"
 
@@ -57,6 +58,7 @@ StageOutput StageOutput::to_file(const std::string& name, bool append) {
   StageOutput out;
   out.name_ = name;
   claim_for_writing(name);
+  if (int err = platform::unprotected_link_refusal(name)) fail_for_file(err, name);
   if (append) {
     // Appended (O_APPEND): the bytes go to the file's end as it is when they
     // are written, never over what another writer added meanwhile.
@@ -70,6 +72,7 @@ StageOutput StageOutput::to_file(const std::string& name, bool append) {
       out.terminal_ = ::isatty(fd) == 1;
       return out;
     }
+    if (int err = platform::read_only_refusal(st)) fail_for_file(err, name);
     out.kind_ = Kind::kAppend;
     out.append_start_ = st.st_size;
     if (st.st_size > 0) {

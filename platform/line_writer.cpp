@@ -6,15 +6,20 @@
 
 #include "platform/errors.h"
 #include "platform/syscalls.h"
+#include "platform/write_refusals.h"
 
 namespace platform {
 
 LineWriter::LineWriter(const std::string& path) : path_(path) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (int err = unprotected_link_refusal(path)) raise_for_path(err, path);
+  // Emptied only once it is known to be a file that may be written.
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
   if (!fd) raise_for_path(errno, path);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) raise_errno(errno, path);
+  if (int err = read_only_refusal(st)) raise_for_path(err, path);
   regular_ = S_ISREG(st.st_mode);
+  if (regular_ && st.st_size > 0 && ::ftruncate(fd.get(), 0) != 0) raise_for_path(errno, path);
   fd_ = std::move(fd);
 }
 

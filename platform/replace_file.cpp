@@ -18,6 +18,7 @@
 #include "platform/link_target.h"
 #include "platform/paths.h"
 #include "platform/syscalls.h"
+#include "platform/write_refusals.h"
 
 namespace platform {
 
@@ -154,6 +155,7 @@ int ReplaceFile::create_named(Fd& fd) {
 // the links, so every check it makes on the way applies; a dangling link
 // gets its file made, empty, by the system too.
 int ReplaceFile::locate(const std::string& target) {
+  if (int err = unprotected_link_refusal(target)) return err;
   Fd existing(::open(target.c_str(), O_PATH | O_CLOEXEC));
   if (!existing && errno == ENOENT && is_symbolic_link(target)) {
     existing.reset(::open(target.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
@@ -182,6 +184,7 @@ int ReplaceFile::locate(const std::string& target) {
   struct stat st {};
   if (::fstat(existing.get(), &st) != 0) return errno;
   if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  if (int err = read_only_refusal(st)) return err;
   FilePlace place;
   if (int err = find_place(existing.get(), target, place)) return err;
   dir_ = std::move(place.dir);

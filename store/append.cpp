@@ -20,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/replace_writer.h"
 #include "platform/syscalls.h"
+#include "platform/write_refusals.h"
 #include "store/end_of_file.h"
 #include "store/file_work.h"
 #include "store/regular_file.h"
@@ -166,6 +167,7 @@ platform::Fd open_for_append(const std::string& path, bool* created) {
   // A FIFO, a device or a socket is refused before it is opened (opening one
   // may act on it, and a socket cannot be opened at all).
   refuse_unless_regular(path);
+  if (int err = platform::unprotected_link_refusal(path)) platform::raise_for_path(err, path);
   constexpr int kAppend = O_RDWR | O_APPEND | O_CLOEXEC;
   platform::Fd fd(::open(path.c_str(), kAppend | O_NONBLOCK));
   for (int attempt = 0; !fd && errno == ENOENT && attempt < 3; ++attempt) {
@@ -180,6 +182,11 @@ platform::Fd open_for_append(const std::string& path, bool* created) {
     }
   }
   if (!fd) platform::raise_for_path(errno, path);
+  // Read-only for everyone, the superuser too.
+  struct stat st {};
+  if (!*created && ::fstat(fd.get(), &st) == 0) {
+    if (int err = platform::read_only_refusal(st)) platform::raise_for_path(err, path);
+  }
   return fd;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/write_refusals.h"
 
 namespace store {
 
@@ -42,6 +43,7 @@ void refuse_unless_rewritable(const std::string& path) {
   const bool found = regular_status(path, st);
   if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
     platform::raise_for_path(errno, path);
+  if (int err = platform::write_refusal(path)) platform::raise_for_path(err, path);
   if (found && st.st_nlink > 1) platform::raise_errno(EMLINK, path);
 }
 

@@ -310,6 +310,9 @@ TEST_F(OutputScreenTest, UnwritableDestinationIsAnAccessError) {
   support::write_bytes("locked.txt", "keep");
   ASSERT_EQ(chmod("locked.txt", 0444), 0);
   ASSERT_EQ(chmod(".", 0755), 0);
+  // No write bit for anyone: refused to every user, the superuser too.
+  EXPECT_EQ(failure_of(p, "locked.txt"), messages::kPathFileAccess);
+  EXPECT_EQ(slurp("locked.txt"), "keep");
   EXPECT_TRUE(support::passes_unprivileged([&] {
     const std::string failure = failure_of(p, "locked.txt");
     EXPECT_EQ(failure, messages::kPathFileAccess);

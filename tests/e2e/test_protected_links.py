@@ -3,7 +3,8 @@ fs.protected_symlinks on, a link that another user put in a sticky
 world-writable directory is not followed, to root neither. The report, the
 export, the import and reelcmd's ">" open the names they are given and let
 the system follow the links, so they are refused as `cat` is, and the files
-the links point to stay as they were.
+the links point to stay as they were. With the setting off (0), the writers
+apply the kernel's rule themselves, with the same answers.
 
 Root only: the setting is changed for the test and put back after it."""
 
@@ -22,6 +23,8 @@ SECRET = b"only root reads this\r\n"
 
 
 class ProtectedLinks(unittest.TestCase):
+    SETTING_VALUE = "1"  # the kernel refuses the links
+
     def setUp(self):
         if os.geteuid() != 0:
             self.skipTest("needs root: the protection is about root following another user's link")
@@ -29,7 +32,7 @@ class ProtectedLinks(unittest.TestCase):
             with open(SETTING) as f:
                 old = f.read().strip()
             with open(SETTING, "w") as f:
-                f.write("1")
+                f.write(self.SETTING_VALUE)
         except OSError as e:
             self.skipTest("%s cannot be set here: %s" % (SETTING, e))
         self.addCleanup(self.put_back, old)
@@ -56,7 +59,7 @@ class ProtectedLinks(unittest.TestCase):
         os.symlink(secret, link)
         os.lchown(link, NOBODY, NOBODY)
         # The kernel's own answer to a plain reader.
-        if subprocess.run(["cat", link], capture_output=True).returncode == 0:
+        if self.SETTING_VALUE != "0" and subprocess.run(["cat", link], capture_output=True).returncode == 0:
             self.skipTest("this kernel follows the planted link despite %s" % SETTING)
         return secret
 
@@ -97,6 +100,12 @@ class ProtectedLinks(unittest.TestCase):
         self.assertEqual(done.returncode, 2, done.stderr)
         self.assertIn(b"SCHEDULE.DAT: Permission denied", done.stderr)
         self.assert_untouched(secret)
+
+
+class UnprotectedLinks(ProtectedLinks):
+    """The same links and writers with the kernel's protection off: the
+    kernel follows the link for `cat`, the writers do not."""
+    SETTING_VALUE = "0"
 
 
 if __name__ == "__main__":
