@@ -22,8 +22,16 @@ foreach(page reelregs.1 reelcmd.1)
   list(APPEND REEL_MAN_PAGES ${CMAKE_BINARY_DIR}/man/${page}.gz)
 endforeach()
 
-# The package's changelog, as Debian wants one in every package's doc directory.
-configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+# The package's changelog, as Debian wants one in every package's doc
+# directory, made from CHANGELOG.md at build time (cmake/debian_changelog.cmake).
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+  COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/CHANGELOG.md -DOUT=${CMAKE_BINARY_DIR}/packaging/changelog
+          -DVERSION=${PROJECT_VERSION} -DMAINTAINER=${REEL_MAINTAINER}
+          -P ${CMAKE_SOURCE_DIR}/cmake/debian_changelog.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${CMAKE_SOURCE_DIR}/cmake/debian_changelog.cmake
+  VERBATIM)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
   COMMAND ${REEL_GZIP} -9n -c ${CMAKE_BINARY_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/packaging/changelog.gz
