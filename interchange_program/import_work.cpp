@@ -5,6 +5,7 @@
 // is written when the file is not well-formed XMLTV (plain, gzip or xz),
 // when channels would come out the same, or when the full-screen program
 // (or another import) has the schedule open.
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -196,8 +197,19 @@ struct Listings {
   std::string path;
 };
 
+// Text from the listings on one line of the channels file: every control
+// character a blank (a display name may hold a line break).
+std::string one_line(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  return out;
+}
+
 // --write-channels FILE: a --channels FILE naming every channel of the
 // listings, one line each ("ID ABC  # display name"), replacing FILE at once.
+// An id that holds a blank or a control character cannot be named there: its
+// line is a comment.
 int write_channels(const Listings& listings, const interchange::ImportOptions& options,
                    const std::string& file) {
   std::vector<interchange::ProposedChannel> channels;
@@ -207,11 +219,15 @@ int write_channels(const Listings& listings, const interchange::ImportOptions& o
     return kFailed;
   on_file(file, [&] {
     platform::ReplaceWriter out(file);
-    out.write("# The channels of " + listings.name +
+    out.write("# The channels of " + one_line(listings.name) +
               ": ID, then the record's channel (1 to 3 characters).\n");
     for (const interchange::ProposedChannel& c : channels) {
-      std::string line = c.id + " " + c.name;
-      if (!c.display_name.empty()) line += "  # " + c.display_name;
+      const bool nameable = std::none_of(c.id.begin(), c.id.end(), [](char ch) {
+        return static_cast<unsigned char>(ch) <= ' ' || ch == 0x7F;
+      });
+      std::string line = (nameable ? "" : "# ") + one_line(c.id) + " " + c.name;
+      if (!c.display_name.empty()) line += "  # " + one_line(interchange::trim(c.display_name));
+      if (!nameable) line += "  (an id with a blank or a control character: not named here)";
       out.write(line + "\n");
     }
     out.finish();

@@ -236,6 +236,19 @@ class RecordLimitsTest(InterchangeTest):
         names = [line[13:16] for line in self.read("SCHEDULE.DAT").split(b"\r\n")[1:-1]]
         self.assertEqual(names, [b"BBC", b"BB2", b"BBF", b"ITV", b"IT2", b"RUS", b"ERT", b"FIL"])
 
+    def test_the_written_channels_keep_each_channel_on_its_line(self):
+        # A display name may hold a line break, an id a blank: neither makes
+        # a line of its own that --channels would read back.
+        self.put("odd.xml", listings([], [("film4.com", "Film4&#10;film4.com XXX"),
+                                          ("a b.example", "Spaced")]))
+        r = run(["import", "--write-channels", "channels.txt", "odd.xml"], self.dir)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(self.read("channels.txt").decode().splitlines()[1:], [
+            "film4.com FIL  # Film4 film4.com XXX",
+            "# a b.example SPA  # Spaced  (an id with a blank or a control character: not named here)"])
+        r = run(["import", "--dry-run", "--channels", "channels.txt", "odd.xml"], self.dir)
+        self.assertEqual(r.returncode, 0, r.stderr)
+
     def test_entities_passed_over_are_named_in_a_warning_and_external_ones_never_opened(self):
         self.put("secret", b"SECRET")
         data = listings([("20261226201500 +0100", "20261226220000 +0100", HBO,
