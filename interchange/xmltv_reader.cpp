@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string_view>
 #include <span>
@@ -44,6 +45,9 @@ struct Reader {
   std::string unknown_encoding;
   // Set by a handler to stop with an XMLTV error, with its position.
   std::string error;
+  // What the XmltvHandler raised: no exception crosses expat's C frames; the
+  // parser stops, and read_xmltv raises it again.
+  std::exception_ptr failure;
   unsigned long error_line = 0, error_column = 0;
 };
 
@@ -75,6 +79,17 @@ void XMLCALL on_text(void* data, const XML_Char* text, int length) {
   Reader& r = *static_cast<Reader*>(data);
   const size_t room = kKeptText - std::min(kKeptText, r.target->size());
   r.target->append(text, std::min(room, static_cast<size_t>(length)));
+}
+
+// Calls the XmltvHandler; what it raises stops the parser.
+template <typename Call>
+void hand_over(Reader& r, Call&& call) {
+  try {
+    call(*r.handler);
+  } catch (...) {
+    r.failure = std::current_exception();
+    XML_StopParser(r.parser, XML_FALSE);
+  }
 }
 
 // Stops the parser with an XMLTV error at the place it has reached.
@@ -170,10 +185,10 @@ void XMLCALL on_end(void* data, const XML_Char*) {
   } else if (r.depth == 2) {
     if (r.in_programme) {
       r.in_programme = false;
-      r.handler->programme(r.programme);
+      hand_over(r, [&](XmltvHandler& h) { h.programme(r.programme); });
     } else if (r.in_channel) {
       r.in_channel = false;
-      r.handler->channel(r.channel);
+      hand_over(r, [&](XmltvHandler& h) { h.channel(r.channel); });
     }
   }
   --r.depth;
@@ -236,7 +251,7 @@ int XMLCALL on_unknown_encoding(void* data, const XML_Char* name, XML_Encoding* 
 void XMLCALL on_skipped_entity(void* data, const XML_Char* name, int parameter) {
   if (parameter != 0) return;
   Reader& r = *static_cast<Reader*>(data);
-  r.handler->skipped_entity(std::string("&") + name + ";");
+  hand_over(r, [&](XmltvHandler& h) { h.skipped_entity(std::string("&") + name + ";"); });
 }
 
 int XMLCALL on_external_entity(XML_Parser parser, const XML_Char* context, const XML_Char*,
@@ -247,7 +262,9 @@ int XMLCALL on_external_entity(XML_Parser parser, const XML_Char* context, const
   std::string_view name = context != nullptr ? context : "";
   if (const size_t cut = name.rfind('\f'); cut != std::string_view::npos)
     name.remove_prefix(cut + 1);
-  r.handler->skipped_entity("&" + std::string(name) + "; (external, not opened)");
+  hand_over(r, [&](XmltvHandler& h) {
+    h.skipped_entity("&" + std::string(name) + "; (external, not opened)");
+  });
   return XML_STATUS_OK;
 }
 
@@ -289,6 +306,7 @@ void read_xmltv(ByteSource& source, XmltvHandler& handler) {
     const size_t got = source.read(std::span<char>(static_cast<char*>(buffer), kBlock));
     fed += static_cast<long long>(got);
     if (XML_ParseBuffer(parser.get(), static_cast<int>(got), got == 0) != XML_STATUS_OK) {
+      if (reader.failure) std::rethrow_exception(reader.failure);
       if (!reader.error.empty())
         throw XmltvError(reader.error, reader.error_line, reader.error_column);
       if (XML_GetErrorCode(parser.get()) == XML_ERROR_UNKNOWN_ENCODING)
