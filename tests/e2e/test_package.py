@@ -79,6 +79,9 @@ class PackageTest(unittest.TestCase):
         # packaging/lintian-overrides, each with its reason.
         if not shutil.which("lintian"):
             self.skipTest("needs lintian")
+        with open(os.path.join(BIN_DIR, "CMakeCache.txt")) as f:
+            if re.search(r"^REEL_SANITIZE:BOOL=ON$", f.read(), re.M):
+                self.skipTest("a sanitizer build is built without fortify, and no package ships it")
         p = subprocess.run(["lintian", "-I", "--pedantic", "--tag-display-limit", "0", self.deb],
                            capture_output=True, text=True, timeout=600)
         tags = [l for l in (p.stdout + p.stderr).splitlines() if re.match(r"[EWIPXO]: ", l)]
