@@ -1,6 +1,7 @@
 // A command hosted on the console: it runs on a pseudo-terminal of the
-// console's size (80x25, or 80x24 on a terminal of 24 rows), whatever the
-// size of the real terminal, which never reaches it. What it writes is kept
+// console's size (80x25, or 80x24 on a terminal of 24 rows), whatever else
+// the size of the real terminal: only a resize across 24 and 25 rows reaches
+// it, as a new console size. What it writes is kept
 // by the emulator (console/vterm_screen) and copied into the program's
 // screen, which the presenter shows as it shows the program's own screens:
 // only what changed, through the terminal's character set, and again whole
@@ -24,6 +25,7 @@
 #include "console/signals.h"
 #include "console/terminal_state.h"
 #include "console/vterm_screen.h"
+#include "platform/pseudo_terminal.h"
 #include "platform/syscalls.h"
 
 namespace console {
@@ -69,6 +71,7 @@ class HostedCommand {
         // A stop took the command with it: it goes on once its screen is
         // back.
         if (t_.handle_signals()) ::kill(-pid_, SIGCONT);
+        follow_console_size();
         if (signals::take_child() || !looked_for_end_) {
           looked_for_end_ = true;
           reap();
@@ -121,6 +124,18 @@ class HostedCommand {
   }
 
  private:
+  // A resize across 24 and 25 rows changes the console: the emulator and
+  // the command's terminal take its new size (the command gets SIGWINCH and
+  // draws itself again: MORE pages by it, an editor moves its command line).
+  // Any other resize leaves the console, and the command, as they are.
+  void follow_console_size() {
+    const int rows = t_.presenter.command_rows();
+    if (rows == vt_.rows()) return;
+    vt_.resize(rows);
+    if (master_open_) (void)platform::set_window_size(master_.get(), rows, vt_.cols());
+    show();
+  }
+
   // The command's end, or its stop of its own (the program stops with it,
   // where it can be brought back; elsewhere the command goes on).
   void reap() {

@@ -181,6 +181,24 @@ void VtermScreen::start_from(const Screen& screen, int row, int col, int first_r
   state_->answers.clear();
 }
 
+void VtermScreen::resize(int rows) {
+  rows = std::clamp(rows, 1, kRows);
+  if (rows == rows_) return;
+  State& s = *state_;
+  vterm_set_size(s.vt, rows, cols_);
+  vterm_screen_flush_damage(s.screen);
+  // The rows libvterm moved and damaged meanwhile are not followed one by
+  // one: every cell is copied afresh.
+  rows_ = rows;
+  s.rows = rows;
+  s.dirty.assign(static_cast<size_t>(rows * cols_), true);
+  s.dirty_rows.assign(static_cast<size_t>(rows), true);
+  s.any_dirty = true;
+  s.moves.clear();
+  vterm_state_get_cursorpos(vterm_obtain_state(s.vt), &s.cursor);
+  blank_below_ = true;
+}
+
 void VtermScreen::write(std::string_view bytes) {
   if (bytes.empty()) return;
   vterm_input_write(state_->vt, bytes.data(), bytes.size());
@@ -211,6 +229,11 @@ int VtermScreen::copy_changes(Screen& screen) {
       }
     }
     s.any_dirty = false;
+  }
+  if (blank_below_) {
+    blank_below_ = false;
+    for (int r = rows_ + 1; r <= kRows; ++r)
+      for (int c = 1; c <= cols_; ++c) screen.put_hosted(r, c, HostedCell{});
   }
   screen.cursor_to(s.cursor.row + 1, s.cursor.col + 1,
                    s.cursor_visible ? CursorVisibility::Show : CursorVisibility::Hide);

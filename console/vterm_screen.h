@@ -27,6 +27,14 @@ class VtermScreen {
   // last_row, 0 for none) its line ends scroll those rows alone.
   void start_from(const Screen& screen, int row, int col, int first_row, int last_row);
 
+  // The emulated terminal takes a new number of rows (1 to the screen's), as
+  // a terminal window does: when it shrinks, the rows above go so that the
+  // cursor's row stays in it. The next copy_changes copies every cell, and
+  // blanks the screen's rows below the new size.
+  void resize(int rows);
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+
   // What the command wrote, as UTF-8.
   void write(std::string_view bytes);
   // What the emulator answers the command (to a query of the cursor's place,
@@ -44,6 +52,7 @@ class VtermScreen {
   std::unique_ptr<State> state_;
   int rows_;
   int cols_;
+  bool blank_below_ = false;  // rows below rows_ to be blanked in the screen
 };
 
 }  // namespace console

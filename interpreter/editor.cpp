@@ -1,9 +1,14 @@
 // ED: the named file in the user's editor, which gets the terminal while it
-// runs. The editor is $VISUAL, else $EDITOR, else "editor", else "vi": the
-// first of them that starts.
+// runs. The editor is $VISUAL, else $EDITOR; one that cannot be started is
+// named in the message ("nosuchedit: not found"), never replaced by another.
+// With neither set, "editor", else "vi", whichever starts.
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <spawn.h>
 #include <termios.h>
 #include <sys/wait.h>
@@ -20,17 +25,21 @@ namespace {
 
 constexpr const char* kNoEditor = "No editor could be started (set VISUAL or EDITOR)";
 
-// Starts the editor with the file as its last argument; false when it could
-// not be started at all.
-bool start(const std::vector<std::string>& words, const std::string& file, pid_t& pid) {
+// Starts the editor with the file as its last argument; 0 or the errno of
+// the failure to start it.
+int start(const std::vector<std::string>& words, const std::string& file, pid_t& pid) {
   std::vector<char*> argv;
   for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(const_cast<char*>(file.c_str()));
   argv.push_back(nullptr);
 
   const platform::SpawnAttributes attr({SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP});
-  int rc = posix_spawnp(&pid, argv[0], nullptr, attr.get(), argv.data(), environ);
-  return rc == 0;
+  return posix_spawnp(&pid, argv[0], nullptr, attr.get(), argv.data(), environ);
+}
+
+// Why the user's editor did not start, as a shell words it.
+std::string not_started(const std::string& name, int err) {
+  return name + ": " + (err == ENOENT ? std::string("not found") : std::string(std::strerror(err)));
 }
 
 // Waits for the editor; the keys that interrupt a program belong to the
@@ -61,13 +70,16 @@ bool wait_for(pid_t pid) {
 bool ed_command(const Args& args, Input&, StageOutput&) {
   const std::string* file = &single_file_operand(args);
 
-  std::vector<std::string> settings;
+  // The user's own setting, if any; else the system's editors in turn.
+  std::optional<std::string> setting;
   for (const char* var : {"VISUAL", "EDITOR"}) {
     const char* value = std::getenv(var);
-    if (value != nullptr && *value != '\0') settings.emplace_back(value);
+    if (value != nullptr &&
+        std::string_view(value).find_first_not_of(" \t\n") != std::string_view::npos) {
+      setting = value;
+      break;
+    }
   }
-  settings.emplace_back("editor");
-  settings.emplace_back("vi");
 
   // The program hands its commands a terminal that does not echo, so keys
   // typed ahead stay off its screen; an editor that works line by line gets
@@ -80,10 +92,18 @@ bool ed_command(const Args& args, Input&, StageOutput&) {
   }
 
   std::vector<std::string> words;
-  for (const auto& setting : settings) {
-    if (!split_words(setting, words) || words.empty()) continue;
-    pid_t pid = 0;
-    if (start(words, *file, pid)) return wait_for(pid);
+  pid_t pid = 0;
+  if (setting && !split_words(*setting, words))
+    throw CommandFailure{*setting + ": a quote is left open"};
+  if (setting) {
+    if (words.empty()) throw CommandFailure{kNoEditor};
+    if (const int err = start(words, *file, pid); err != 0)
+      throw CommandFailure{not_started(words.front(), err)};
+    return wait_for(pid);
+  }
+  for (const char* editor : {"editor", "vi"}) {
+    words.assign(1, editor);
+    if (start(words, *file, pid) == 0) return wait_for(pid);
   }
   throw CommandFailure{kNoEditor};
 }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
+#include <string_view>
 #include <span>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -23,7 +25,9 @@ namespace {
 
 constexpr unsigned char kCtrlC = 3;
 constexpr unsigned char kEscape = 27;
-constexpr char kPrompt[] = "-- More --";
+// The prompt says its keys where the terminal is wide enough for them.
+constexpr std::string_view kPrompt = "-- More -- (Space page, Enter line, Q quit)";
+constexpr std::string_view kShortPrompt = "-- More --";
 
 // Copies the input up to a byte 26, for an output that is no terminal or a
 // terminal that cannot be asked for keys.
@@ -58,8 +62,10 @@ class Terminal {
   bool open() const { return static_cast<bool>(fd_); }
 
   // The terminal's size, less where LINES or COLUMNS say so (the program
-  // that started us gives its commands an 80x25 console that way).
-  void size(int& rows, int& columns) const {
+  // that started us gives its commands an 80x25 console that way), asked
+  // anew at every page. Once the terminal has changed size, LINES and
+  // COLUMNS speak of the old one, and its own size counts alone.
+  void size(int& rows, int& columns) {
     rows = 25;
     columns = 80;
     struct winsize ws {};
@@ -68,8 +74,14 @@ class Terminal {
       rows = ws.ws_row;
       columns = ws.ws_col;
     }
-    rows = std::min(rows, from_environment("LINES", rows));
-    columns = std::min(columns, from_environment("COLUMNS", columns));
+    if (first_rows_ == 0) {
+      first_rows_ = rows;
+      first_columns_ = columns;
+    }
+    if (rows == first_rows_ && columns == first_columns_) {
+      rows = std::min(rows, from_environment("LINES", rows));
+      columns = std::min(columns, from_environment("COLUMNS", columns));
+    }
   }
 
   // Raw modes without echo, set before the prompt goes out: a key typed as
@@ -115,18 +127,22 @@ class Terminal {
 
   platform::Fd fd_;
   platform::TerminalModes modes_;
+  int first_rows_ = 0;  // the size at the first look
+  int first_columns_ = 0;
 };
 
 // Lays the text out as the terminal will show it, counting rows, and stops
-// for a key when a screenful less one row is shown.
+// for a key when a screenful less one row is shown: Space shows the next
+// screenful, Enter one more line, q or Q (or Ctrl-C) ends it; any other key
+// is a screenful too.
 class Pager {
  public:
-  Pager(Terminal& tty, StageOutput& out, int rows, int columns)
-      : tty_(tty),
-        out_(out),
-        page_(rows > 1 ? rows - 1 : 1),
-        columns_(columns > 0 ? columns : 80),
-        glyphs_(charset::TerminalCharset::from_locale()) {}
+  Pager(Terminal& tty, StageOutput& out)
+      : tty_(tty), out_(out), glyphs_(charset::TerminalCharset::from_locale()) {
+    take_size();
+  }
+
+  bool quit() const { return quit_; }
 
   // Shows what is laid out so far, the terminal's G0 set back in ASCII.
   void flush() {
@@ -134,7 +150,8 @@ class Pager {
     out_.flush();
   }
 
-  // False when the user ended it with Ctrl-C or the terminal went away.
+  // False when the user ended it (quit() tells whether with Q) or the
+  // terminal went away.
   bool feed(std::string_view bytes) {
     for (char ch : bytes) {
       auto b = static_cast<unsigned char>(ch);
@@ -181,19 +198,35 @@ class Pager {
     if (row_ < page_) return true;
     if (column_ != 0) return true;
     tty_.raw();
-    text(kPrompt);
+    const std::string_view prompt =
+        static_cast<int>(kPrompt.size()) < columns_ ? kPrompt : kShortPrompt;
+    text(prompt);
     flush();
     int key = tty_.read_key();
-    // The prompt goes again, and the next page starts in its row.
+    // The prompt goes again, and what comes next starts in its row.
     out_.write_raw("\r");
-    text(std::string(sizeof kPrompt - 1, ' '));
+    text(std::string(prompt.size(), ' '));
     out_.write_raw("\r");
-    row_ = 0;
+    if (key == 'q' || key == 'Q') {
+      flush();
+      quit_ = true;
+      return false;
+    }
     if (key == kCtrlC || key < 0) {
       flush();
       return false;
     }
+    // The terminal may have changed size meanwhile.
+    take_size();
+    row_ = key == '\r' || key == '\n' ? page_ - 1 : 0;
     return true;
+  }
+
+  void take_size() {
+    int rows = 25, columns = 80;
+    tty_.size(rows, columns);
+    page_ = rows > 1 ? rows - 1 : 1;
+    columns_ = columns > 0 ? columns : 80;
   }
 
   // Our own ASCII text: the terminal's G0 set in ASCII first.
@@ -210,8 +243,9 @@ class Pager {
 
   Terminal& tty_;
   StageOutput& out_;
-  int page_;
-  int columns_;
+  int page_ = 24;
+  int columns_ = 80;
+  bool quit_ = false;
   charset::GlyphWriter glyphs_;
   std::string glyph_bytes_;
   int row_ = 0;     // rows completed on this page
@@ -229,9 +263,7 @@ bool more_command(const Args& args, Input& in, StageOutput& out) {
   if (!out.terminal()) return copy_input(in, out);
   Terminal tty;
   if (!tty.open()) return copy_input(in, out);
-  int rows = 25, columns = 80;
-  tty.size(rows, columns);
-  Pager pager(tty, out, rows, columns);
+  Pager pager(tty, out);
   std::string chunk(1 << 16, '\0');
   while (true) {
     // What is laid out so far is shown before the wait for more input.
@@ -241,7 +273,8 @@ bool more_command(const Args& args, Input& in, StageOutput& out) {
     std::string_view part(chunk.data(), n);
     auto eof = part.find(store::kEndOfFile);
     if (eof != std::string_view::npos) part = part.substr(0, eof);
-    if (!pager.feed(part)) return false;
+    // Q ends it as done; Ctrl-C as broken off.
+    if (!pager.feed(part)) return pager.quit();
     if (eof != std::string_view::npos) break;
   }
   pager.flush();

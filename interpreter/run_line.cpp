@@ -45,6 +45,7 @@ struct StageRun {
 bool run_stage(StageRun& run) {
   const Stage& stage = *run.stage;
   bool worked = false;
+  bool next_stopped = false;
   std::optional<StageOutput> out;
   {
     std::optional<Input> in;
@@ -71,7 +72,9 @@ bool run_stage(StageRun& run) {
     } catch (const CommandFailure& failure) {
       report(failure.message);
     } catch (const PipeClosed&) {
-      // The next stage stopped reading; it speaks for the line.
+      // The next stage stopped reading (MORE ended by Q or Ctrl-C, SORT
+      // refusing its switch); it speaks for the line.
+      next_stopped = true;
     } catch (const std::bad_alloc&) {
       report(kInsufficientMemory);
     }
@@ -79,6 +82,7 @@ bool run_stage(StageRun& run) {
   run.from_before.reset();
   run.to_next.reset();
   const bool before = run.before_worked.valid() ? run.before_worked.get() : true;
+  if (next_stopped) return before;
   if (worked && before && out) {
     try {
       out->finish();

@@ -8,6 +8,13 @@
 
 namespace platform {
 
+int set_window_size(int fd, int rows, int cols) {
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  return ::ioctl(fd, TIOCSWINSZ, &ws) == 0 ? 0 : errno;
+}
+
 int PseudoTerminal::open(int rows, int cols, const termios* modes) {
   Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!master) return errno;
@@ -19,10 +26,7 @@ int PseudoTerminal::open(int rows, int cols, const termios* modes) {
   // the controlling terminal of this program (O_NOCTTY).
   Fd slave(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!slave) return errno;
-  winsize ws{};
-  ws.ws_row = static_cast<unsigned short>(rows);
-  ws.ws_col = static_cast<unsigned short>(cols);
-  if (::ioctl(slave.get(), TIOCSWINSZ, &ws) != 0) return errno;
+  if (int err = set_window_size(slave.get(), rows, cols); err != 0) return err;
   termios set{};
   if (modes != nullptr) {
     set = *modes;

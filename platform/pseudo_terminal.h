@@ -30,4 +30,9 @@ class PseudoTerminal {
   std::string slave_path_;
 };
 
+// Sets the window size of a pseudo-terminal through either side; when it
+// changes, the system signals SIGWINCH to the terminal's foreground process
+// group. 0 or the errno of the failure.
+[[nodiscard]] int set_window_size(int fd, int rows, int cols);
+
 }  // namespace platform

@@ -476,10 +476,16 @@ TEST_F(Reelcmd, EdOpensTheFileInTheUsersEditor) {
   const Case cases[] = {
       {{{"VISUAL", std::nullopt}, {"EDITOR", writer + "EDITOR"}}, 0, "edited by EDITOR", ""},
       {{{"VISUAL", writer + "VISUAL"}, {"EDITOR", writer + "EDITOR"}}, 0, "edited by VISUAL", ""},
-      // A setting that cannot be started gives way to the next one.
-      {{{"VISUAL", "/nonexistent/editor"}, {"EDITOR", writer + "EDITOR"}}, 0, "edited by EDITOR", ""},
+      // The user's editor that cannot be started is named, never replaced.
+      {{{"VISUAL", "/nonexistent/editor -f"}, {"EDITOR", writer + "EDITOR"}}, 1, "old\r\n",
+       "/nonexistent/editor: not found\n"},
+      {{{"VISUAL", std::nullopt}, {"EDITOR", "nosuchedit"}}, 1, "old\r\n", "nosuchedit: not found\n"},
+      {{{"VISUAL", "/etc/passwd"}, {"EDITOR", std::nullopt}}, 1, "old\r\n", "/etc/passwd: Permission denied\n"},
+      {{{"VISUAL", "'vim"}, {"EDITOR", std::nullopt}}, 1, "old\r\n", "'vim: a quote is left open\n"},
+      {{{"VISUAL", "  "}, {"EDITOR", writer + "EDITOR"}}, 0, "edited by EDITOR", ""},
       {{{"VISUAL", std::nullopt}, {"EDITOR", "/bin/sh -c 'exit 3'"}}, 1, "old\r\n", ""},
-      {{{"VISUAL", "/nonexistent/a"}, {"EDITOR", std::nullopt}, {"PATH", "/nonexistent"}},
+      // Neither set: the system's editors, and a message of their own when none starts.
+      {{{"VISUAL", std::nullopt}, {"EDITOR", std::nullopt}, {"PATH", "/nonexistent"}},
        1, "old\r\n", "No editor could be started (set VISUAL or EDITOR)\n"},
   };
   // clang-format on
@@ -568,27 +574,49 @@ class PtySession {
   size_t seen_ = 0;
 };
 
+// Space a screenful, Enter one more line, any other key a screenful, q the end.
 TEST_F(Reelcmd, MorePagesAScreenfulLessOneRow) {
   std::string input;
   for (int i = 1; i <= 17; ++i) input += "line " + std::to_string(i) + "\r\n";
   write_file(file("F"), input);
   PtySession s(dir_, "TYPE F | MORE", 6, 40);
+  // Too narrow for the keys: the prompt alone.
   ASSERT_TRUE(s.read_until("-- More --"));
+  EXPECT_EQ(s.output().find("(Space"), std::string::npos);
   EXPECT_NE(s.output().find("line 5"), std::string::npos);
   EXPECT_EQ(s.output().find("line 6"), std::string::npos);
   s.type(" ");
   ASSERT_TRUE(s.read_until("line 10"));
   ASSERT_TRUE(s.read_until("-- More --"));
   EXPECT_EQ(s.output().find("line 11"), std::string::npos);
-  s.type("\x1b[B");  // an arrow key is one key: its "[B" does not turn the next page
-  ASSERT_TRUE(s.read_until("line 15"));
+  s.type("\r");
+  ASSERT_TRUE(s.read_until("line 11"));
   ASSERT_TRUE(s.read_until("-- More --"));
   s.settle();
-  EXPECT_EQ(s.output().find("line 16"), std::string::npos);
+  EXPECT_EQ(s.output().find("line 12"), std::string::npos);
+  s.type("\x1b[B");  // an arrow key is one key: its "[B" does not turn the next page
+  ASSERT_TRUE(s.read_until("line 16"));
+  ASSERT_TRUE(s.read_until("-- More --"));
+  s.settle();
+  EXPECT_EQ(s.output().find("line 17"), std::string::npos);
   s.type("q");
-  ASSERT_TRUE(s.read_until("line 17"));
   EXPECT_EQ(s.finish(), 0);
-  EXPECT_EQ(s.output().find("-- More --", s.output().find("line 17")), std::string::npos);
+  EXPECT_EQ(s.output().find("line 17"), std::string::npos);
+}
+
+// Q ends it as done, the TYPE before it stopped without a message; the
+// prompt names the keys where the terminal is wide enough.
+TEST_F(Reelcmd, MoreEndsOnQAsDone) {
+  std::string big;
+  for (int i = 0; big.size() < (8u << 20); ++i)
+    big += "0105 800pm130HBOTitle number " + std::to_string(i) + "\r\n";
+  write_file(file("BIG"), big);
+  PtySession s(dir_, "TYPE BIG | MORE", 25, 80);
+  ASSERT_TRUE(s.read_until("-- More -- (Space page, Enter line, Q quit)"));
+  s.type("Q");
+  EXPECT_EQ(s.finish(), 0);
+  EXPECT_EQ(s.output().find("Title number 24\r"), std::string::npos);
+  EXPECT_EQ(s.output().find("pipe"), std::string::npos);
 }
 
 // The stages of a pipe run side by side: MORE shows its first page while

@@ -13,7 +13,7 @@ import tempfile
 import shutil
 import unittest
 
-from harness import (BIN_DIR, Session, children, crlf, process_state, start_at_main_menu,
+from harness import (BIN_DIR, ESC, Session, children, crlf, process_state, start_at_main_menu,
                      stop_and_fg, wait_until)
 
 SELECT = "Press the Key of your Selection"
@@ -116,6 +116,10 @@ class AFailedCommandsMessage(unittest.TestCase):
         ("edit without an editor", {"SCHEDULE.DAT": SCHEDULE},
          {"VISUAL": "", "EDITOR": "", "PATH": "/nonexistent"}, "e",
          "No editor could be started (set VISUAL or EDITOR)", 21, (3, "MODIFY SCHEDULE")),
+        # The user's editor is named, and no other editor starts in its place.
+        ("edit with an editor not found", {"SCHEDULE.DAT": SCHEDULE},
+         {"VISUAL": "nosuchedit", "EDITOR": "vi"}, "e", "nosuchedit: not found", 21,
+         (3, "MODIFY SCHEDULE")),
     ]
 
     def test_stands_on_rows_of_its_own_below_the_boxes(self):
@@ -165,7 +169,10 @@ class TheEditor(unittest.TestCase):
                                        cols=cols, rows=rows) as s:
                 s.send("me")
                 wait_until(lambda: s.has_file("seen.log"), "the editor")
-                s.resize(rows + 5, cols + 20)
+                # Wider, taller (or shorter) on the same side of 24 and 25
+                # rows, narrower than 80, and back.
+                s.resize(rows + 5 if rows >= 25 else rows - 4, cols + 20)
+                s.resize(rows, 60)
                 s.resize(rows, cols)
                 s.wait_quiet(0.2)
                 with open(s.path("editor.go"), "w"):
@@ -228,6 +235,102 @@ class TheEditor(unittest.TestCase):
             self.assertIn(b"\x1b(0q", out)
             with open(s.path("editor.go"), "w"):
                 pass
+            s.wait_text(SELECT, row=24)
+
+
+def rows_shown(s, first, last):
+    return [s.text(r).rstrip() for r in range(first, last + 1)]
+
+
+class MoreKeys(unittest.TestCase):
+    def test_enter_a_line_space_a_page_q_the_end(self):
+        with Session(files={"SCHEDULE.DAT": LONG}) as s:
+            reach(s, " mt", "-- More -- (Space page, Enter line, Q quit)", row=25)
+            self.assertEqual(s.text(24).rstrip(), "0624 830pm130HBOMOVIE NUMBER 23")
+            s.send("\r")
+            s.wait_text("MOVIE NUMBER 24", row=24)
+            s.wait_text("-- More --", row=25)
+            s.send(" ")
+            s.wait_text("MOVIE NUMBER 48", row=24)
+            s.wait_text("-- More --", row=25)
+            s.send("q")
+            # MORE is done: the view's own prompt follows at once, nothing more paged.
+            s.wait_text(VIEW_PROMPT, row=24)
+            self.assertNotIn("MOVIE NUMBER 49", s.screen_text())
+            s.send("x")
+            s.wait_text(SELECT, row=24)
+
+
+class TheConsoleFollows24And25Rows(unittest.TestCase):
+    def setUp(self):
+        self.tools = tempfile.mkdtemp(prefix="reel-editor-")
+        self.addCleanup(shutil.rmtree, self.tools, True)
+
+    def test_more_pages_by_24_rows_after_a_shrink_from_25(self):
+        with Session(files={"SCHEDULE.DAT": LONG}, rows=25) as s:
+            reach(s, " mt", "-- More --", row=25)
+            before = s.bytes_written()
+            s.resize(24, 80)
+            # The program draws the screen again (the emulator here moves
+            # the rows up by itself), then settles at the new size.
+            wait_until(lambda: s.bytes_written() > before, "the repaint")
+            s.wait_quiet(0.2)
+            # The prompt moved up with the page: the console is 24 rows now.
+            s.wait_text("-- More --", row=24)
+            s.wait_text("MOVIE NUMBER 23", row=23)
+            s.send(" ")
+            # The next page is one of 24 rows: 23 lines and the prompt.
+            s.wait_text("MOVIE NUMBER 46", row=23)
+            s.wait_text("-- More --", row=24)
+            s.wait_quiet(0.2)
+            self.assertEqual(rows_shown(s, 1, 23),
+                             ["06%02d 830pm130HBOMOVIE NUMBER %02d" % (n % 28 + 1, n) for n in range(24, 47)])
+            self.assertNotIn("MOVIE NUMBER 47", s.screen_text())
+            s.send(" ")
+            s.wait_text(VIEW_PROMPT, row=24)
+            self.assertIn("MOVIE NUMBER 59", s.text(23))
+            s.send("x")
+            s.wait_text(SELECT, row=24)
+
+    def test_the_editor_gets_the_new_size_only_across_the_line(self):
+        # It draws a ruler on its last row, again on every SIGWINCH.
+        path = os.path.join(self.tools, "editor")
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\n"
+                    "ruler() { set -- $(stty size); printf '\\033[2J\\033[%d;1HRULER %sx%s' $1 $2 $1; }\n"
+                    "trap 'echo winch $(stty size) >> seen.log; ruler' WINCH\n"
+                    "ruler\n"
+                    "while [ ! -e editor.go ]; do sleep 0.05; done\n")
+        os.chmod(path, 0o755)
+        with start_at_main_menu(files={"SCHEDULE.DAT": SCHEDULE}, env={"VISUAL": path}, rows=25) as s:
+            s.send("me")
+            s.wait_text("RULER 80x25", row=25)
+            s.resize(24, 80)
+            s.wait_text("RULER 80x24", row=24)
+            # Resizes on one side of the line never reach it.
+            for rows, cols in ((24, 120), (20, 80), (24, 60), (24, 80)):
+                s.resize(rows, cols)
+            s.wait_text("RULER 80x24", row=24)
+            s.resize(30, 80)
+            s.wait_text("RULER 80x25", row=25)
+            s.resize(25, 100)
+            s.resize(25, 80)
+            s.wait_quiet(0.3)
+            with open(s.path("editor.go"), "w"):
+                pass
+            s.wait_text(SELECT, row=24)
+            self.assertEqual(s.read_file("seen.log"), b"winch 24 80\nwinch 25 80\n")
+
+    @unittest.skipUnless(shutil.which("vim"), "vim is not installed")
+    def test_vims_ruler_comes_to_row_24(self):
+        # Its ruler says how many rows it has.
+        vim = "vim -u NONE -i NONE -N -n -c 'set ruler laststatus=0 rulerformat=rows%{&lines}'"
+        with start_at_main_menu(files={"SCHEDULE.DAT": SCHEDULE}, env={"VISUAL": vim}, rows=25) as s:
+            s.send("me")
+            s.wait_text("rows25", row=25)
+            s.resize(24, 80)
+            s.wait_text("rows24", row=24)
+            s.send(ESC + b":q\r")
             s.wait_text(SELECT, row=24)
 
 

@@ -102,7 +102,7 @@ class Sizes(unittest.TestCase):
     def test_raw_file_view_pages_as_on_80x25(self):
         reference, _ = self.raw_file_view(80, 25)
         self.assertEqual(len(reference), 3)
-        self.assertEqual(reference[0][24], "-- More --")
+        self.assertEqual(reference[0][24], "-- More -- (Space page, Enter line, Q quit)")
         for cols, rows in [(80, 40), (120, 25), (132, 50)]:
             with self.subTest(size="%dx%d" % (cols, rows)):
                 pages, below_blank = self.raw_file_view(cols, rows)
