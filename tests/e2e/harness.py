@@ -71,6 +71,9 @@ CTRL_UP = b"\x1b[1;5A"
 # command shares a clock through a semaphore that stalls under parallel runs.
 FAKETIME_LIB = next(iter(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")), "libfaketime.so.1")
 
+# poll and ppoll by their numbers, for a kernel that hides the name of a wait.
+_POLL_SYSCALLS = {"x86_64": {7, 271}, "aarch64": {73}, "i686": {168, 309}}
+
 # The gap the program needs to tell a lone Escape from a sequence.
 ESC_GAP = 0.15
 
@@ -259,13 +262,21 @@ class Session:
     def wait_key_question(self, timeout=10.0):
         """Waits until the program waits for the key of a question that drops
         the keys typed before it (the fatal report's "Hit any key"): it sits
-        in poll() on the terminal once its pause is over."""
-        wchan = "/proc/%d/wchan" % self.proc.pid
+        in poll() on the terminal once its pause is over. The kernel names
+        the wait (/proc/PID/wchan) or, where it hides that, the system call
+        (/proc/PID/syscall)."""
+        pid = self.proc.pid
+        poll_calls = _POLL_SYSCALLS.get(os.uname().machine, set())
 
         def polling():
             try:
-                with open(wchan) as f:
-                    return "poll" in f.read()
+                with open("/proc/%d/wchan" % pid) as f:
+                    wchan = f.read().strip()
+                if wchan not in ("", "0"):
+                    return "poll" in wchan
+                with open("/proc/%d/syscall" % pid) as f:
+                    call = f.read().split()[0]
+                return call.isdigit() and int(call) in poll_calls
             except OSError:
                 return False
         wait_until(polling, "the program to wait for its key", timeout)
