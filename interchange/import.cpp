@@ -120,7 +120,7 @@ class Planner : public XmltvHandler {
 
   void programme(const XmltvProgramme& p) override {
     ++programmes_;
-    note_start(p);
+    const std::optional<time_t> noted = note_start(p);
     // The cheapest tests first: most programmes of a listings file are no
     // movies.
     if (!options_.all) {
@@ -137,7 +137,8 @@ class Planner : public XmltvHandler {
     } else {
       index = index_of(p.channel);
     }
-    const std::optional<time_t> start = parse_xmltv_time(p.start, &unknown_zone_);
+    // Read again only when it could not be read, for the zone's name.
+    const std::optional<time_t> start = noted ? noted : parse_xmltv_time(p.start, &unknown_zone_);
     if (!start) return unknown_zone_.empty() ? skip(kBadStart) : skip_unknown_zone();
     const XmltvTitle* title = nullptr;
     for (size_t i = 0; i < p.title_count && title == nullptr; ++i)
@@ -261,11 +262,12 @@ class Planner : public XmltvHandler {
 
   // Every programme's start, kept with its channel (of the selected ones,
   // when some are): a programme without a stop ends at the next of them.
-  void note_start(const XmltvProgramme& p) {
+  // The start, when it was read.
+  std::optional<time_t> note_start(const XmltvProgramme& p) {
     size_t index;
     if (any_chosen_) {
       const auto it = ids_.find(p.channel);
-      if (it == ids_.end() || !channels_[it->second].chosen) return;
+      if (it == ids_.end() || !channels_[it->second].chosen) return std::nullopt;
       index = it->second;
     } else {
       index = index_of(p.channel);
@@ -275,13 +277,14 @@ class Planner : public XmltvHandler {
     // Only a start near the dates can end a programme taken; each minute
     // counts once, so the starts kept are bounded by the dates, not by the
     // file.
-    if (!start || *start < first_start_ || *start > last_start_) return;
+    if (!start || *start < first_start_ || *start > last_start_) return start;
     c.starts.push_back(static_cast<uint32_t>(*start / 60));
     if (c.starts.size() >= 2 * c.unique_starts + 4096) {
       std::sort(c.starts.begin(), c.starts.end());
       c.starts.erase(std::unique(c.starts.begin(), c.starts.end()), c.starts.end());
       c.unique_starts = c.starts.size();
     }
+    return start;
   }
 
   // The open candidates' playing times: to the next start on their channel
