@@ -137,6 +137,8 @@ TerminalCharset::TerminalCharset(std::string_view codeset) : TerminalCharset() {
 }
 
 std::string TerminalCharset::other_glyph(char32_t cp) const {
+  // A hosted command's text must not turn the rows around it either.
+  if (utf8::is_bidi_control(cp)) return "?";
   std::string bytes;
   if (utf8_) {
     utf8::append(bytes, cp);

@@ -41,7 +41,9 @@ std::string for_terminal(std::string_view text, const TerminalCharset& terminal)
       ++i;
       continue;
     }
-    if (terminal.utf8()) {
+    if (utf8::is_bidi_control(cp)) {
+      glyphs.put_text("?", out);
+    } else if (terminal.utf8()) {
       glyphs.put_text(text.substr(i, length), out);
     } else if (const auto code = cp437::from_unicode(cp)) {
       glyphs.put(*code, out);

@@ -35,6 +35,14 @@ class Decoder {
 // point in cp; 0 when the bytes there are no valid character.
 size_t sequence_at(std::string_view text, size_t i, char32_t& cp);
 
+// Whether a code point reorders the text around it on a terminal that
+// follows the bidirectional algorithm: the embeddings and overrides
+// (U+202A-202E) and the isolates (U+2066-2069). Text from outside shows them
+// as "?".
+constexpr bool is_bidi_control(char32_t cp) {
+  return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
 // Appends the UTF-8 form of a code point (U+0000 to U+10FFFF).
 void append(std::string& out, char32_t cp);
 

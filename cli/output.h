@@ -94,6 +94,8 @@ void warning(std::string_view text);
 
 }  // namespace cli
 
+#include <cerrno>
+
 #include "platform/errors.h"
 
 template <class Work>
@@ -101,6 +103,9 @@ auto cli::on_file(const std::string& name, Work&& work) -> decltype(work()) {
   try {
     return work();
   } catch (const platform::Error& e) {
+    // The rewrites' own refusal of a second name has its own words.
+    if (e.code() == std::error_code(EMLINK, std::generic_category()))
+      throw_file_error(name, EMLINK);
     throw FileError{name, platform::system_words(e.code())};
   }
 }

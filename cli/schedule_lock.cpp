@@ -6,10 +6,11 @@
 namespace cli {
 
 std::optional<store::InstanceLock> lock_schedule(const std::string& path, const std::string& name,
-                                                 std::string_view undone) {
+                                                 std::string_view undone,
+                                                 const std::string& holder) {
   store::InstanceLock::Refusal refusal;
-  std::optional<store::InstanceLock> lock = on_file(
-      name, [&] { return store::take_schedule(path, store::old_file_beside(path), &refusal); });
+  std::optional<store::InstanceLock> lock =
+      on_file(name, [&] { return store::take_schedule(path, &refusal, holder); });
   if (!lock) message(name + ": " + store::refusal_text(refusal) + "; " + std::string(undone));
   return lock;
 }

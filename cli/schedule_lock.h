@@ -10,11 +10,13 @@
 
 namespace cli {
 
-// The lock, taken as every writer takes it (store::take_schedule: a lone
-// OLD.DAT gets the schedule's name back first); when another process holds
+// The lock, taken as every writer takes it (store::take_schedule: a write
+// cut off is rolled back and a lone OLD.DAT gets the schedule's name back
+// first), held as `holder` ("reelregs import"); when another process holds
 // it, nothing and the message "NAME: who holds it; UNDONE" ("nothing
 // imported"). A failure of the recovery is a FileError on `name`.
 std::optional<store::InstanceLock> lock_schedule(const std::string& path, const std::string& name,
-                                                 std::string_view undone);
+                                                 std::string_view undone,
+                                                 const std::string& holder);
 
 }  // namespace cli

@@ -297,7 +297,7 @@ int run(const Invocation& invocation, const Arguments& args) {
   const std::string& schedule = invocation.file;
   std::optional<store::InstanceLock> lock;
   if (!dry_run) {
-    lock = lock_schedule(schedule, schedule, "nothing imported");
+    lock = lock_schedule(schedule, schedule, "nothing imported", "reelregs import");
     if (!lock) return kFailed;
   }
   // One reading of the schedule drops the showings it has, keeping none of

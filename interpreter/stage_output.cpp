@@ -14,6 +14,8 @@
 #include "platform/write_refusals.h"
 #include "store/end_of_file.h"
 #include "store/instance_lock.h"
+#include "store/rollback.h"
+#include "platform/errors.h"
 
 namespace interpreter {
 
@@ -60,6 +62,12 @@ StageOutput StageOutput::to_file(const std::string& name, bool append) {
   claim_for_writing(name);
   if (int err = platform::unprotected_link_refusal(name)) fail_for_file(err, name);
   if (append) {
+    // A ">>" or an entry that was cut off gets its file back first.
+    try {
+      store::roll_back_unfinished_for(name);
+    } catch (const platform::Error& e) {
+      fail_for_file(e.code().value(), name);
+    }
     // Appended (O_APPEND): the bytes go to the file's end as it is when they
     // are written, never over what another writer added meanwhile.
     out.file_.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
@@ -83,6 +91,16 @@ StageOutput StageOutput::to_file(const std::string& name, bool append) {
       }
     }
     out.append_pos_ = out.append_start_;
+    // Before the first byte goes: the size and the byte 26 the output cuts
+    // off, durable, for the next holder of the lock to put back should this
+    // process be killed in the middle.
+    try {
+      out.record_ = store::AppendRecord::before_append(
+          name, st, out.append_start_,
+          out.had_end_marker_ ? std::string_view(&store::kEndOfFile, 1) : std::string_view(), -1);
+    } catch (const platform::Error& e) {
+      fail_for_file(e.code().value(), name);
+    }
     out.buffer_.reserve(kBufferSize);
     return out;
   }
@@ -170,7 +188,10 @@ void StageOutput::flush() {
 void StageOutput::finish() {
   if (done_) return;
   flush();
-  if (kind_ == Kind::kAppend && ::fsync(file_.get()) != 0) fail_for_file(errno, name_);
+  if (kind_ == Kind::kAppend) {
+    if (::fsync(file_.get()) != 0) fail_for_file(errno, name_);
+    if (int err = record_.clear()) fail_for_file(err, name_);
+  }
   if (kind_ == Kind::kFile) {
     if (int err = new_->commit()) fail_for_file(err, name_);
   }
@@ -187,6 +208,9 @@ void StageOutput::discard() {
     if (::ftruncate(file_.get(), append_start_) == 0 && had_end_marker_) {
       (void)platform::write_all(file_.get(), std::string_view(&store::kEndOfFile, 1));
     }
+    if (::fsync(file_.get()) == 0) (void)record_.clear();
+  } else {
+    (void)record_.clear();
   }
   file_.reset();
   // An unfinished new file goes with it.

@@ -9,6 +9,7 @@
 
 #include "platform/fd.h"
 #include "platform/replace_file.h"
+#include "store/rollback.h"
 
 namespace interpreter {
 
@@ -80,6 +81,8 @@ class StageOutput {
   long long append_start_ = 0;   // where ">>" began writing
   long long append_pos_ = 0;     // the end of what it has written
   bool had_end_marker_ = false;  // it ended in a byte 26
+  // What puts the file back when this process is killed in the middle.
+  store::AppendRecord record_;
   std::string buffer_;
   size_t limit_ = kBufferSize;  // what buffer_ holds before it is written
   std::string name_;            // as the command line gave it

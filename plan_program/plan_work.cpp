@@ -33,7 +33,9 @@
 #include "model/movie_title.h"
 #include "model/showing_time.h"
 #include "plan/plan.h"
+#include "store/file_work.h"
 #include "store/kept_lines.h"
+#include "store/regular_file.h"
 
 namespace cli {
 
@@ -93,7 +95,7 @@ class Planner {
     // rewritten, so that nothing the plan did not see is lost.
     std::optional<store::InstanceLock> lock;
     if (apply_) {
-      lock = lock_schedule(path_, name_, "nothing changed");
+      lock = lock_schedule(path_, name_, "nothing changed", "reelregs plan --apply");
       if (!lock) return kFailed;
     }
     read_schedule();
@@ -345,6 +347,17 @@ class Planner {
     std::vector<size_t> lines;
     for (const auto& [number, entry] : removed) lines.push_back(number);
     std::sort(lines.begin(), lines.end());
+    // From the first line printed until the schedule is rewritten, an ending
+    // signal waits: the lines go out only for a rewrite that takes them away.
+    const store::FileWork work;
+    // What the rewrite refuses (a file that may not be written, one with a
+    // second name) is refused before a line is printed.
+    on_file(name_, [&] { store::refuse_unless_rewritable(path_); });
+    // A regular file on stdout is cut back to this size when the rewrite
+    // fails: the lines it kept were not removed.
+    struct stat st {};
+    const bool regular = ::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+    const off_t before = regular ? st.st_size : 0;
     Output out(STDOUT_FILENO);
     for (const size_t number : lines) {
       const std::string_view line = line_of(entries_[removed.at(number)]);
@@ -356,22 +369,29 @@ class Planner {
       out.write("\r\n");
     }
     out.flush();
-    struct stat st {};
-    if (::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(STDOUT_FILENO) != 0) {
-      throw_file_error("standard output", errno);
-    }
+    if (regular && ::fsync(STDOUT_FILENO) != 0) throw_file_error("standard output", errno);
     size_t number = 0;
-    on_file(name_, [&] {
-      store::rewrite_schedule(path_, [&](std::string_view line) {
-        const auto it = removed.find(++number);
-        if (it == removed.end()) return true;
-        // The lock keeps Reel Register out, not an editor of another kind.
-        if (line != line_of(entries_[it->second])) {
-          throw FileError{name_, "changed while the plan was made; nothing changed"};
-        }
-        return false;
+    try {
+      on_file(name_, [&] {
+        store::rewrite_schedule(path_, [&](std::string_view line) {
+          const auto it = removed.find(++number);
+          if (it == removed.end()) return true;
+          // The lock keeps Reel Register out, not an editor of another kind.
+          if (line != line_of(entries_[it->second])) {
+            throw FileError{name_, "changed while the plan was made"};
+          }
+          return false;
+        });
       });
-    });
+    } catch (FileError& e) {
+      // Nothing was removed: what stdout kept of the lines goes again.
+      if (regular && ::ftruncate(STDOUT_FILENO, before) == 0) {
+        (void)::lseek(STDOUT_FILENO, before, SEEK_SET);
+        (void)::fsync(STDOUT_FILENO);
+      }
+      e.text += "; nothing removed";
+      throw;
+    }
     return static_cast<long>(removed.size());
   }
 

@@ -1,10 +1,12 @@
 // Reel Register: keeps a schedule of movies shown on TV channels.
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <unistd.h>
 
 #include "app/fatal_report.h"
 #include "app/main_menu.h"
+#include "charset/terminal_text.h"
 #include "cli/cli.h"
 #include "console/signals.h"
 #include "console/terminal.h"
@@ -29,18 +31,22 @@ int main(int argc, char** argv) {
   store::InstanceLock::Refusal refusal;
   std::optional<store::InstanceLock> lock;
   try {
-    lock = store::take_schedule(widgets::kScheduleFileName, widgets::kOldFileName, &refusal);
+    lock = store::take_schedule(widgets::kScheduleFileName, &refusal, "Reel Register");
   } catch (const platform::Error& e) {
     return app::fatal_report(messages::for_error(e), STDIN_FILENO, STDOUT_FILENO);
   }
   if (!lock) {
+    // Who holds the lock is another process's word (its name, what it wrote
+    // into the lock file): it reaches the terminal only as text.
+    std::string text;
     if (store::is_reel_register(refusal.holder)) {
-      std::fprintf(stderr, "Reel Register is already running on %s (process %ld)\n",
-                   widgets::kScheduleFileName, static_cast<long>(refusal.holder.pid));
+      text = std::string("Reel Register is already running on ") + widgets::kScheduleFileName +
+             " (process " + std::to_string(refusal.holder.pid) + ")\n";
     } else {
-      std::fprintf(stderr, "Reel Register cannot run on %s: %s\n", widgets::kScheduleFileName,
-                   store::refusal_text(refusal).c_str());
+      text = std::string("Reel Register cannot run on ") + widgets::kScheduleFileName + ": " +
+             store::refusal_text(refusal) + "\n";
     }
+    std::fputs(charset::for_terminal(text).c_str(), stderr);
     return 1;
   }
   lock->hand_to_commands();

@@ -13,6 +13,7 @@
 #include "platform/printer.h"
 #include "report_writer/schedule_report.h"
 #include "store/files.h"
+#include "store/schedule_file.h"
 
 namespace report {
 
@@ -99,8 +100,14 @@ void write_schedule_report(widgets::Program& p, const std::string& destination) 
 
   // The schedule file is opened first and closed last. Before the first entry
   // there is none: that is an empty schedule, and nothing is created.
+  // A lone OLD.DAT holds the whole schedule (a purge cut off, whose old file
+  // could not get its name back at start-up: a read-only file system): it is
+  // read as every reader reads it, never taken for an empty schedule.
+  const bool schedule_existed = !platform::file_missing(p.schedule_file);
+  std::optional<store::ScheduleFile> file;
+  if (schedule_existed || !platform::file_missing(p.old_file)) file.emplace(p.schedule_file);
   std::optional<store::LineReader> reader;
-  if (!platform::file_missing(p.schedule_file)) reader.emplace(p.schedule_file);
+  if (file) reader.emplace(*file);
   EmptySource empty;
   std::optional<ReaderSource> from_file;
   if (reader) from_file.emplace(*reader);
@@ -123,7 +130,6 @@ void write_schedule_report(widgets::Program& p, const std::string& destination) 
     if (names_schedule_file(destination, p.schedule_file)) {
       platform::raise(platform::Failure::kFileAlreadyOpen, destination);
     }
-    const bool schedule_existed = reader.has_value();
     std::optional<platform::LineWriter> sink;
     sink.emplace(destination);
     // A name that only led to the schedule file once opened (a dangling link)

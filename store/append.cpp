@@ -24,6 +24,7 @@
 #include "store/end_of_file.h"
 #include "store/file_work.h"
 #include "store/regular_file.h"
+#include "store/rollback.h"
 
 namespace store {
 
@@ -190,33 +191,37 @@ platform::Fd open_for_append(const std::string& path, bool* created) {
   return fd;
 }
 
-// The records written at the end of the file and synced; a failed write
-// takes them back off (the file back at `start` bytes). 0 or the errno.
-// Async-signal-safe, for the writer process.
-int write_and_sync(int fd, off_t start, std::string_view data) noexcept {
+// The records written at the end of the file and synced, then the roll-back
+// record cleared (`lock_fd`, -1 for none); a failure takes them back off
+// (the file back at `start` bytes). 0 or the errno. Async-signal-safe, for
+// the writer process.
+int write_and_sync(int fd, off_t start, std::string_view data, int lock_fd) noexcept {
   int err = platform::write_all(fd, data);
   if (err == 0) err = platform::sync_fd(fd);
+  if (err == 0 && lock_fd >= 0) err = clear_record(lock_fd);
   if (err != 0) (void)!::ftruncate(fd, start);
   return err;
 }
 
 // write_and_sync in a process of its own, which the program waits for. The
 // system copies a long write into the file a page at a time, and a process
-// killed meanwhile keeps only the pages done: a kill of the program (SIGKILL
-// too) or of its process group would cut a record in two. The writer is in
-// a group of its own with every signal held that can be held, and it holds
-// the schedule's lock with the descriptors it shares: it finishes the
-// append, or takes it back, before the lock is free again. Without a
+// killed meanwhile keeps only the pages done. The writer is in a group of
+// its own with every signal held that can be held, and it holds the
+// schedule's lock with the descriptors it shares: a kill of the program
+// alone (SIGKILL too) or of its process group does not stop it, and it
+// finishes the append, or takes it back, before the lock is free again. A
+// kill that reaches the writer too (a whole control group) leaves the
+// roll-back record, which the next holder of the lock carries out. Without a
 // process to spare, the program writes itself. 0 or the errno.
-int write_whole(int fd, off_t start, std::string_view data) {
+int write_whole(int fd, off_t start, std::string_view data, int lock_fd) {
   const pid_t pid = ::fork();
-  if (pid < 0) return write_and_sync(fd, start, data);
+  if (pid < 0) return write_and_sync(fd, start, data, lock_fd);
   if (pid == 0) {
     sigset_t all;
     sigfillset(&all);
     ::sigprocmask(SIG_SETMASK, &all, nullptr);
     (void)::setpgid(0, 0);
-    ::_exit(write_and_sync(fd, start, data));
+    ::_exit(write_and_sync(fd, start, data, lock_fd));
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
@@ -226,11 +231,39 @@ int write_whole(int fd, off_t start, std::string_view data) {
   return EIO;  // the writer was killed itself: what it wrote is unknown
 }
 
+// The bytes of the file from `from` to `size` (the padding an append takes
+// the place of), for the roll-back record.
+std::string bytes_between(int fd, off_t from, off_t size) {
+  std::string tail(static_cast<size_t>(size - from), '\0');
+  size_t got = 0;
+  if (int err = platform::pread_all(fd, std::span<char>(tail.data(), tail.size()), from, got))
+    platform::raise_errno(err);
+  tail.resize(got);
+  return tail;
+}
+
+bool missing(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 }  // namespace
 
 void append_lines(const std::string& path, std::span<const std::string> lines) {
   if (lines.empty()) return;
   const FileWork work;
+  // An append of an earlier holder of the lock that was cut off is put back
+  // first: the file is then as that one found it.
+  roll_back_unfinished_for(path);
+  std::string records;
+  for (const std::string& line : lines) {
+    records.append(line);
+    records += "\r\n";
+  }
+  // A file this call makes is noted before it is made: a roll-back removes
+  // it again.
+  AppendRecord record;
+  if (missing(path)) record = AppendRecord::before_create(path, static_cast<off_t>(records.size()));
   bool created = false;
   platform::Fd fd = open_for_append(path, &created);
   // A FIFO or a device in the file's place meanwhile would take the records
@@ -252,13 +285,18 @@ void append_lines(const std::string& path, std::span<const std::string> lines) {
   // A last line without its line end gets one; a CR that ends the content
   // ends its line already (as the readers take it), and gets its LF.
   if (mark.position > 0 && mark.before != '\n') data += mark.before == '\r' ? "\n" : "\r\n";
-  for (const std::string& line : lines) {
-    data.append(line);
-    data += "\r\n";
-  }
+  data += records;
   if (!mark.padding_only) {
+    (void)record.clear();
     rewrite_around_mark(path, fd.get(), size, mark.position, data);
     return;
+  }
+  // The size and the bytes the append cuts off, durable before anything
+  // changes.
+  if (!created) {
+    record = AppendRecord::before_append(path, st, mark.position,
+                                         bytes_between(fd.get(), mark.position, size),
+                                         mark.position + static_cast<off_t>(data.size()));
   }
 
   // A second descriptor of the file, for putting it back when the close
@@ -267,10 +305,13 @@ void append_lines(const std::string& path, std::span<const std::string> lines) {
   if (!keep) platform::raise_errno(errno);
   off_t start = mark.position;  // where the records go
   // Puts the file back as it was before the call: its old length, the
-  // padding it had, synced; a file this call created goes.
+  // padding it had, synced; a file this call created goes. Then the record
+  // goes too.
   auto undo = [&]() {
     if (created) {
       ::unlinkat(place.dir.get(), place.name.c_str(), 0);
+      (void)platform::sync_fd(place.dir.get());
+      (void)record.clear();
       return;
     }
     (void)!::ftruncate(keep.get(), start);
@@ -280,7 +321,7 @@ void append_lines(const std::string& path, std::span<const std::string> lines) {
       const std::string padding(static_cast<size_t>(size - mark.position), kEndOfFile);
       (void)platform::write_all(keep.get(), padding);
     }
-    (void)platform::sync_fd(keep.get());
+    if (platform::sync_fd(keep.get()) == 0) (void)record.clear();
   };
   auto fail = [&](int err) {
     undo();
@@ -293,10 +334,15 @@ void append_lines(const std::string& path, std::span<const std::string> lines) {
   if (mark.position < size && ::ftruncate(fd.get(), mark.position) != 0) fail(errno);
   start = ::lseek(fd.get(), 0, SEEK_END);
   if (start < 0) fail(errno);
-  if (int err = write_whole(fd.get(), start, data)) fail(err);
+  // A created file's record is cleared only once its directory entry is on
+  // disk too.
+  const int clear_with_data = created ? -1 : record.lock_file();
+  if (int err = write_whole(fd.get(), start, data, clear_with_data)) fail(err);
+  if (!created) record.forget();  // the writer cleared it
   if (int err = fd.close()) fail(err);
   if (created) {
     if (int err = platform::sync_fd(place.dir.get())) fail(err);
+    if (int err = record.clear()) fail(err);
   }
   // Where the next append of the session starts (another writer's lines
   // after ours end the file in bytes this process did not write: it is then

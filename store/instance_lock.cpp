@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -24,113 +23,173 @@ bool same(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The whole lock file, for writing: a lock no reader can take.
+int set_lock(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
 // Whether a descriptor handed down to this process is an open file of
-// `locked` that holds its flock: a lock of the program that started this
+// `locked` whose lock it holds: a lock of the program that started this
 // one. A number in the variable alone proves nothing: the descriptor must be
-// open on that very file and its flock must be granted to it while no other
+// open on that very file and its lock must be granted to it while no other
 // open file may have it, which holds only for the open file the lock's
 // holder handed down.
-bool handed_down(const struct stat& locked) {
+int handed_down(const struct stat& locked) {
   const char* list = std::getenv(kHandedLockVariable);
-  if (!list) return false;
+  if (!list) return -1;
   while (*list) {
     char* end = nullptr;
     const long n = std::strtol(list, &end, 10);
-    if (end == list) return false;
+    if (end == list) return -1;
     struct stat st {};
     if (n >= 0 && n < 1024 && ::fstat(static_cast<int>(n), &st) == 0 && same(st, locked) &&
-        ::flock(static_cast<int>(n), LOCK_EX | LOCK_NB) == 0) {
-      return true;
+        set_lock(static_cast<int>(n)) == 0) {
+      return static_cast<int>(n);
     }
     list = *end == ',' ? end + 1 : end;
   }
-  return false;
+  return -1;
 }
 
-// What claim() took, held until the process ends.
-std::mutex g_claimed_mutex;
+// The lock files this process holds: taken (by an InstanceLock), claimed
+// (held until the process ends) or found handed down. By descriptor.
+std::mutex g_held_mutex;
+std::vector<int> g_held;
 std::vector<platform::Fd> g_claimed;
+// Lock files this process made whose directory entry is not synced yet,
+// with their directories.
+std::vector<std::pair<int, std::string>> g_unsynced;
 
-bool claimed_here(const struct stat& locked) {
-  const std::lock_guard<std::mutex> guard(g_claimed_mutex);
-  for (const platform::Fd& fd : g_claimed) {
+void note_held(int fd) {
+  const std::lock_guard<std::mutex> guard(g_held_mutex);
+  g_held.push_back(fd);
+}
+
+void forget_held(int fd) {
+  const std::lock_guard<std::mutex> guard(g_held_mutex);
+  std::erase(g_held, fd);
+}
+
+bool held_here(const struct stat& locked) {
+  const std::lock_guard<std::mutex> guard(g_held_mutex);
+  for (const int fd : g_held) {
     struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && same(st, locked)) return true;
+    if (::fstat(fd, &st) == 0 && same(st, locked)) return true;
   }
   return false;
 }
 
-// Locks one open directory or file. With `own_counts`, a lock this process
-// already has (handed down, or claimed before) counts as taken.
-Outcome lock_one(int fd, bool own_counts, LockHolder* holder) {
-  // The holder may end between the refusal and the look-up; then the lock is
-  // free and the next attempt takes it.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Outcome::kTaken;
-    const int err = errno;
-    if (err == EINTR) continue;
-    if (err != EWOULDBLOCK) return Outcome::kNoLocks;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return Outcome::kNoLocks;
-    if (own_counts && (handed_down(st) || claimed_here(st))) return Outcome::kOwn;
-    const LockHolder found = flock_holder(st);
-    if (found.pid != 0 || attempt == 99) {
-      *holder = found;
-      return Outcome::kHeld;
+// The permission bits of the lock file: read and write for the owner, and
+// for the group and others as far as they may write the file to be locked,
+// or the directory while it has none (not in a sticky directory, where
+// being able to write it gives no right over another's file).
+mode_t lock_mode(const std::string& dir, const std::string& file) {
+  mode_t mode = 0600;
+  struct stat st {};
+  mode_t writers = 0;
+  if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    writers = st.st_mode;
+  } else if (::stat(dir.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) == 0) {
+    writers = st.st_mode;
+  }
+  if (writers & S_IWGRP) mode |= 0060;
+  if (writers & S_IWOTH) mode |= 0006;
+  return mode;
+}
+
+// Opens the lock file of `dir` for writing, made when missing. -1 when
+// there is none and none can be made, or it may not be written. *made says
+// whether this call made it.
+platform::Fd open_lock_file(const std::string& dir, const std::string& file, bool* made) {
+  const std::string path = dir + "/" + kLockFileName;
+  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  const mode_t mode = lock_mode(dir, file);
+  platform::Fd fd(::open(path.c_str(), kFlags));
+  if (!fd && errno == ENOENT) {
+    fd.reset(::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600));
+    if (fd) {
+      (void)::fchmod(fd.get(), mode);
+      *made = true;
+    } else if (errno == EEXIST) {
+      fd.reset(::open(path.c_str(), kFlags));
     }
   }
-  return Outcome::kNoLocks;
+  if (!fd) return fd;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return platform::Fd();
+  // Who may write the schedule may have changed since it was made.
+  if (st.st_uid == ::geteuid() && (st.st_mode & 07777) != mode) (void)::fchmod(fd.get(), mode);
+  return fd;
 }
 
-// Takes the locks of `path` into `taken`: its directory, the directory of
-// the file a link leads to, the file itself. False when one is held by
-// another process, or when none can lock a schedule still to be made
-// because its directory may not be read.
-bool lock_all(const std::string& path, bool own_counts, std::vector<platform::Fd>& taken,
-              InstanceLock::Refusal& why) {
+// Locks one lock file. With `own_counts`, a lock this process already has
+// (handed down, or claimed before) counts as taken.
+Outcome lock_one(int fd, bool own_counts, LockHolder* holder) {
+  for (;;) {
+    if (set_lock(fd) == 0) return Outcome::kTaken;
+    const int err = errno;
+    if (err == EINTR) continue;
+    if (err != EAGAIN && err != EACCES) return Outcome::kNoLocks;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return Outcome::kNoLocks;
+    if (own_counts && (held_here(st))) return Outcome::kOwn;
+    if (own_counts) {
+      const int handed = handed_down(st);
+      if (handed >= 0) {
+        note_held(handed);
+        return Outcome::kOwn;
+      }
+    }
+    *holder = lock_holder(fd, st);
+    return Outcome::kHeld;
+  }
+}
+
+// The directories whose lock files lock `path`: its own and, for a link, the
+// directory of the file it leads to.
+std::vector<std::string> lock_directories(const std::string& path, std::string* target) {
   const std::string here = platform::directory_of(path);
-  const std::string target = platform::link_target(path);
-  const std::string there = platform::directory_of(target);
+  *target = platform::link_target(path);
+  const std::string there = platform::directory_of(*target);
   // A link to a device or a FIFO leads to no schedule (every use of it is
   // refused), and locking /dev would make unrelated runs refuse each other.
   struct stat st {};
-  const bool leads_to_schedule = ::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+  const bool leads_to_schedule = ::stat(target->c_str(), &st) != 0 || S_ISREG(st.st_mode);
   std::vector<std::string> dirs = {here};
   if (leads_to_schedule && !platform::same_file(here, there)) dirs.push_back(there);
-  std::string unreadable;
-  for (const std::string& dir : dirs) {
-    platform::Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!d) {
-      // A directory that can be written but not read cannot be locked; the
-      // schedule file itself may be. Any other failure is the file
-      // operation's to report.
-      if (errno == EACCES) unreadable = dir;
-      continue;
-    }
-    const Outcome outcome = lock_one(d.get(), own_counts, &why.holder);
+  return dirs;
+}
+
+// Takes the locks of `path` into `taken`. False when one is held by another
+// process.
+bool lock_all(const std::string& path, bool own_counts, std::vector<platform::Fd>& taken,
+              InstanceLock::Refusal& why) {
+  std::string target;
+  const std::vector<std::string> dirs = lock_directories(path, &target);
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    bool made = false;
+    platform::Fd fd = open_lock_file(dirs[i], i == 0 ? path : target, &made);
+    if (!fd) continue;
+    const Outcome outcome = lock_one(fd.get(), own_counts, &why.holder);
     if (outcome == Outcome::kHeld) return false;
-    if (outcome == Outcome::kTaken) taken.push_back(std::move(d));
-  }
-  bool file_locked = false;
-  if (leads_to_schedule) {
-    platform::Fd f(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (f && ::fstat(f.get(), &st) == 0 && S_ISREG(st.st_mode)) {
-      const Outcome outcome = lock_one(f.get(), own_counts, &why.holder);
-      if (outcome == Outcome::kHeld) return false;
-      file_locked = outcome != Outcome::kNoLocks;
-      if (outcome == Outcome::kTaken) taken.push_back(std::move(f));
+    if (outcome == Outcome::kTaken) {
+      if (made) {
+        const std::lock_guard<std::mutex> guard(g_held_mutex);
+        g_unsynced.emplace_back(fd.get(), dirs[i]);
+      }
+      taken.push_back(std::move(fd));
     }
-  }
-  if (!unreadable.empty() && !file_locked && !own_counts) {
-    why.unreadable_directory = unreadable;
-    return false;
   }
   return true;
 }
 
 }  // namespace
 
-std::optional<InstanceLock> InstanceLock::take(const std::string& schedule_path, Refusal* why) {
+std::optional<InstanceLock> InstanceLock::take(const std::string& schedule_path, Refusal* why,
+                                               const std::string& holder_name) {
   Refusal refusal;
   std::vector<platform::Fd> taken;
   if (!lock_all(schedule_path, false, taken, refusal)) {
@@ -138,7 +197,11 @@ std::optional<InstanceLock> InstanceLock::take(const std::string& schedule_path,
     return std::nullopt;
   }
   InstanceLock lock;
-  for (size_t i = 0; i < taken.size() && i < 3; ++i) lock.fds_[i] = std::move(taken[i]);
+  for (size_t i = 0; i < taken.size() && i < 2; ++i) {
+    write_holder(taken[i].get(), holder_name);
+    note_held(taken[i].get());
+    lock.fds_[i] = std::move(taken[i]);
+  }
   return lock;
 }
 
@@ -149,8 +212,12 @@ bool InstanceLock::claim(const std::string& path, Refusal* why) {
     if (why) *why = std::move(refusal);
     return false;
   }
-  const std::lock_guard<std::mutex> guard(g_claimed_mutex);
-  for (platform::Fd& fd : taken) g_claimed.push_back(std::move(fd));
+  const std::lock_guard<std::mutex> guard(g_held_mutex);
+  for (platform::Fd& fd : taken) {
+    write_holder(fd.get(), "reelcmd");
+    g_held.push_back(fd.get());
+    g_claimed.push_back(std::move(fd));
+  }
   return true;
 }
 
@@ -165,9 +232,68 @@ void InstanceLock::hand_to_commands() const {
   if (!numbers.empty()) ::setenv(kHandedLockVariable, numbers.c_str(), 1);
 }
 
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept {
+  for (size_t i = 0; i < 2; ++i) fds_[i] = std::move(other.fds_[i]);
+}
+
+InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
+  if (this != &other) {
+    release();
+    for (size_t i = 0; i < 2; ++i) fds_[i] = std::move(other.fds_[i]);
+  }
+  return *this;
+}
+
+InstanceLock::~InstanceLock() { release(); }
+
+void InstanceLock::release() {
+  for (platform::Fd& fd : fds_) {
+    if (!fd) continue;
+    forget_held(fd.get());
+    {
+      const std::lock_guard<std::mutex> guard(g_held_mutex);
+      std::erase_if(g_unsynced, [&](const auto& u) { return u.first == fd.get(); });
+    }
+    fd.reset();
+  }
+}
+
+int held_lock_file(const std::string& dir) {
+  struct stat want {};
+  const std::string path = dir + "/" + kLockFileName;
+  if (::stat(path.c_str(), &want) != 0) return -1;
+  {
+    const std::lock_guard<std::mutex> guard(g_held_mutex);
+    for (const int fd : g_held) {
+      struct stat st {};
+      if (::fstat(fd, &st) == 0 && same(st, want)) return fd;
+    }
+  }
+  // A lock handed down by the program that started this process.
+  const int handed = handed_down(want);
+  if (handed >= 0) note_held(handed);
+  return handed;
+}
+
+int make_lock_file_durable(int fd) {
+  std::string dir;
+  {
+    const std::lock_guard<std::mutex> guard(g_held_mutex);
+    for (auto it = g_unsynced.begin(); it != g_unsynced.end(); ++it) {
+      if (it->first == fd) {
+        dir = it->second;
+        g_unsynced.erase(it);
+        break;
+      }
+    }
+  }
+  if (dir.empty()) return 0;
+  platform::Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!d) return errno;
+  return ::fsync(d.get()) == 0 ? 0 : errno;
+}
+
 std::string refusal_text(const InstanceLock::Refusal& why) {
-  if (!why.unreadable_directory.empty())
-    return "its directory may not be read, so it cannot be locked";
   return "in use by " + holder_text(why.holder);
 }
 

@@ -15,29 +15,43 @@ namespace store {
 // descriptors of the lock they were handed ("3,4").
 inline constexpr const char* kHandedLockVariable = "REEL_LOCK_FDS";
 
-// A lock held by the kernel (flock: no lock file is made, nothing is
-// written) on the directory that holds the schedule file and on the schedule
-// file itself. When the schedule file is a symbolic link, the directory of
-// the file it leads to is locked as well, so programs that reach one file
-// through links from different directories exclude each other too; the lock
-// on the file excludes those that reach it by a second name (a hard link).
-// The lock goes with the process however it ends, SIGKILL included, unless it
-// was handed to the commands the process started: then it lasts until the
-// last of them has ended too.
+// The lock file of a directory: the lock lives on it, and while it is held
+// it also keeps what its holder is and the roll-back record of a write under
+// way (store/rollback.h).
+inline constexpr const char* kLockFileName = ".reelregs.lock";
+
+// A lock held by the kernel: an open file description lock (F_OFD_SETLK,
+// F_WRLCK) on the lock file of the directory that holds the schedule file
+// and, when the schedule file is a symbolic link, on that of the directory
+// of the file it leads to, so that programs that reach one file through
+// links from different directories exclude each other too.
+//
+// The lock file is opened for writing, and only those who may write the
+// schedule may open it (its permission bits are the owner's read and write,
+// and the group's and others' as far as they may write the schedule file,
+// or the directory while there is no schedule file): a process that may
+// only read the schedule can lock nothing that stands in the way, whatever
+// it locks (flock, F_RDLCK, F_WRLCK) on the schedule, the directory or
+// anything else it can open.
+//
+// The lock goes with the process however it ends, SIGKILL included, unless
+// it was handed to the commands the process started: then it lasts until the
+// last of them has ended too. A directory where no lock file can be made or
+// opened for writing (a read-only file system, a directory this user may not
+// write that has none yet) holds nothing that this process could change: it
+// is not locked, and every write there fails as the system says.
 class InstanceLock {
  public:
-  // Why the lock was not taken: another process holds it, or a directory
-  // that may not be read (so it cannot be locked) holds a schedule that does
-  // not exist yet, which nothing else could lock.
+  // Why the lock was not taken: another process holds it.
   struct Refusal {
     LockHolder holder;
-    std::string unreadable_directory;
   };
 
   // Takes the lock without waiting; when it is not taken, returns nothing and
-  // says why in *why (when given). A file system that has no locks at all
-  // gives a lock that holds nothing: the program works there as before.
-  static std::optional<InstanceLock> take(const std::string& schedule_path, Refusal* why);
+  // says why in *why (when given). `holder_name` says what the holder is to
+  // a program refused ("Reel Register", "reelregs import").
+  static std::optional<InstanceLock> take(const std::string& schedule_path, Refusal* why,
+                                          const std::string& holder_name = "Reel Register");
 
   // For a command about to replace or add to `path` (reelcmd's ">" and
   // ">>"): the same locks, where one handed down by the program that started
@@ -53,18 +67,32 @@ class InstanceLock {
   // any other.
   void hand_to_commands() const;
 
-  InstanceLock(InstanceLock&&) = default;
-  InstanceLock& operator=(InstanceLock&&) = default;
+  InstanceLock(InstanceLock&& other) noexcept;
+  InstanceLock& operator=(InstanceLock&& other) noexcept;
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
+  ~InstanceLock();
 
  private:
   InstanceLock() = default;
+  void release();
 
-  platform::Fd fds_[3];  // the locked directories and the schedule file
+  platform::Fd fds_[2];  // the locked lock files
 };
 
+// The lock file this process holds (taken, claimed or handed down) for the
+// directory `dir`, or -1 when it holds none there.
+int held_lock_file(const std::string& dir);
+
+// Before the first record goes into a lock file this process made: its
+// directory entry synced, so that the record is found after a power loss.
+// 0 or the errno.
+int make_lock_file_durable(int fd);
+
 // The refusal in words, for the messages of the programs refused: who holds
-// the lock ("Reel Register (process 1234)", "process 1234 (reelcmd)"), or
-// why it cannot be taken.
+// the lock ("Reel Register (process 1234)", "reelregs import (process 5253)",
+// "process 1234 (reelcmd)"). Outside text: it goes to a terminal only through
+// charset::for_terminal.
 std::string refusal_text(const InstanceLock::Refusal& why);
 
 }  // namespace store

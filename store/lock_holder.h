@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -9,22 +10,28 @@ namespace store {
 
 struct LockHolder {
   pid_t pid = 0;        // 0 when it cannot be told
-  std::string command;  // its command name, empty when it cannot be told
+  std::string name;     // what it says it is ("reelregs import"), or empty
+  std::string command;  // else its command name (/proc/PID/comm), or empty
 };
 
-// The process that holds an exclusive flock on the file (device and inode
-// of `locked`). The kernel lists the process that took the lock
-// (/proc/locks); when that one has ended and the lock lasts, a command it
-// started holds it through the descriptor it was handed, and the process
-// named is one that has that descriptor open (/proc/PID/fdinfo).
-LockHolder flock_holder(const struct stat& locked);
+// The holder of the lock file open on `fd` (device and inode `locked`): the
+// process its holder wrote into it (write_holder), while that process runs.
+// When it has ended and the lock lasts, a command it started holds it
+// through the descriptor it was handed, and the process named is one that
+// has that open file locked (/proc/PID/fdinfo), by its command name.
+LockHolder lock_holder(int fd, const struct stat& locked);
 
-// The holder in words: "Reel Register (process 1234)", or "process 1234
-// (reelcmd)" for another program; "another program" when it cannot be told.
+// Writes this process and what it is (`name`) into the lock file it has just
+// locked, for lock_holder. A failure leaves the old text: the holder is then
+// told from /proc.
+void write_holder(int fd, std::string_view name);
+
+// The holder in words: "reelregs import (process 5253)", "process 1234
+// (reelcmd)" for a program that did not say what it is; "another program"
+// when it cannot be told. Outside text, not yet fit for a terminal.
 std::string holder_text(const LockHolder& holder);
 
-// Whether the holder is the full-screen program or a tool of it (its
-// command name is reelregs).
+// Whether the holder is the full-screen program.
 bool is_reel_register(const LockHolder& holder);
 
 }  // namespace store

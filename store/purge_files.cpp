@@ -8,15 +8,22 @@
 #include "store/file_work.h"
 #include "store/kept_lines.h"
 #include "store/regular_file.h"
+#include "store/rollback.h"
 
 namespace store {
 
 namespace {
 
-// The new schedule file is in place and on disk: the old file can go.
-void finish_with(const std::string& old_file) {
+// The new schedule file is in place and on disk: the old file can go. It is
+// marked first as this purge's own, so that a deletion cut off is finished
+// by the next start (an old file the program did not leave is kept).
+void finish_with(const std::string& schedule_file, const std::string& old_file) {
+  const int mark = mark_purge_done(schedule_file, old_file);
   platform::delete_file(old_file);
   platform::sync_directory_of(old_file);
+  if (mark >= 0) {
+    if (int err = clear_record(mark)) platform::raise_for_path(err, old_file);
+  }
 }
 
 }  // namespace
@@ -24,6 +31,8 @@ void finish_with(const std::string& old_file) {
 void purge_files(const std::string& schedule_file, const std::string& old_file,
                  const KeepRule& keep) {
   const FileWork work;
+  // A write of an earlier holder of the lock that was cut off is put back.
+  roll_back_unfinished_for(schedule_file);
   // A schedule that is no regular file, one that may not be written, or one
   // with a second name (a hard link, which would keep the old file) is
   // refused before anything is renamed.
@@ -38,7 +47,7 @@ void purge_files(const std::string& schedule_file, const std::string& old_file,
       copy_kept_lines(schedule_file, schedule_file, keep);
     } else if (platform::file_exists(old_file)) {
       copy_kept_lines(old_file, schedule_file, keep);
-      finish_with(old_file);
+      finish_with(schedule_file, old_file);
     }
     return;
   }
@@ -53,7 +62,7 @@ void purge_files(const std::string& schedule_file, const std::string& old_file,
       recover_schedule(schedule_file, old_file);
       throw;
     }
-    finish_with(old_file);
+    finish_with(schedule_file, old_file);
     return;
   }
   if (err == EEXIST && platform::file_exists(schedule_file)) {
@@ -69,7 +78,7 @@ void purge_files(const std::string& schedule_file, const std::string& old_file,
     // after the rename and the whole schedule is still in the old file.
     if (!platform::file_exists(old_file)) return;
     copy_kept_lines(old_file, schedule_file, keep);
-    finish_with(old_file);
+    finish_with(schedule_file, old_file);
     return;
   }
   platform::raise_for_path(err, schedule_file);

@@ -71,7 +71,8 @@ TEST_F(InstanceLockTest, RefusedWhileHeldAndFreeOnceTheHolderIsKilled) {
   InstanceLock::Refusal holder;
   EXPECT_FALSE(InstanceLock::take(schedule, &holder));
   EXPECT_EQ(holder.holder.pid, child_);
-  EXPECT_EQ(refusal_text(holder), "in use by process " + std::to_string(child_) + " (reel_tests)");
+  EXPECT_EQ(refusal_text(holder),
+            "in use by Reel Register (process " + std::to_string(child_) + ")");
   // Another schedule of the same directory counts as the same.
   EXPECT_FALSE(InstanceLock::take((one_ / "OTHER.DAT").string(), &holder));
   EXPECT_TRUE(InstanceLock::take((two_ / "SCHEDULE.DAT").string(), &holder));
@@ -98,20 +99,6 @@ TEST_F(InstanceLockTest, ALinkLeadsToTheLockOfItsFile) {
     hold_in_child(held);
     EXPECT_FALSE(InstanceLock::take(asked, &holder)) << held << " then " << asked;
     EXPECT_EQ(holder.holder.pid, child_);
-    kill_child();
-  }
-}
-
-TEST_F(InstanceLockTest, ASecondNameInAnotherDirectoryLeadsToTheLockOfTheFile) {
-  const std::string real = (one_ / "SCHEDULE.DAT").string();
-  const std::string second = (two_ / "SCHEDULE.DAT").string();
-  support::write_bytes(real, "0620 9:00pm130HBOKept\r\n");
-  ASSERT_EQ(::link(real.c_str(), second.c_str()), 0);
-  InstanceLock::Refusal why;
-  for (const auto& [held, asked] : {std::pair{real, second}, std::pair{second, real}}) {
-    hold_in_child(held);
-    EXPECT_FALSE(InstanceLock::take(asked, &why)) << held << " then " << asked;
-    EXPECT_EQ(why.holder.pid, child_);
     kill_child();
   }
 }
@@ -164,10 +151,10 @@ TEST_F(InstanceLockTest, TakingTheScheduleGivesAStrandedScheduleItsNameBack) {
   EXPECT_EQ(old_file_beside("SCHEDULE.DAT"), "OLD.DAT");
   support::write_bytes(old, "0620 9:00pm130HBOKept\r\n");
   hold_in_child(schedule);
-  EXPECT_FALSE(take_schedule(schedule, old, nullptr));
+  EXPECT_FALSE(take_schedule(schedule, nullptr, "test"));
   EXPECT_EQ(support::file_bytes(schedule), std::nullopt);
   kill_child();
-  EXPECT_TRUE(take_schedule(schedule, old, nullptr));
+  EXPECT_TRUE(take_schedule(schedule, nullptr, "test"));
   EXPECT_EQ(support::file_bytes(schedule), "0620 9:00pm130HBOKept\r\n");
   EXPECT_EQ(support::file_bytes(old), std::nullopt);
 }

@@ -3,6 +3,8 @@
 // shows on a screen.
 #include <gtest/gtest.h>
 
+#include "store/instance_lock.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -126,7 +128,10 @@ class Reelcmd : public ::testing::Test {
   // The names in the scratch directory, for checking that nothing was left.
   std::vector<std::string> names() const {
     std::vector<std::string> result;
-    for (const auto& e : fs::directory_iterator(dir_)) result.push_back(e.path().filename());
+    // Not the lock file, which every writer keeps beside the files it writes.
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      if (e.path().filename() != store::kLockFileName) result.push_back(e.path().filename());
+    }
     std::sort(result.begin(), result.end());
     return result;
   }

@@ -49,7 +49,6 @@ struct Program {
 
 // The names of the program's files, in the current directory.
 inline constexpr const char* kScheduleFileName = "SCHEDULE.DAT";
-inline constexpr const char* kOldFileName = "OLD.DAT";
 
 using ScreenFn = ScreenId (*)(Program&);
 

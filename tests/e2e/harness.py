@@ -455,24 +455,45 @@ def children(pid):
 
 def snapshot(directory):
     """Every file below the directory with its bytes, by path relative to it
-    (directories as None)."""
+    (directories as None), less the lock files."""
     found = {}
     for root, dirs, files in os.walk(directory):
         for d in dirs:
             found[os.path.relpath(os.path.join(root, d), directory)] = None
         for name in files:
+            if name == LOCK_FILE:
+                continue
             path = os.path.join(root, name)
             with open(path, "rb") as f:
                 found[os.path.relpath(path, directory)] = f.read()
     return found
 
 
+LOCK_FILE = ".reelregs.lock"
+
+
+def names(directory):
+    """The names in the directory, sorted, less the lock file every writer
+    keeps there."""
+    return sorted(n for n in os.listdir(directory) if n != LOCK_FILE)
+
+
+def hold_lock(fd, wait=True):
+    """The schedule's lock on the open lock file `fd` (a write lock of the
+    open file description, as the programs take it)."""
+    lock = struct.pack("hhqqi", fcntl.F_WRLCK, os.SEEK_SET, 0, 0, 0)
+    fcntl.fcntl(fd, fcntl.F_OFD_SETLKW if wait else fcntl.F_OFD_SETLK, lock)
+
+
 def wait_for_the_lock(directory):
     """Waits until nothing holds the schedule's lock on `directory`: an
     append a killed program had started is finished by then."""
-    fd = os.open(directory, os.O_RDONLY | os.O_DIRECTORY)
     try:
-        fcntl.flock(fd, fcntl.LOCK_EX)
+        fd = os.open(os.path.join(directory, LOCK_FILE), os.O_RDWR)
+    except FileNotFoundError:
+        return
+    try:
+        hold_lock(fd)
     finally:
         os.close(fd)
 

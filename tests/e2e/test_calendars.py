@@ -14,6 +14,7 @@ import unittest
 import icalendar
 
 from harness import crlf
+from harness import names
 from interchange_support import InterchangeTest, run, tool
 
 UTC = datetime.timezone.utc
@@ -175,7 +176,7 @@ class CalendarExportTest(InterchangeTest):
                     self.assertEqual(r.returncode, 1, r.stderr)
                     self.assertEqual(r.stderr.decode(), text)
                     self.assertFalse(os.path.exists(self.path("out.file")))
-                    self.assertEqual(sorted(os.listdir(self.dir)), ["SCHEDULE.DAT"])
+                    self.assertEqual(names(self.dir), ["SCHEDULE.DAT"])
                     r = run(["export", "--format", fmt] + args, self.dir)
                     self.assertEqual((r.returncode, r.stdout), (1, b""))
 
@@ -280,7 +281,7 @@ class StandardInputTest(InterchangeTest):
                 stamp = re.compile(rb"DTSTAMP:\d+T\d+Z")
                 self.assertEqual(stamp.sub(b"", from_pipe.stdout).replace(b"standard input", b"SCHEDULE.DAT"),
                                  stamp.sub(b"", from_file.stdout))
-        self.assertEqual(sorted(os.listdir(self.dir)), ["SCHEDULE.DAT"])
+        self.assertEqual(names(self.dir), ["SCHEDULE.DAT"])
 
     def test_import_does_not_take_the_schedule_from_a_pipe(self):
         self.put("listings.xml", b"<tv/>")

@@ -14,6 +14,7 @@ import time
 import unittest
 
 from harness import FAKETIME_LIB, SOURCE_DIR, bin_path, crlf, snapshot, start_at_main_menu
+from harness import names
 
 HINT = "reelregs: try 'reelregs --help' for more information\n"
 NO_SCHEDULE = "reelregs: no SCHEDULE.DAT here yet: add a movie in reelregs, or reelregs import LISTINGS\n"
@@ -320,7 +321,7 @@ class OddPlacesTest(unittest.TestCase):
                     self.assertEqual(run(args, cwd=d)[:3],
                                      (2, b"", "reelregs: %s: not a regular file\n" % name))
                     self.assertTrue(kind(os.stat(os.path.join(d, name)).st_mode), "%s replaced" % name)
-                    self.assertEqual(sorted(os.listdir(d)), sorted(["SCHEDULE.DAT", *odd]))
+                    self.assertEqual(names(d), sorted(["SCHEDULE.DAT", *odd]))
         with open(os.path.join(d, "SCHEDULE.DAT"), "rb") as f:
             self.assertEqual(f.read(), self.SCHEDULE)
 
@@ -349,7 +350,7 @@ class OddPlacesTest(unittest.TestCase):
                 self.assertEqual((st.st_uid, stat.S_IMODE(st.st_mode)), (0, 0o444))
                 with open(os.path.join(d, "KEEP.TXT"), "rb") as f:
                     self.assertEqual(f.read(), b"root's own\n")
-                self.assertEqual(sorted(os.listdir(d)), ["KEEP.TXT", "SCHEDULE.DAT"])
+                self.assertEqual(names(d), ["KEEP.TXT", "SCHEDULE.DAT"])
 
 
 REPORT_LINES = [
@@ -442,7 +443,7 @@ class ReportTest(CliCase):
                     mode = os.lstat(node).st_mode
                     self.assertTrue(stat.S_ISCHR(mode) if device else stat.S_ISFIFO(mode), kind)
                     self.assertTrue(os.path.islink(os.path.join(d, "LINK")))
-                    self.assertEqual(sorted(os.listdir(d)), ["LINK", "NODE", "SCHEDULE.DAT"])
+                    self.assertEqual(names(d), ["LINK", "NODE", "SCHEDULE.DAT"])
                     if not device:
                         if wanted is not None:
                             self.assertEqual(got, [wanted])
@@ -523,7 +524,7 @@ class CursorlessTerminalTest(unittest.TestCase):
                 drawn = drain(master)
                 self.assertEqual((status, drawn, err.decode()), (
                     1, b"", "Reel Register needs a terminal that can move the cursor; TERM=%s cannot.\n" % term))
-                self.assertEqual(sorted(os.listdir(d)), ["terminfo"])
+                self.assertEqual(names(d), ["terminfo"])
 
 
 class TerminalTest(unittest.TestCase):

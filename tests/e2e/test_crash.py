@@ -58,7 +58,7 @@ def wait_until(check, what):
 
 
 def stray_files(directory, expected):
-    return sorted(set(os.listdir(directory)) - set(expected) - {"REELREGS.SCR"})
+    return sorted(set(harness.names(directory)) - set(expected) - {"REELREGS.SCR"})
 
 
 class CrashTest(unittest.TestCase):

@@ -18,6 +18,7 @@ import unittest
 
 from harness import (INTRO, add_entry, expect_fatal, bin_path, crlf, failed_sort, snapshot,
                      start_at_main_menu, start_purge as purge)
+from harness import names
 
 TODAY = "2026-06-15"
 NOBODY = 65534
@@ -117,7 +118,7 @@ class Faults(unittest.TestCase):
         with start_at_main_menu(workdir=d, date=TODAY) as s:
             add_entry(s)
             self.expect_fatal(s, "Disk full")
-        self.assertEqual(sorted(os.listdir(d)), ["REELREGS.SCR", "filler"])
+        self.assertEqual(names(d), ["REELREGS.SCR", "filler"])
 
     def test_full_disk_sort_then_report_file(self):
         d = self.full_disk(SCHEDULE)

@@ -11,6 +11,7 @@ import unittest
 
 from harness import FAKETIME_LIB, Session, bin_path, crlf, wait_for_the_lock
 from interchange_support import NOW, ZONE, InterchangeTest, faked_env, listings, run
+from harness import names
 
 
 class ImportTest(InterchangeTest):
@@ -221,7 +222,7 @@ class ImportTest(InterchangeTest):
                 self.assertEqual(r.returncode, -sig, r.stderr)
                 wait_for_the_lock(self.dir)
                 self.assertEqual(self.read("SCHEDULE.DAT"), after)
-                self.assertEqual(sorted(os.listdir(self.dir)), ["SCHEDULE.DAT", "listings.xml"])
+                self.assertEqual(names(self.dir), ["SCHEDULE.DAT", "listings.xml"])
                 r = run(["import", "listings.xml"], self.dir)
                 self.assertEqual(r.returncode, 0, r.stderr)
                 self.assertEqual(self.read("SCHEDULE.DAT"), before + crlf(everything))

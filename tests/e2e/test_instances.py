@@ -13,6 +13,7 @@ import tempfile
 import unittest
 
 from harness import INTRO, Session, add_entry, crlf, start_at_main_menu, MORE_ON_CHANNEL
+from harness import names
 
 TODAY = "2026-06-15"
 RECORDS = crlf([b"0620 830pm130HBOSTAYS", b"0701 9:00am045MAXALSO"])
@@ -25,7 +26,7 @@ def refusal(pid):
 def listing(directory):
     """Names in the directory with their bytes, or a link's target."""
     found = {}
-    for name in os.listdir(directory):
+    for name in names(directory):
         path = os.path.join(directory, name)
         if os.path.islink(path):
             found[name] = "-> " + os.readlink(path)
@@ -112,7 +113,7 @@ class StrayFiles(unittest.TestCase):
         files = {"SCHEDULE.DAT": RECORDS}
         files.update({name: RECORDS for name in ours + theirs})
         with start_at_main_menu(files=files, date=TODAY) as s:
-            left = sorted(os.listdir(s.dir))
+            left = names(s.dir)
             self.assertEqual(left, sorted(["REELREGS.SCR", "SCHEDULE.DAT"] + theirs))
             self.assertEqual(s.read_file("SCHEDULE.DAT"), RECORDS)
 

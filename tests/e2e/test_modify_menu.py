@@ -5,6 +5,7 @@ import os
 import unittest
 
 from harness import F1, UP, crlf, start_at_main_menu, wait_until
+from harness import names
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EDITOR = os.path.join(HERE, "edit_script.sh")
@@ -88,7 +89,7 @@ class ModifyMenu(unittest.TestCase):
             wait_until(lambda: s.read_file("SCHEDULE.DAT") == crlf(ASCENDING[::-1]),
                        "the reverse sort")
             self.sort_screen_back(s, b"Sorting REVERSE Chronological Order")
-            self.assertEqual(sorted(os.listdir(s.dir)), ["REELREGS.SCR", "SCHEDULE.DAT"])
+            self.assertEqual(names(s.dir), ["REELREGS.SCR", "SCHEDULE.DAT"])
 
             s.send("q")
             s.wait_text("MODIFY SCHEDULE")

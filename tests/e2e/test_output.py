@@ -9,6 +9,7 @@ import time
 import unittest
 
 from harness import ENTER, SOURCE_DIR, UP, snapshot, start_at_main_menu
+from harness import names
 
 FIXTURES = os.path.join(SOURCE_DIR, "tests", "fixtures")
 MENU_PROMPT = "Select Output Device or Quit for Main Menu"
@@ -110,7 +111,7 @@ class OutputTest(unittest.TestCase):
             s.send(ENTER)
             self.back_to_output_screen(s, since)
             self.assertEqual(s.text(20).strip(), "")
-            self.assertEqual(sorted(os.listdir(s.dir)), ["REELREGS.SCR", "SCHEDULE.DAT"])
+            self.assertEqual(names(s.dir), ["REELREGS.SCR", "SCHEDULE.DAT"])
             self.quit(s)
 
     def test_file_report_is_the_worked_example(self):
@@ -218,7 +219,7 @@ class OutputTest(unittest.TestCase):
                 with self.output_screen(files={"SCHEDULE.DAT": EXAMPLE}) as s:
                     self.type_name(s, name)
                     self.expect_fatal(s, "Bad file name")
-                    self.assertEqual(sorted(os.listdir(s.dir)), ["REELREGS.SCR", "SCHEDULE.DAT"])
+                    self.assertEqual(names(s.dir), ["REELREGS.SCR", "SCHEDULE.DAT"])
 
     def test_printer_failures_end_with_the_fatal_report(self):
         for body, message in [("cat >/dev/null; exit 1", "Device timeout"),

@@ -13,6 +13,7 @@ import time
 import unittest
 
 from harness import FAKETIME_LIB, Session, bin_path, crlf
+from harness import names
 
 SHIM = bin_path("libreel_fail_once.so")
 SEED = int(os.environ.get("REEL_CRASH_SEED") or random.SystemRandom().randrange(1 << 30))
@@ -233,7 +234,7 @@ class PlanApply(PlanCase):
         self.assertEqual(status, 2, err)
         self.assertIn("reelregs: SCHEDULE.DAT: Input/output error", err)
         self.assertEqual(self.read(), self.BEFORE)
-        self.assertEqual(sorted(os.listdir(self.dir)), ["SCHEDULE.DAT"])
+        self.assertEqual(names(self.dir), ["SCHEDULE.DAT"])
 
     def test_apply_killed_at_any_moment_leaves_the_old_schedule_or_the_new_one(self):
         # 3,000 titles, each shown twice a week apart, two hours between

@@ -15,6 +15,7 @@ import tempfile
 import unittest
 
 from harness import crlf, run_interpreter
+from harness import names
 from interchange_support import listings, run
 
 NOBODY = 65534
@@ -66,7 +67,7 @@ class ProtectedLinks(unittest.TestCase):
     def assert_untouched(self, secret):
         with open(secret, "rb") as f:
             self.assertEqual(f.read(), SECRET)
-        self.assertEqual(os.listdir(os.path.dirname(secret)), [os.path.basename(secret)])
+        self.assertEqual(names(os.path.dirname(secret)), [os.path.basename(secret)])
 
     def test_writers_refuse_another_users_link_as_the_kernel_does(self):
         schedule = os.path.join(self.shared, "SCHEDULE.DAT")

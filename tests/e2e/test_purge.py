@@ -8,6 +8,7 @@ import datetime
 import subprocess
 
 from harness import bin_path, purge_keeps, start_at_main_menu
+from harness import names
 
 SCHEDULE = (b"0304 830pm159HBOYesterday\r\n"
             b"0305 9:05am045HBOToday\r\n"
@@ -83,7 +84,7 @@ class PurgeTest(unittest.TestCase):
             open_confirmation(s)
             s.send("Y")
             s.wait_text("Press the Key of your Selection", row=24)
-            self.assertEqual(sorted(os.listdir(s.dir)), ["REELREGS.SCR"])
+            self.assertEqual(names(s.dir), ["REELREGS.SCR"])
 
             with open(s.path("SCHEDULE.DAT"), "wb") as f:
                 f.write(SCHEDULE)

@@ -49,7 +49,7 @@ class EndMarks(unittest.TestCase):
                     with start_at_main_menu(files={"SCHEDULE.DAT": before}, date=TODAY) as s:
                         step(s)
                         self.assertEqual(s.read_file("SCHEDULE.DAT"), after)
-                        self.assertEqual(sorted(os.listdir(s.dir)), ["REELREGS.SCR", "SCHEDULE.DAT"])
+                        self.assertEqual(names(s.dir), ["REELREGS.SCR", "SCHEDULE.DAT"])
 
 
 class Links(unittest.TestCase):
@@ -90,8 +90,8 @@ class Links(unittest.TestCase):
                 with open(real, "rb") as f:
                     self.assertEqual(f.read(), after)
                 self.assertEqual(os.stat(real).st_mode & 0o7777, 0o640)
-                self.assertEqual(sorted(os.listdir(work)), ["REELREGS.SCR", "SCHEDULE.DAT"])
-                self.assertEqual(os.listdir(store), ["sched.dat"])
+                self.assertEqual(names(work), ["REELREGS.SCR", "SCHEDULE.DAT"])
+                self.assertEqual(names(store), ["sched.dat"])
 
     def test_a_dangling_link_stays_and_gets_its_file(self):
         store, work, real, link = self.linked(None)
@@ -99,8 +99,8 @@ class Links(unittest.TestCase):
             purged(s)
             # Nothing to purge: the link is not renamed away, no file is made.
             self.assertEqual(os.readlink(s.path("SCHEDULE.DAT")), link)
-            self.assertEqual(sorted(os.listdir(work)), ["REELREGS.SCR", "SCHEDULE.DAT"])
-            self.assertEqual(os.listdir(store), [])
+            self.assertEqual(names(work), ["REELREGS.SCR", "SCHEDULE.DAT"])
+            self.assertEqual(names(store), [])
             entered(s)
         self.assertEqual(os.readlink(os.path.join(work, "SCHEDULE.DAT")), link)
         with open(real, "rb") as f:

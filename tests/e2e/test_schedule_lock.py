@@ -3,20 +3,23 @@ program started still runs, however the program ended (a sort or an editor
 left behind by a SIGKILL would otherwise rename its copy over a later
 program's entries); a reelcmd run from a shell may not rewrite a schedule a
 running program holds, while the one the program starts goes on; a second
-name of the schedule (a hard link) is locked with it and never split by a
-rewrite; every writer first gives a lone OLD.DAT its name back; a directory
-that cannot be read, and so cannot be locked, is said so."""
+name of the schedule (a hard link) is never split by a rewrite; every writer
+first gives a lone OLD.DAT its name back; the lock lives on a lock file that
+only those who may write the schedule can open, so a user who may only read
+it cannot lock its owner out."""
 
 import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import unittest
 
 from harness import (INTRO, MORE_ON_CHANNEL, Session, add_entry, bin_path, children, crlf,
                      expect_fatal, failed_sort, gone, open_sort_screen, run_interpreter, start_at_main_menu,
                      start_purge, wait_until)
+from harness import names
 from interchange_support import listings, run
 
 TODAY = "2026-06-15"
@@ -37,12 +40,12 @@ def in_use(pid, command):
 def refused(test, workdir, env=None, **session):
     """A program started on a held schedule: the bytes it wrote, having
     touched no file and ended with status 1."""
-    before = sorted(os.listdir(workdir))
+    before = names(workdir)
     with Session(workdir=workdir, intro=False, env=env, **session) as s:
         test.assertEqual(s.wait_exit(), 1)
         test.assertTrue(s.restored())
         raw = bytes(s.raw)
-    test.assertEqual(sorted(os.listdir(workdir)), before)
+    test.assertEqual(names(workdir), before)
     return raw
 
 
@@ -214,16 +217,6 @@ class SecondName(unittest.TestCase):
         self.assertEqual((a.st_ino, a.st_nlink), (b.st_ino, 2))
         self.assertEqual(read(one), data)
 
-    def test_a_hard_link_from_another_directory_shares_the_lock(self):
-        one, two = self.linked()
-        for first, second in ((one, two), (two, one)):
-            with start_at_main_menu(workdir=first, date=TODAY) as s:
-                self.assertEqual(refused(self, second, date=TODAY), running_here(s.proc.pid))
-                # Entries go in place: both names see them.
-                add_entry(s)
-                s.wait_text(MORE_ON_CHANNEL, row=18)
-        self.assert_still_one_file(one, two, SCHEDULE + ENTRY + ENTRY)
-
     def test_sort_and_purge_say_so_instead_of_splitting_the_names(self):
         one, two = self.linked()
         with start_at_main_menu(workdir=one, date=TODAY) as s:
@@ -232,7 +225,7 @@ class SecondName(unittest.TestCase):
             start_purge(s)
             expect_fatal(self, s, "Path/File access error")
         self.assert_still_one_file(one, two, SCHEDULE)
-        self.assertEqual(sorted(os.listdir(one)), ["REELREGS.SCR", "SCHEDULE.DAT"])
+        self.assertEqual(names(one), ["REELREGS.SCR", "SCHEDULE.DAT"])
 
 
 class LoneOldFile(unittest.TestCase):
@@ -250,7 +243,7 @@ class LoneOldFile(unittest.TestCase):
 NOBODY = 65534
 
 
-class UnreadableDirectory(unittest.TestCase):
+class AsNobody(unittest.TestCase):
     def setUp(self):
         if os.geteuid() != 0 or not shutil.which("setpriv"):
             self.skipTest("needs root and setpriv, to run the program as a user the permissions bind")
@@ -264,20 +257,14 @@ class UnreadableDirectory(unittest.TestCase):
                 "args": ["--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups", "--",
                          bin_path("reelregs")]}
 
-    def test_a_directory_that_cannot_be_read_is_said_so_or_its_file_is_locked(self):
-        d = workdir(self)
+
+class UnreadableDirectory(AsNobody):
+    def test_a_directory_that_cannot_be_read_still_holds_the_lock(self):
+        d = workdir(self, {"SCHEDULE.DAT": SCHEDULE})
+        os.chown(os.path.join(d, "SCHEDULE.DAT"), NOBODY, NOBODY)
         os.chown(d, NOBODY, NOBODY)
         os.chmod(d, 0o300)
         self.addCleanup(os.chmod, d, 0o755)
-        # No schedule yet: nothing could be locked.
-        self.assertEqual(refused(self, d, **self.session()),
-                         b"Reel Register cannot run on SCHEDULE.DAT: its directory may not be read, "
-                         b"so it cannot be locked\r\n")
-        # With a schedule, the file itself is the lock.
-        path = os.path.join(d, "SCHEDULE.DAT")
-        with open(path, "wb") as f:
-            f.write(SCHEDULE)
-        os.chown(path, NOBODY, NOBODY)
         with start_at_main_menu(workdir=d, **self.session()) as s:
             # setpriv has become the program.
             self.assertEqual(refused(self, d, **self.session()), running_here(s.proc.pid))
@@ -285,6 +272,82 @@ class UnreadableDirectory(unittest.TestCase):
             s.wait_text(MORE_ON_CHANNEL, row=18)
         # The month is the real one: the faked clock does not cross to that user.
         self.assertRegex(read(d), b"^" + SCHEDULE + b"[01][0-9]05 830pm130HBONEW ENTRY\r\n$")
+
+
+# A user who may read the schedule but not write it locks what it can open
+# (the schedule, its directory, the lock file when it can open that) every
+# way it can, and holds them while the owner starts.
+READER_LOCKS = r"""
+import fcntl, os, struct, sys, time
+d = sys.argv[1]
+held = []
+def lock_all(path, flags):
+    try:
+        fd = os.open(path, flags)
+    except OSError:
+        return
+    held.append(fd)
+    for how in (lambda: fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB),
+                lambda: fcntl.flock(fd, fcntl.LOCK_SH | fcntl.LOCK_NB)):
+        try:
+            how()
+            break
+        except OSError:
+            pass
+    for kind in (fcntl.F_WRLCK, fcntl.F_RDLCK):
+        for cmd in (fcntl.F_OFD_SETLK, fcntl.F_SETLK):
+            try:
+                fcntl.fcntl(fd, cmd, struct.pack("hhqqi", kind, 0, 0, 0, 0))
+            except OSError:
+                pass
+for name in ("SCHEDULE.DAT", ".reelregs.lock", "."):
+    lock_all(os.path.join(d, name), os.O_RDONLY)
+    lock_all(os.path.join(d, name), os.O_RDWR)
+print("held", flush=True)
+time.sleep(60)
+"""
+
+
+def lock_file_made(test, d):
+    """The owner's first writer makes the lock file (an import of nothing)."""
+    with open(os.path.join(d, "none.xml"), "wb") as f:
+        f.write(listings([]))
+    done = run(["import", "none.xml"], d)
+    test.assertEqual(done.returncode, 0, done.stderr)
+    os.unlink(os.path.join(d, "none.xml"))
+    return os.stat(os.path.join(d, ".reelregs.lock")).st_mode & 0o777
+
+
+class ReaderLocks(AsNobody):
+    def test_a_user_who_may_only_read_cannot_lock_the_owner_out(self):
+        for mode in (0o644, 0o444):
+            with self.subTest(mode=oct(mode)):
+                d = workdir(self, {"SCHEDULE.DAT": SCHEDULE})
+                os.chmod(d, 0o755)
+                path = os.path.join(d, "SCHEDULE.DAT")
+                os.chmod(path, mode)
+                # The owner's first run makes the lock file, for the owner alone.
+                self.assertEqual(lock_file_made(self, d), 0o600)
+                reader = subprocess.Popen(
+                    ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups", "--",
+                     sys.executable, "-c", READER_LOCKS, d], stdout=subprocess.PIPE)
+                self.addCleanup(reader.wait)
+                self.addCleanup(reader.kill)
+                self.assertEqual(reader.stdout.readline(), b"held\n")
+                with start_at_main_menu(workdir=d, date=TODAY) as s:
+                    self.assertEqual(s.proc.poll(), None)
+                    if mode == 0o644:
+                        add_entry(s)
+                        s.wait_text(MORE_ON_CHANNEL, row=18)
+                if mode == 0o644:
+                    self.assertEqual(read(d), SCHEDULE + ENTRY)
+
+    def test_the_lock_file_opens_for_those_who_may_write(self):
+        for mode, expected in ((0o644, 0o600), (0o664, 0o660), (0o666, 0o666)):
+            with self.subTest(schedule=oct(mode)):
+                d = workdir(self, {"SCHEDULE.DAT": SCHEDULE})
+                os.chmod(os.path.join(d, "SCHEDULE.DAT"), mode)
+                self.assertEqual(lock_file_made(self, d), expected)
 
 
 if __name__ == "__main__":

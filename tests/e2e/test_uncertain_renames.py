@@ -13,6 +13,7 @@ import tempfile
 import unittest
 
 from harness import FAKETIME_LIB, add_entry, bin_path, crlf, expect_fatal, start_at_main_menu
+from harness import names
 from interchange_support import listings, run
 
 SHIM = bin_path("libreel_fail_once.so")
@@ -38,7 +39,7 @@ class UncertainRename(unittest.TestCase):
     def assert_as_before(self, d, *others):
         with open(os.path.join(d, "SCHEDULE.DAT"), "rb") as f:
             self.assertEqual(f.read(), SCHEDULE)
-        self.assertEqual(sorted(os.listdir(d)), sorted(["SCHEDULE.DAT", *others]))
+        self.assertEqual(names(d), sorted(["SCHEDULE.DAT", *others]))
 
     def test_entry_reported_failed_is_not_in_the_file(self):
         for err, message, _ in CASES:
