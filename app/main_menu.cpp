@@ -7,7 +7,6 @@
 #include "schedule/modify_menu.h"
 #include "schedule/movie_month.h"
 #include "schedule/purge.h"
-#include "store/schedule_file.h"
 #include "version.h"
 #include "widgets/frames.h"
 #include "widgets/keys.h"
@@ -23,7 +22,6 @@ void start_up(Program& p) {
   con.set_colour(colour::kLightGrey, colour::kBlack);
   con.clear();
   p.schedule_file = widgets::kScheduleFileName;
-  p.old_file = store::old_file_beside(p.schedule_file);
   model::fill_month_names(p.dates);
   model::set_today(p.dates, p.system_date());
   con.set_colour(colour::kLightGrey, colour::kBlack);

@@ -105,7 +105,8 @@ void write_schedule_report(widgets::Program& p, const std::string& destination) 
   // read as every reader reads it, never taken for an empty schedule.
   const bool schedule_existed = !platform::file_missing(p.schedule_file);
   std::optional<store::ScheduleFile> file;
-  if (schedule_existed || !platform::file_missing(p.old_file)) file.emplace(p.schedule_file);
+  if (schedule_existed || !platform::file_missing(store::old_file_beside(p.schedule_file)))
+    file.emplace(p.schedule_file);
   std::optional<store::LineReader> reader;
   if (file) reader.emplace(*file);
   EmptySource empty;

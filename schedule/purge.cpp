@@ -2,6 +2,7 @@
 
 #include "model/purge_rule.h"
 #include "store/purge_files.h"
+#include "store/schedule_file.h"
 #include "widgets/frames.h"
 #include "widgets/keys.h"
 
@@ -28,7 +29,7 @@ widgets::ScreenId purge_confirmation(widgets::Program& p) {
   if (choose(con, "NY") == 0) return widgets::ScreenId::MainMenu;
   status_line(con, frame, "Working ... Please Wait ...");
   con.flush();  // seen before the file work starts
-  purge_files(p.schedule_file, p.old_file, p.dates.today());
+  purge_files(p.schedule_file, store::old_file_beside(p.schedule_file), p.dates.today());
   return widgets::ScreenId::MainMenu;
 }
 

@@ -289,7 +289,8 @@ int make_lock_file_durable(int fd) {
   }
   if (dir.empty()) return 0;
   platform::Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!d) return errno;
+  // A directory that may not be read cannot be synced by anyone.
+  if (!d) return errno == EACCES ? 0 : errno;
   return ::fsync(d.get()) == 0 ? 0 : errno;
 }
 

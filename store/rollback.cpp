@@ -29,7 +29,7 @@ constexpr size_t kMostTail = size_t{1} << 20;
 enum Kind : uint32_t { kAppend = 'A', kCreate = 'C', kPurge = 'P' };
 
 // What a record says. Identity of a file: device and inode, and for the
-// purge's old file also its size and modification time.
+// purge's old file also its size (not its times: a faked clock moves them).
 struct Record {
   uint32_t kind = 0;
   std::string name;  // the file's name in the directory
@@ -40,7 +40,7 @@ struct Record {
   // The purge's old file.
   std::string old_name;
   uint64_t old_dev = 0, old_ino = 0;
-  int64_t old_size = 0, old_mtime_ns = 0;
+  int64_t old_size = 0;
 };
 
 uint64_t checksum(std::string_view bytes) {
@@ -77,7 +77,6 @@ std::string encode(const Record& r) {
   put(body, r.old_dev);
   put(body, r.old_ino);
   put(body, r.old_size);
-  put(body, r.old_mtime_ns);
   std::string out(kMagic, sizeof kMagic);
   put(out, static_cast<uint64_t>(body.size()));
   out += body;
@@ -128,7 +127,7 @@ std::optional<Record> read_record(int fd) {
   Reader in(std::string_view(all).substr(sizeof head, size));
   if (!in.get(r.kind) || !in.get_text(r.name) || !in.get(r.dev) || !in.get(r.ino) ||
       !in.get(r.from) || !in.get(r.end) || !in.get_text(r.tail) || !in.get_text(r.old_name) ||
-      !in.get(r.old_dev) || !in.get(r.old_ino) || !in.get(r.old_size) || !in.get(r.old_mtime_ns))
+      !in.get(r.old_dev) || !in.get(r.old_ino) || !in.get(r.old_size))
     return std::nullopt;
   return r;
 }
@@ -141,10 +140,6 @@ void write_record(int fd, const Record& r, const std::string& lock_path) {
   int err = platform::pwrite_all(fd, std::span<const char>(bytes.data(), bytes.size()), kRecordAt);
   if (err == 0 && ::fdatasync(fd) != 0) err = errno;
   if (err != 0) platform::raise_for_path(err, lock_path);
-}
-
-int64_t nanoseconds(const timespec& t) {
-  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 bool is_file(int dir, const std::string& name, struct stat& st) {
@@ -185,8 +180,7 @@ void undo_create(int dir, const std::string& dir_path, const Record& r) {
 void finish_purge(int dir, const std::string& dir_path, const Record& r) {
   struct stat st {};
   if (!is_file(dir, r.old_name, st) || static_cast<uint64_t>(st.st_dev) != r.old_dev ||
-      static_cast<uint64_t>(st.st_ino) != r.old_ino || st.st_size != r.old_size ||
-      nanoseconds(st.st_mtim) != r.old_mtime_ns)
+      static_cast<uint64_t>(st.st_ino) != r.old_ino || st.st_size != r.old_size)
     return;
   if (::unlinkat(dir, r.old_name.c_str(), 0) != 0 && errno != ENOENT)
     platform::raise_for_path(errno, dir_path + "/" + r.old_name);
@@ -275,7 +269,6 @@ int mark_purge_done(const std::string& schedule, const std::string& old_file) {
   r.old_dev = static_cast<uint64_t>(old.st_dev);
   r.old_ino = static_cast<uint64_t>(old.st_ino);
   r.old_size = old.st_size;
-  r.old_mtime_ns = nanoseconds(old.st_mtim);
   write_record(fd, r, lock_path_of(dir));
   return fd;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "widgets/keys.h"
+#include "store/schedule_file.h"
 #include "support/picture.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
@@ -103,7 +104,7 @@ TEST(StartUp, DatesAndIntroductionPrompt) {
   start_up(f.p);
   EXPECT_EQ(commands, std::vector<std::string>{"TYPE REELREGS.SCR"});
   EXPECT_EQ(f.p.schedule_file, "SCHEDULE.DAT");
-  EXPECT_EQ(f.p.old_file, "OLD.DAT");
+  EXPECT_EQ(store::old_file_beside(f.p.schedule_file), "OLD.DAT");
   EXPECT_EQ(f.p.dates.today_key(), "1207");
   EXPECT_EQ(f.p.dates.today_month, 12);
   EXPECT_EQ(f.p.dates.today_day, 7);

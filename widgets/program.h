@@ -36,7 +36,6 @@ struct Program {
 
   console::Console& con;
   std::string schedule_file;  // "SCHEDULE.DAT"
-  std::string old_file;       // "OLD.DAT"
   model::Dates dates;
   // Start-up takes today's values from it once; each report reads it anew.
   DateSource system_date;

@@ -12,6 +12,7 @@ import subprocess
 import unittest
 
 from harness import INTRO, bin_path, crlf, expect_fatal, start_at_main_menu, wait_until
+from harness import names
 from schedule_support import ACTIONS, TODAY, entered, purged, sort, sorted_and_back, tempdir
 
 ENTRY = b"0605 830pm130HBONEW ENTRY\r\n"
@@ -115,7 +116,7 @@ class Links(unittest.TestCase):
                 with start_at_main_menu(workdir=d, date=TODAY) as s:
                     action(s)
                     expect_fatal(self, s, "Path not found")
-                self.assertEqual(sorted(os.listdir(d)), ["LOOP.DAT", "REELREGS.SCR", "SCHEDULE.DAT"])
+                self.assertEqual(names(d), ["LOOP.DAT", "REELREGS.SCR", "SCHEDULE.DAT"])
 
 
 SETPRIV = shutil.which("setpriv")

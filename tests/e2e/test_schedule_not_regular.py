@@ -8,6 +8,7 @@ import tempfile
 import unittest
 
 from harness import expect_fatal, start_at_main_menu
+from harness import names
 from schedule_support import ACTIONS, TODAY
 
 
@@ -40,7 +41,7 @@ class NotARegularFile(unittest.TestCase):
                         action(s)
                         expect_fatal(self, s, "Path/File access error")
                     # Nothing renamed or made beside it.
-                    self.assertEqual(sorted(os.listdir(d)), ["REELREGS.SCR", "SCHEDULE.DAT"])
+                    self.assertEqual(names(d), ["REELREGS.SCR", "SCHEDULE.DAT"])
                     self.assertFalse(os.path.isfile(path))
 
 

@@ -6,6 +6,7 @@ import os
 import unittest
 
 from harness import add_entry, bin_path, expect_fatal, start_at_main_menu
+from harness import names
 
 LATE = b"0701 830pm130HBOLATE\r\n"
 EARLY = b"0620 830pm130HBOEARLY\r\n"
@@ -34,7 +35,7 @@ class UncertainWrites(unittest.TestCase):
                             self.assertFalse(s.has_file("SCHEDULE.DAT"))
                         else:
                             self.assertEqual(s.read_file("SCHEDULE.DAT"), data)
-                        self.assertEqual(sorted(os.listdir(s.dir)),
+                        self.assertEqual(names(s.dir),
                                          ["REELREGS.SCR"] + ([] if data is None else ["SCHEDULE.DAT"]))
 
 

@@ -3,7 +3,10 @@
 // in the directory REEL_SIGNAL_DIR (an unnamed new file there included)
 // writes the first half of them, sends the program the signal REEL_SIGNAL (a
 // number) and returns the short count. The program is the process that
-// loaded the library (a process it starts afterwards is not). That is what
+// loaded the library (a process it starts afterwards is not). REEL_SIGNAL_TO
+// says who gets it instead: "writer" the process that writes (a writer the
+// program forked), "both" the program and then the writer, "group" the
+// program's process group. That is what
 // the system does when a signal comes while a long write is copied into the
 // file: the write stops between two pages, and a process that the signal
 // ends keeps only those. Everything else passes straight to the C library.
@@ -47,7 +50,15 @@ extern "C" ssize_t write(int fd, const void* buf, size_t count) {
       reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(::dlsym(RTLD_NEXT, "write"));
   if (!should_cut(fd, count)) return real(fd, buf, count);
   const ssize_t n = real(fd, buf, count / 2);
-  const char* sig = std::getenv("REEL_SIGNAL");
-  ::kill(g_program, sig ? std::atoi(sig) : SIGTERM);
+  const char* sig_text = std::getenv("REEL_SIGNAL");
+  const int sig = sig_text ? std::atoi(sig_text) : SIGTERM;
+  const char* to = std::getenv("REEL_SIGNAL_TO");
+  const std::string who = to ? to : "program";
+  if (who == "group") {
+    ::kill(-::getpgid(g_program), sig);
+  } else if (who != "writer") {
+    ::kill(g_program, sig);
+  }
+  if (who == "writer" || who == "both") ::kill(::getpid(), sig);
   return n;
 }

@@ -1,14 +1,12 @@
 #include "support/screen_fixture.h"
 
 #include "model/dates.h"
-#include "store/schedule_file.h"
 
 namespace support {
 
 ScreenFixture::ScreenFixture(const std::string& today)
     : date(today), p(con, [this] { return date; }) {
   p.schedule_file = widgets::kScheduleFileName;
-  p.old_file = store::old_file_beside(p.schedule_file);
   model::fill_month_names(p.dates);
   model::set_today(p.dates, date);
 }
