@@ -1,5 +1,7 @@
 #include "charset/terminal_text.h"
 
+#include <optional>
+
 #include "charset/ascii.h"
 #include "charset/cp437.h"
 #include "charset/terminal_charset.h"
@@ -41,11 +43,12 @@ std::string for_terminal(std::string_view text, const TerminalCharset& terminal)
       ++i;
       continue;
     }
-    if (utf8::is_bidi_control(cp)) {
-      glyphs.put_text("?", out);
-    } else if (terminal.utf8()) {
+    // A bidirectional control would reorder what follows it: it goes as a
+    // character the codeset lacks.
+    const bool reorders = utf8::is_bidi_control(cp);
+    if (terminal.utf8() && !reorders) {
       glyphs.put_text(text.substr(i, length), out);
-    } else if (const auto code = cp437::from_unicode(cp)) {
+    } else if (const auto code = reorders ? std::nullopt : cp437::from_unicode(cp)) {
       glyphs.put(*code, out);
     } else {
       glyphs.put_text("?", out);

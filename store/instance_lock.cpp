@@ -89,12 +89,10 @@ bool held_here(const struct stat& locked) {
 mode_t lock_mode(const std::string& dir, const std::string& file) {
   mode_t mode = 0600;
   struct stat st {};
-  mode_t writers = 0;
-  if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    writers = st.st_mode;
-  } else if (::stat(dir.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) == 0) {
-    writers = st.st_mode;
-  }
+  const bool of_file = ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const bool of_directory =
+      !of_file && ::stat(dir.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) == 0;
+  const mode_t writers = of_file || of_directory ? st.st_mode : 0;
   if (writers & S_IWGRP) mode |= 0060;
   if (writers & S_IWOTH) mode |= 0006;
   return mode;

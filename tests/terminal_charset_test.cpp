@@ -97,3 +97,21 @@ TEST(TerminalCharset, AnUnknownSetIsMadeAsciiBeforeText) {
 
 }  // namespace
 }  // namespace charset
+
+namespace charset {
+namespace {
+
+// A hosted command's cell must not turn the rows around it either.
+TEST(TerminalCharset, ABidirectionalControlInACellIsShownAsAQuestionMark) {
+  for (const char* codeset : {"UTF-8", "ISO-8859-1"}) {
+    const TerminalCharset cs(codeset);
+    for (const char32_t cp :
+         {char32_t{0x202A}, char32_t{0x202E}, char32_t{0x2066}, char32_t{0x2069}})
+      EXPECT_EQ(cs.other_glyph(cp), "?")
+          << codeset << " U+" << std::hex << static_cast<unsigned>(cp);
+    EXPECT_NE(cs.other_glyph(0xE9), "?") << codeset;
+  }
+}
+
+}  // namespace
+}  // namespace charset

@@ -36,6 +36,11 @@ TEST(ForTerminal, WhatEachCodesetMakesOfText) {
       {"UTF-8 glyph in Latin-1", latin1, "caf\u00e9", "caf\xe9"},
       {"line glyph in Latin-1", latin1, "\u2550\u2550 x", "\x1b(0qq\x1b(B x"},
       {"no such character", latin1, "\u03b1", "?"},
+      {"bidirectional override", utf8, "evil\u202Etxt.exe", "evil?txt.exe"},
+      {"every embedding and isolate", utf8,
+       "\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069", "?????????"},
+      {"the characters around them stay", utf8, "\u2010\u206A", "\u2010\u206A"},
+      {"override in Latin-1", latin1, "a\u2067b", "a?b"},
       {"escape in Latin-1", latin1, "\x1b[2J", "?[2J"},
   };
   for (const Case& c : cases) EXPECT_EQ(for_terminal(c.text, c.terminal), c.shown) << c.name;
