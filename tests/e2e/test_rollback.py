@@ -24,7 +24,6 @@ STRACE = shutil.which("strace")
 SIGNAL_SHIM = bin_path("libreel_signal_in_write.so")
 FAIL_SHIM = bin_path("libreel_fail_once.so")
 PADDED = b"0101 800am130HBOA\r\n\x1a\x1a\x1a\x1a"
-TODAY = "2026-03-05"
 
 
 def programmes(count):
@@ -154,15 +153,23 @@ class KilledAppend(Workdir):
         self.assertEqual(names(self.dir), ["REELREGS.SCR"])
 
 
+def dated(day, rest):
+    return b"%02d%02d" % (day.month, day.day) + rest
+
+
 @unittest.skipUnless(STRACE, "needs strace")
 class KilledPurge(Workdir):
-    SCHEDULE = b"0304 830pm159HBOYesterday\r\n0305 9:05am045HBOToday\r\n"
-    PURGED = b"0305 9:05am045HBOToday\r\n"
+    # The real date: the faked clock's library unlinks a semaphore of its own
+    # now and then, which the injection at unlink would take for OLD.DAT's.
+    TODAY = datetime.date.today()
+    SCHEDULE = (dated(TODAY - datetime.timedelta(days=1), b" 830pm159HBOYesterday\r\n")
+                + dated(TODAY, b" 9:05am045HBOToday\r\n"))
+    PURGED = dated(TODAY, b" 9:05am045HBOToday\r\n")
 
     def purge_killed(self, inject):
         shutil.copy(INTRO, self.dir)
         self.put("SCHEDULE.DAT", self.SCHEDULE)
-        with start_at_main_menu(workdir=self.dir, date=TODAY, program=STRACE,
+        with start_at_main_menu(workdir=self.dir, program=STRACE,
                                 args=strace(*inject, follow=False)[1:] + [bin_path("reelregs")]) as s:
             start_purge(s)
             s.wait_exit()
@@ -172,7 +179,7 @@ class KilledPurge(Workdir):
         self.purge_killed(["-e", "inject=unlink:signal=KILL"])
         self.assertEqual(self.read(), self.PURGED)
         self.assertEqual(self.read("OLD.DAT"), self.SCHEDULE)
-        with start_at_main_menu(workdir=self.dir, date=TODAY):
+        with start_at_main_menu(workdir=self.dir):
             pass
         self.assertEqual(self.read(), self.PURGED)
         self.assertEqual(names(self.dir), ["REELREGS.SCR", "SCHEDULE.DAT"])
@@ -183,7 +190,7 @@ class KilledPurge(Workdir):
         self.purge_killed(["-e", "inject=renameat:signal=KILL"])
         self.assertIsNone(self.read())
         self.assertEqual(self.read("OLD.DAT"), self.SCHEDULE)
-        with start_at_main_menu(workdir=self.dir, date=TODAY):
+        with start_at_main_menu(workdir=self.dir):
             pass
         self.assertEqual(self.read(), self.SCHEDULE)
         self.assertEqual(names(self.dir), ["REELREGS.SCR", "SCHEDULE.DAT"])
@@ -192,7 +199,7 @@ class KilledPurge(Workdir):
         shutil.copy(INTRO, self.dir)
         self.put("SCHEDULE.DAT", self.SCHEDULE)
         self.put("OLD.DAT", b"0101 the user's own\r\n")
-        with start_at_main_menu(workdir=self.dir, date=TODAY):
+        with start_at_main_menu(workdir=self.dir):
             pass
         self.assertEqual(self.read("OLD.DAT"), b"0101 the user's own\r\n")
 
@@ -202,7 +209,7 @@ class StartUpCleaning(Workdir):
         shutil.copy(INTRO, self.dir)
         self.put("SCHEDULE.DAT", KilledPurge.PURGED)
         self.put("SCHEDULE.DAT.0123456789ab.new", KilledPurge.SCHEDULE)
-        with start_at_main_menu(workdir=self.dir, date=TODAY):
+        with start_at_main_menu(workdir=self.dir):
             pass
         self.assertEqual(names(self.dir), ["REELREGS.SCR", "SCHEDULE.DAT"])
         self.assertEqual(self.read(), KilledPurge.PURGED)
