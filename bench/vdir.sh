@@ -2,7 +2,7 @@
 # `reelregs export --format vdir` of COUNT showings (default 10,000), in
 # interleaved rounds (median and range of each):
 #  - first: into an empty directory, every event a new file (written,
-#    synced and renamed into place);
+#    synced together with the others and renamed into place);
 #  - again: the same schedule into the collection the first run made, where
 #    nothing changed: every file is read and compared, none is written;
 #  - `cp -r` of that collection into an empty directory, for scale (the same

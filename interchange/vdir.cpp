@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "charset/ascii.h"
 #include "interchange/ics_writer.h"
@@ -182,6 +183,58 @@ class Collection {
   platform::Fd fd_;
 };
 
+// The changed items of an export, each written under a new name beside its
+// own and put in place together: one sync of the file system for all their
+// bytes, then the renames, then one sync of the directory, so that a
+// collection of thousands costs two syncs rather than two an item. Until the
+// renames every item is as it was; a kill before them leaves only new files,
+// which the next export removes (`leftover`).
+class PendingItems {
+ public:
+  explicit PendingItems(const Collection& collection) : collection_(collection) {}
+  PendingItems(const PendingItems&) = delete;
+  PendingItems& operator=(const PendingItems&) = delete;
+  ~PendingItems() {
+    for (const Item& item : items_) ::unlinkat(collection_.fd(), item.new_name.c_str(), 0);
+  }
+
+  void add(const std::string& file, std::string_view text) {
+    Item item{platform::base_name_of(platform::temporary_name(collection_.path(file))), file};
+    platform::Fd fd(::openat(collection_.fd(), item.new_name.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!fd) platform::raise_for_path(errno, collection_.path(item.new_name));
+    items_.push_back(std::move(item));
+    const std::string& path = collection_.path(items_.back().new_name);
+    if (const int err = platform::write_all(fd.get(), text)) platform::raise_for_path(err, path);
+    if (::close(fd.release()) != 0) platform::raise_for_path(errno, path);
+    if (items_.size() >= kBatch) put_in_place();
+  }
+
+  void put_in_place() {
+    if (items_.empty()) return;
+    if (::syncfs(collection_.fd()) != 0) platform::raise_for_path(errno, collection_.dir());
+    while (!items_.empty()) {
+      const Item& item = items_.back();
+      if (::renameat(collection_.fd(), item.new_name.c_str(), collection_.fd(),
+                     item.name.c_str()) != 0)
+        platform::raise_for_path(errno, collection_.path(item.name));
+      items_.pop_back();
+    }
+    collection_.sync();
+  }
+
+ private:
+  // So many at most wait for their rename: memory stays flat in the size of
+  // the schedule.
+  static constexpr size_t kBatch = 1024;
+  struct Item {
+    std::string new_name;
+    std::string name;
+  };
+  const Collection& collection_;
+  std::vector<Item> items_;
+};
+
 }  // namespace
 
 VdirCounts export_vdir(const store::ScheduleFile& schedule, const ExportOptions& options,
@@ -201,6 +254,7 @@ VdirCounts export_vdir(const store::ScheduleFile& schedule, const ExportOptions&
   TextSink calendar;
   IcsWriter writer(calendar, options.stamp, options.alarm_minutes);
   std::unordered_set<std::string> written;
+  PendingItems pending(collection);
   counts.events = for_each_event(
       schedule, options, skipped, [&](const std::string& uid, const model::Showing& s) {
         calendar.text.clear();
@@ -213,11 +267,12 @@ VdirCounts export_vdir(const store::ScheduleFile& schedule, const ExportOptions&
         if (before && without_stamp(*before) == without_stamp(calendar.text)) {
           ++counts.unchanged;
         } else {
-          put_file(path, calendar.text);
+          pending.add(file, calendar.text);
           ++(before ? counts.changed : counts.added);
         }
         written.insert(std::move(file));
       });
+  pending.put_in_place();
 
   collection.each_name([&](const std::string& entry) {
     if (!ends_with(entry, kExtension) || written.count(entry) != 0) return;
