@@ -17,9 +17,10 @@ namespace platform {
 // The kernel's rule for links (fs.protected_symlinks), applied here where
 // the kernel's own is off: a symbolic link in a sticky, world-writable
 // directory (/tmp) is followed only when this process's user or the
-// directory's owner owns it. Looks at `path` and at every link it leads
-// through from there; EACCES for the first one the rule refuses, 0 when none
-// (or when the kernel protects the links itself).
+// directory's owner owns it. As the kernel's rule, it holds for the link
+// the name ends in and for each link that one leads to in turn, not for a
+// directory's link on the way; EACCES for the first one it refuses, 0 when
+// none (or when the kernel protects the links itself).
 [[nodiscard]] int unprotected_link_refusal(const std::string& path);
 
 // Both, on a file that exists or not: the links `path` leads through, then
