@@ -9,7 +9,7 @@ import shutil
 import tempfile
 import unittest
 
-from harness import add_entry, crlf, expect_fatal, run_interpreter, start_at_main_menu
+from harness import add_entry, crlf, expect_fatal, names, run_interpreter, start_at_main_menu
 from interchange_support import listings, run
 
 # Two showings of one movie, another movie: plan --apply would remove one.
@@ -62,7 +62,7 @@ class ReadOnlyFiles(unittest.TestCase):
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(), SCHEDULE)
                 self.assertEqual(os.stat(path).st_mode & 0o7777, 0o444)
-                self.assertEqual(sorted(os.listdir(d)), ["SCHEDULE.DAT", "listings.xml"] +
+                self.assertEqual(names(d), ["SCHEDULE.DAT", "listings.xml"] +
                                  (["out.txt"] if name == "out.txt" else []))
 
     def test_the_entry_form_ends_with_the_fatal_report(self):
