@@ -42,6 +42,37 @@ TEST(VtermScreen, ACommandsOutputBecomesCellsOfTheScreen) {
   EXPECT_TRUE(s.cursor_visible());
 }
 
+// A console that shrinks from 25 rows to 24 keeps the cursor's row: the rows
+// above move up, row 25 of the screen goes blank; grown again, the new row
+// is blank and a query of the size answers 25.
+TEST(VtermScreen, ResizedItKeepsTheCursorsRowAndBlanksWhatIsBelow) {
+  Screen s;
+  s.clear();
+  VtermScreen vt(kRows, kCols);
+  vt.start_from(s, 1, 1, 0, 0);
+  std::string page;
+  for (int i = 1; i <= 24; ++i) page += "line " + std::to_string(i) + "\r\n";
+  vt.write(page + "-- More --");
+  vt.copy_changes(s);
+  ASSERT_EQ(row_text(s, 25), "-- More --");
+  vt.resize(24);
+  vt.copy_changes(s);
+  EXPECT_EQ(row_text(s, 1), "line 2");
+  EXPECT_EQ(row_text(s, 23), "line 24");
+  EXPECT_EQ(row_text(s, 24), "-- More --");
+  EXPECT_EQ(row_text(s, 25), "");
+  EXPECT_EQ(s.cursor_row(), 24);
+  EXPECT_EQ(s.cursor_col(), 11);
+  vt.write("\x1b[999;999H\x1b[6n");
+  EXPECT_EQ(vt.take_answers(), "\x1b[24;80R");
+  vt.resize(kRows);
+  vt.write("\x1b[999;999H\x1b[6n");
+  EXPECT_EQ(vt.take_answers(), "\x1b[25;80R");
+  vt.copy_changes(s);
+  EXPECT_EQ(row_text(s, 24), "-- More --");
+  EXPECT_EQ(row_text(s, 25), "");
+}
+
 TEST(VtermScreen, AnswersQueriesAndTellsTheKeyModes) {
   Screen s;
   s.clear();
