@@ -292,6 +292,24 @@ class TheConsoleFollows24And25Rows(unittest.TestCase):
             s.send("x")
             s.wait_text(SELECT, row=24)
 
+    def test_more_pages_by_25_rows_after_a_grow_from_24(self):
+        # LINES=24 in its environment speaks of the old console once it has grown.
+        with Session(files={"SCHEDULE.DAT": LONG}, rows=24) as s:
+            reach(s, " mt", "-- More --", row=24)
+            before = s.bytes_written()
+            s.resize(25, 80)
+            wait_until(lambda: s.bytes_written() > before, "the repaint")
+            s.wait_quiet(0.2)
+            s.send(" ")
+            # 24 lines and the prompt on row 25.
+            s.wait_text("MOVIE NUMBER 46", row=24)
+            s.wait_text("-- More --", row=25)
+            s.wait_quiet(0.2)
+            self.assertEqual(rows_shown(s, 1, 24),
+                             ["06%02d 830pm130HBOMOVIE NUMBER %02d" % (n % 28 + 1, n) for n in range(23, 47)])
+            s.send("q")
+            s.wait_text(VIEW_PROMPT, row=24)
+
     def test_the_editor_gets_the_new_size_only_across_the_line(self):
         # It draws a ruler on its last row, again on every SIGWINCH.
         path = os.path.join(self.tools, "editor")
