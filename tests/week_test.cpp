@@ -38,17 +38,23 @@ Showing at(model::CivilDate date, int hour, int minute, int minutes, const char*
   return {start, start + minutes * 60L, "HBO", title};
 }
 
-TEST(WeekHours, TheWholeHoursThatHoldTheShowingsAtMost24) {
+TEST(WeekHours, TheShortestSpanOfWholeHoursThatHoldsTheShowingsAtMost24) {
   const InZone zone("Europe/Berlin");
   const model::CivilDate day{2026, 10, 22};
   // 20:15 to 23:30 and one from 23:00 past midnight to 0:40: 20 to 01.
   const std::vector<Showing> evening = {at(day, 20, 15, 60), at(day, 23, 0, 100)};
   const Hours h = hours_holding(evening, day, 7);
   EXPECT_EQ(std::make_pair(h.first, h.last), std::make_pair(20, 25));
-  // From 2:00 to 3:00 the next morning: cut at 24 hours.
-  const std::vector<Showing> long_day = {at(day, 2, 0, 30), at({2026, 10, 23}, 23, 0, 240)};
-  const Hours whole = hours_holding(long_day, day, 7);
-  EXPECT_EQ(std::make_pair(whole.first, whole.last), std::make_pair(2, 26));
+  // 2:00 in the morning and 23:00 to 3:00 the night after: the night is one
+  // span, 23 to 03, not the day from 2:00 on.
+  const std::vector<Showing> night = {at(day, 2, 0, 30), at({2026, 10, 23}, 23, 0, 240)};
+  const Hours late = hours_holding(night, day, 7);
+  EXPECT_EQ(std::make_pair(late.first, late.last), std::make_pair(23, 27));
+  // Showings round the clock: the whole day, at most 24 hours.
+  const std::vector<Showing> all_day = {at(day, 0, 0, 599), at(day, 10, 0, 599),
+                                        at(day, 20, 0, 300)};
+  const Hours whole = hours_holding(all_day, day, 7);
+  EXPECT_EQ(std::make_pair(whole.first, whole.last), std::make_pair(0, 24));
   // A showing of a day before the first is not counted.
   EXPECT_EQ(hours_holding(evening, {2026, 10, 23}, 1).first, 18);
 }

@@ -105,22 +105,47 @@ bool parse_hours(std::string_view text, Hours& hours) {
 }
 
 Hours hours_holding(const std::vector<Showing>& showings, model::CivilDate first, int days) {
+  // The minutes of the day, as clocks show them, that some showing runs in;
+  // the bands start after the longest stretch that none runs in, so an
+  // evening that goes past midnight is one span (19-04), not the whole day.
+  constexpr int kDay = 24 * 60;
+  std::vector<bool> busy(kDay, false);
+  bool any = false;
   const long day0 = model::days_from_civil(first);
-  int earliest = 24 * 60;
-  int latest = 0;
   for (const Showing& s : showings) {
     const std::tm a = local(s.start);
     const long day = day_number(a);
     if (day < day0 || day >= day0 + days) continue;
+    any = true;
     const std::tm b = local(s.end);
     const int start = a.tm_hour * 60 + a.tm_min;
-    const int end = static_cast<int>(day_number(b) - day) * 24 * 60 + b.tm_hour * 60 + b.tm_min;
-    earliest = std::min(earliest, start);
-    latest = std::max(latest, std::max(end, start + 1));
+    const int64_t end = (day_number(b) - day) * kDay + b.tm_hour * 60 + b.tm_min;
+    const int64_t minutes = std::max<int64_t>(end - start, 1);
+    for (int64_t m = 0; m < std::min<int64_t>(minutes, kDay); ++m)
+      busy[static_cast<size_t>((start + m) % kDay)] = true;
   }
-  if (latest == 0) return {18, 23};
-  Hours h{earliest / 60, (latest + 59) / 60};
-  h.last = std::min(h.last, h.first + 24);
+  if (!any) return {18, 23};
+  // The longest run of idle minutes, going round the clock.
+  int best_length = 0;
+  int best_end = 0;  // the first busy minute after it
+  int length = 0;
+  for (int m = 0; m < 2 * kDay; ++m) {
+    if (!busy[static_cast<size_t>(m % kDay)]) {
+      length = std::min(length + 1, kDay);
+      continue;
+    }
+    if (length > best_length) {
+      best_length = length;
+      best_end = m % kDay;
+    }
+    length = 0;
+  }
+  if (best_length == 0) return {0, 24};
+  const int idle_from = (best_end - best_length + kDay) % kDay;  // the first idle minute
+  Hours h{best_end / 60, (idle_from + 59) / 60};
+  if (h.last <= h.first) h.last += 24;
+  // A whole day of hours: the day as it comes, from midnight.
+  if (h.last - h.first >= 24) return {0, 24};
   return h;
 }
 

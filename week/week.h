@@ -41,8 +41,10 @@ struct Hours {
 bool parse_hours(std::string_view text, Hours& hours);
 
 // The whole hours that hold the showings starting on the days from `first`
-// on for `days` days (the earliest start and the latest end of a day, as
-// clocks show them), at most 24 of them; 18-23 when there is none.
+// on for `days` days, as clocks show them: the shortest span of the day
+// (running past midnight where that is shorter: 19-28 for evenings that end
+// at 3:30am) that every showing runs in, at most 24 hours; 18-23 when there
+// is none.
 Hours hours_holding(const std::vector<Showing>& showings, model::CivilDate first, int days);
 
 struct Placed {
