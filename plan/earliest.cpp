@@ -12,6 +12,10 @@ namespace {
 // Scores within this of a whole number count as that number.
 constexpr double kTolerance = 1e-6;
 
+// The steps of the search in time order before the library's search is
+// asked instead.
+constexpr long kSearchSteps = 20000;
+
 class Walk {
  public:
   Walk(const PartView& view, BinaryModel& model, const Choice& best, std::vector<Decision>* how)
@@ -55,7 +59,13 @@ class Walk {
           replace_plan(relaxed.x);
           take(j, Decision::by_lp);
         } else {
-          if (deadline.passed()) return unsettled(j);
+          // The search in time order first, for a while; the library's
+          // search when it takes too long.
+          model_.set_bounds(j, 0, 1);
+          const Searched searched = search_rest(j, kSearchSteps, deadline);
+          if (searched == Searched::found) return true;
+          if (deadline.passed()) return false;
+          model_.set_bounds(j, 1, 1);
           const BinaryModel::Solution found = model_.any(deadline.left(), most_);
           if (!found.x.empty() && agrees(found.x)) {
             replace_plan(found.x);
@@ -63,7 +73,8 @@ class Walk {
           } else if (found.infeasible) {
             pass_over(j, Decision::by_search);
           } else {
-            return unsettled(j);
+            model_.set_bounds(j, 0, 1);
+            return false;
           }
         }
       }
@@ -174,6 +185,102 @@ class Walk {
     return relaxed_ && model_.bound_with(j) < most_ - kTolerance;
   }
 
+  // The rest of the walk, from j on, as a search in time order: each
+  // showing is taken when the flow's bound lets a plan with the most titles
+  // take it with the showings taken so far, else passed over; a branch
+  // whose bound falls below the most goes back to the last showing it took
+  // and passes that over instead. "Take" comes first at every showing, so
+  // the first plan the search completes is the earliest.
+  //
+  // The search gives up after `budget` steps (or at the deadline) and
+  // leaves everything as it found it; so it does when there is no such
+  // plan, which cannot be while plan_ keeps every decision.
+  enum class Searched { found, none, gave_up };
+  struct Taken {
+    int showing;
+    FlowBound::Mark mark;  // the bound before it was taken
+  };
+
+  Searched search_rest(int j, long budget, const Deadline& deadline) {
+    std::vector<Taken> taken;
+    start_mark_ = bound_->mark();
+    Choice x = plan_;
+    const int n = view_.size();
+    const auto holds = [this] { return bound_->value() >= most_ - kTolerance; };
+    // Whether passing over k leaves a title that must be in without a
+    // showing (the earlier ones of its title are passed over already).
+    const auto loses_must = [this](int k) {
+      const int t = view_.title_of[k];
+      return view_.must[t] && !title_in_[t] && view_.of_title[t].back() == k;
+    };
+    const auto decide = [this](int k, Decision d) {
+      if (how_ != nullptr) (*how_)[k] = d;
+    };
+    long steps = 0;
+    for (int k = j;;) {
+      if (k == n) {
+        if (fits(view_, x) && count(x) >= most_) break;
+      } else {
+        if (++steps > budget || ((steps & 255) == 0 && deadline.passed())) {
+          give_up(taken);
+          return Searched::gave_up;
+        }
+        const bool room = room_for(k);
+        if (room && bound_->with(k) >= most_ - kTolerance) {
+          taken.push_back({k, bound_->mark()});
+          x[k] = 1;
+          note_taken(k, 1);
+          bound_->take(k);
+          decide(k, Decision::by_search);
+          if (holds()) {
+            ++k;
+            continue;
+          }
+        } else {
+          x[k] = 0;
+          bound_->pass_over(k);
+          decide(k, room ? Decision::by_bound : Decision::no_room);
+          if (holds() && !loses_must(k)) {
+            ++k;
+            continue;
+          }
+        }
+      }
+      // Back to the last showing taken, passed over now.
+      for (;;) {
+        if (taken.empty()) {
+          give_up(taken);
+          return Searched::none;
+        }
+        const Taken last = taken.back();
+        taken.pop_back();
+        bound_->undo(last.mark);
+        note_taken(last.showing, -1);
+        x[last.showing] = 0;
+        bound_->pass_over(last.showing);
+        decide(last.showing, Decision::by_search);
+        if (holds() && !loses_must(last.showing)) {
+          k = last.showing + 1;
+          break;
+        }
+      }
+    }
+    replace_plan(x);
+    std::fill(decided_.begin(), decided_.end(), 1);
+    return Searched::found;
+  }
+
+  void give_up(const std::vector<Taken>& taken) {
+    for (const Taken& t : taken) note_taken(t.showing, -1);
+    bound_->undo(start_mark_);
+  }
+
+  // The showings taken at k's title and moments, one more or one fewer.
+  void note_taken(int k, int more) {
+    title_in_[view_.title_of[k]] = more > 0 ? 1 : 0;
+    for (const int m : view_.moments_of[k]) load_[m] += more;
+  }
+
   // The flow's bound, its prices from the relaxation's duals at the root.
   void make_flow(const Deadline& deadline) {
     if (!deadline.passed()) {
@@ -193,6 +300,7 @@ class Walk {
   void take(int j, Decision how) {
     if (how_ != nullptr) (*how_)[j] = how;
     bound_->take(j);
+    bound_->keep();
     decided_[j] = 1;
     model_.set_bounds(j, 1, 1);
     if (relaxed_ && model_.relaxed_value(j) < 1 - kTolerance) stale_ = true;
@@ -212,6 +320,7 @@ class Walk {
 
   void fix_out(int k) {
     bound_->pass_over(k);
+    bound_->keep();
     model_.set_bounds(k, 0, 0);
     if (relaxed_ && model_.relaxed_value(k) > kTolerance) stale_ = true;
   }
@@ -240,13 +349,6 @@ class Walk {
     }
   }
 
-  // The deadline came before j was decided: the plan stays the last one
-  // found, which keeps every decision so far.
-  bool unsettled(int j) {
-    model_.set_bounds(j, 0, 1);
-    return false;
-  }
-
   const PartView& view_;
   BinaryModel& model_;  // the relaxation's objective: the titles kept
   std::vector<Decision>* how_;
@@ -259,6 +361,7 @@ class Walk {
   bool relaxed_ = false;        // the relaxation's last solve found a best point
   bool stale_ = true;           // and a decision since does not agree with it
   std::unique_ptr<FlowBound> bound_;
+  FlowBound::Mark start_mark_{};  // the bound before the search
 };
 
 }  // namespace

@@ -47,9 +47,26 @@ void FlowBound::pass_over(int j) { drop(j); }
 void FlowBound::drop(int j) {
   if (gone_[j]) return;
   gone_[j] = 1;
+  dropped_.push_back(j);
   flow_->take_away(j);
   // A title with no showing left has no row to price.
   if (--live_of_title_[view_.title_of[j]] == 0) price_sum_ -= price_[view_.title_of[j]];
+}
+
+void FlowBound::undo(const Mark& mark) {
+  flow_->undo(mark.flow);
+  while (dropped_.size() > mark.dropped) {
+    const int j = dropped_.back();
+    dropped_.pop_back();
+    gone_[j] = 0;
+    ++live_of_title_[view_.title_of[j]];
+  }
+  price_sum_ = mark.price_sum;
+}
+
+void FlowBound::keep() {
+  flow_->keep();
+  dropped_.clear();
 }
 
 }  // namespace plan

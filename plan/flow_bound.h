@@ -41,6 +41,15 @@ class FlowBound {
   // j is passed over from now on.
   void pass_over(int j);
 
+  // As TimeFlow's: take(), pass_over() since mark() undone by undo().
+  struct Mark {
+    size_t flow, dropped;
+    double price_sum;
+  };
+  Mark mark() const { return {flow_->mark(), dropped_.size(), price_sum_}; }
+  void undo(const Mark& mark);
+  void keep();
+
  private:
   void drop(int j);
 
@@ -49,6 +58,7 @@ class FlowBound {
   double price_sum_ = 0;            // of the titles with a showing left
   std::vector<int> live_of_title_;  // showings not passed over, of each title
   std::vector<char> gone_;          // showings out of the flow
+  std::vector<int> dropped_;        // the showings gone since keep()
   std::unique_ptr<TimeFlow> flow_;
 };
 

@@ -59,6 +59,7 @@ TimeFlow::TimeFlow(const std::vector<int64_t>& start, const std::vector<int64_t>
     if (shortest(0, nodes_ - 1) == kInfinity) break;
     augment(nodes_ - 1);
   }
+  keep();
 }
 
 double TimeFlow::reduced(int j, bool forward) const {
@@ -121,26 +122,26 @@ void TimeFlow::augment(int to) {
     const int j = via_[2 * static_cast<size_t>(v) + 1];
     switch (via) {
       case idle_forward:
-        ++idle_flow_[v - 1];
+        set_idle(v - 1, idle_flow_[v - 1] + 1);
         v = v - 1;
         break;
       case idle_backward:
-        --idle_flow_[v];
+        set_idle(v, idle_flow_[v] - 1);
         v = v + 1;
         break;
       case arc_forward:
-        arc_flow_[j] = 1;
-        value_ += weight_[j];
+        set_arc(j, 1);
         v = from_[j];
         break;
       default:
-        arc_flow_[j] = 0;
-        value_ -= weight_[j];
+        set_arc(j, 0);
         v = to_[j];
         break;
     }
   }
-  for (const int v : settled_) potential_[v] += dist_[v] - total;
+  for (const int v : settled_) {
+    if (dist_[v] != total) set_potential(v, potential_[v] + dist_[v] - total);
+  }
 }
 
 double TimeFlow::with(int j) {
@@ -158,21 +159,62 @@ bool TimeFlow::fix(int j) {
     // its start: the cheapest way back closes the cycle.
     if (shortest(to_[j], from_[j]) == kInfinity) return false;
     augment(from_[j]);
-    arc_flow_[j] = 1;
-    value_ += weight_[j];
+    set_arc(j, 1);
   }
-  state_[j] = fixed_arc;
+  set_state(j, fixed_arc);
   return true;
 }
 
 void TimeFlow::take_away(int j) {
-  state_[j] = gone_arc;
+  set_state(j, gone_arc);
   if (!arc_flow_[j]) return;
   // Its unit goes from its start to its end another way.
-  arc_flow_[j] = 0;
-  value_ -= weight_[j];
+  set_arc(j, 0);
   shortest(from_[j], to_[j]);
   augment(to_[j]);
+}
+
+void TimeFlow::set_arc(int j, char flow) {
+  trail_.push_back({Change::arc, j, static_cast<double>(arc_flow_[j])});
+  value_ += flow ? weight_[j] : -weight_[j];
+  arc_flow_[j] = flow;
+}
+
+void TimeFlow::set_idle(int k, int flow) {
+  trail_.push_back({Change::idle, k, static_cast<double>(idle_flow_[k])});
+  idle_flow_[k] = flow;
+}
+
+void TimeFlow::set_potential(int v, double potential) {
+  trail_.push_back({Change::potential, v, potential_[v]});
+  potential_[v] = potential;
+}
+
+void TimeFlow::set_state(int j, State state) {
+  trail_.push_back({Change::state, j, static_cast<double>(state_[j])});
+  state_[j] = state;
+}
+
+void TimeFlow::undo(size_t mark) {
+  while (trail_.size() > mark) {
+    const Change c = trail_.back();
+    trail_.pop_back();
+    switch (c.what) {
+      case Change::arc:
+        value_ -= arc_flow_[c.index] ? weight_[c.index] : -weight_[c.index];
+        arc_flow_[c.index] = static_cast<char>(c.old);
+        break;
+      case Change::idle:
+        idle_flow_[c.index] = static_cast<int>(c.old);
+        break;
+      case Change::potential:
+        potential_[c.index] = c.old;
+        break;
+      case Change::state:
+        state_[c.index] = static_cast<State>(c.old);
+        break;
+    }
+  }
 }
 
 }  // namespace plan

@@ -14,6 +14,7 @@
 // cheapest cycle through its arc in the residual graph.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -44,6 +45,14 @@ class TimeFlow {
 
   int size() const { return static_cast<int>(weight_.size()); }
 
+  // Every change since mark() is undone by undo() with what mark() gave
+  // (the flow is then as it was, optimal again).
+  size_t mark() const { return trail_.size(); }
+  void undo(size_t mark);
+  // The changes so far are for good: the trail is emptied (no mark()
+  // taken before may be undone to).
+  void keep() { trail_.clear(); }
+
  private:
   enum State : char { free_arc, fixed_arc, gone_arc };
 
@@ -55,6 +64,11 @@ class TimeFlow {
   // of at least zero.
   void augment(int to);
   double reduced(int j, bool forward) const;
+  // Every change goes through these, which keep the trail.
+  void set_arc(int j, char flow);
+  void set_idle(int k, int flow);
+  void set_potential(int v, double potential);
+  void set_state(int j, State state);
 
   int units_;
   int nodes_ = 0;
@@ -66,6 +80,13 @@ class TimeFlow {
   std::vector<std::vector<int>> starting_, ending_;  // node -> the showings that start, end there
   std::vector<double> potential_;
   double value_ = 0;
+
+  struct Change {
+    enum What : char { arc, idle, potential, state } what;
+    int index;
+    double old;
+  };
+  std::vector<Change> trail_;
 
   // shortest()'s work, kept between calls.
   std::vector<double> dist_;

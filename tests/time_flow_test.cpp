@@ -91,5 +91,59 @@ TEST(TimeFlow, TheMostWeightWithAnyIntervalInAgreesWithTryingEverySet) {
   }
 }
 
+// A search goes back: every change after a mark is undone, and the flow
+// answers again as it did at the mark.
+TEST(TimeFlow, UndoingToAMarkAnswersAsAtTheMark) {
+  std::mt19937 rng(5150);
+  for (int round = 0; round < 300; ++round) {
+    Intervals s;
+    const int n = std::uniform_int_distribution<int>(2, 11)(rng);
+    s.units = std::uniform_int_distribution<int>(1, 3)(rng);
+    for (int j = 0; j < n; ++j) {
+      s.start.push_back(std::uniform_int_distribution<int>(0, 10)(rng));
+      s.end.push_back(s.start.back() + std::uniform_int_distribution<int>(1, 5)(rng));
+      s.weight.push_back(std::uniform_int_distribution<int>(-2, 8)(rng) / 4.0);
+    }
+    TimeFlow flow(s.start, s.end, s.weight, s.units);
+    struct Saved {
+      size_t mark;
+      unsigned in, out;
+    };
+    std::vector<Saved> marks;
+    unsigned in = 0, out = 0;
+    for (int step = 0; step < 3 * n; ++step) {
+      const int what = std::uniform_int_distribution<int>(0, 3)(rng);
+      if (what == 0) {
+        marks.push_back({flow.mark(), in, out});
+      } else if (what == 1 && !marks.empty()) {
+        const size_t back = std::uniform_int_distribution<size_t>(0, marks.size() - 1)(rng);
+        flow.undo(marks[back].mark);
+        in = marks[back].in;
+        out = marks[back].out;
+        marks.resize(back);
+      } else {
+        const int j = std::uniform_int_distribution<int>(0, n - 1)(rng);
+        if ((in | out) >> j & 1u) continue;
+        if (what == 2) {
+          if (flow.fix(j)) in |= 1u << j;
+        } else {
+          flow.take_away(j);
+          out |= 1u << j;
+        }
+      }
+      ASSERT_NEAR(flow.value(), most(s, in, out), 1e-9) << describe(s) << " step " << step;
+      for (int j = 0; j < n; ++j) {
+        const double expected = most(s, in | 1u << j, out);
+        const double got = flow.with(j);
+        if (expected == TimeFlow::kNone) {
+          ASSERT_EQ(got, TimeFlow::kNone) << describe(s) << " with " << j;
+        } else {
+          ASSERT_NEAR(got, expected, 1e-9) << describe(s) << " with " << j;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace plan
