@@ -1,6 +1,7 @@
 #include "plan/earliest.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "plan/flow_bound.h"
@@ -11,10 +12,6 @@ namespace {
 
 // Scores within this of a whole number count as that number.
 constexpr double kTolerance = 1e-6;
-
-// The steps of the search in time order before the library's search is
-// asked instead.
-constexpr long kSearchSteps = 20000;
 
 class Walk {
  public:
@@ -59,10 +56,11 @@ class Walk {
           replace_plan(relaxed.x);
           take(j, Decision::by_lp);
         } else {
-          // The search in time order first, for a while; the library's
-          // search when it takes too long.
+          // The search in time order first, for about two passes over
+          // the part (one completes the plan when its bound holds); the
+          // library's search when that is not enough.
           model_.set_bounds(j, 0, 1);
-          const Searched searched = search_rest(j, kSearchSteps, deadline);
+          const Searched searched = search_rest(j, 2L * view_.size() + 1000, deadline);
           if (searched == Searched::found) return true;
           if (deadline.passed()) return false;
           model_.set_bounds(j, 1, 1);
@@ -83,6 +81,11 @@ class Walk {
   }
 
   const Choice& plan() const { return plan_; }
+
+  bool search_all(const Deadline& deadline) {
+    make_flow(deadline);
+    return search_rest(0, std::numeric_limits<long>::max(), deadline) == Searched::found;
+  }
 
  private:
   // Whether the showings taken so far leave j a place: its title is not in
@@ -232,7 +235,7 @@ class Walk {
           note_taken(k, 1);
           bound_->take(k);
           decide(k, Decision::by_search);
-          if (holds()) {
+          if (holds() && drop_shut_out(k)) {
             ++k;
             continue;
           }
@@ -274,6 +277,33 @@ class Walk {
     for (const Taken& t : taken) note_taken(t.showing, -1);
     bound_->undo(start_mark_);
   }
+
+  // After k is taken: a title left without a showing that has room beside
+  // the showings taken is out of every plan from here, and its showings go
+  // from the bound now rather than one by one as the search comes to them.
+  // False when that takes a title that must be in.
+  bool drop_shut_out(int k) {
+    for (const int m : view_.moments_of[k]) {
+      if (load_[m] < view_.recorders) continue;
+      for (const int s : view_.moments[m]) {
+        const int t = view_.title_of[s];
+        if (s == k || title_in_[t] || bound_->gone(s)) continue;
+        bool open = false;
+        for (const int other : view_.of_title[t]) {
+          if (!bound_->gone(other) && room_for(other)) {
+            open = true;
+            break;
+          }
+        }
+        if (open) continue;
+        if (view_.must[t]) return false;
+        for (const int other : view_.of_title[t]) bound_->pass_over(other);
+      }
+    }
+    return holds_most();
+  }
+
+  bool holds_most() const { return bound_->value() >= most_ - kTolerance; }
 
   // The showings taken at k's title and moments, one more or one fewer.
   void note_taken(int k, int more) {
@@ -367,9 +397,10 @@ class Walk {
 }  // namespace
 
 Choice earliest_plan(const PartView& view, BinaryModel& model, const Choice& best,
-                     const Deadline& deadline, bool* settled, std::vector<Decision>* how) {
+                     const Deadline& deadline, bool* settled, std::vector<Decision>* how,
+                     bool search_only) {
   Walk walk(view, model, best, how);
-  *settled = walk.run(deadline);
+  *settled = search_only ? walk.search_all(deadline) : walk.run(deadline);
   return walk.plan();
 }
 

@@ -22,8 +22,10 @@ enum class Decision { no_room, from_plan, by_bound, by_repair, by_lp, by_search 
 // changed. Returns the earliest such plan; *settled is false when the
 // deadline came first, and the plan returned is then one with as many
 // titles that agrees with every showing decided by then. `how`, when
-// given, gets how each showing was decided.
+// given, gets how each showing was decided. `search_only` (for the tests)
+// leaves every showing to the search in time order, without a limit.
 Choice earliest_plan(const PartView& view, BinaryModel& model, const Choice& best,
-                     const Deadline& deadline, bool* settled, std::vector<Decision>* how = nullptr);
+                     const Deadline& deadline, bool* settled, std::vector<Decision>* how = nullptr,
+                     bool search_only = false);
 
 }  // namespace plan

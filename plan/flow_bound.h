@@ -40,6 +40,8 @@ class FlowBound {
   void take(int j);
   // j is passed over from now on.
   void pass_over(int j);
+  // Whether j is out: passed over, or its title taken at another showing.
+  bool gone(int j) const { return gone_[j] != 0; }
 
   // As TimeFlow's: take(), pass_over() since mark() undone by undo().
   struct Mark {

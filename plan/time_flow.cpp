@@ -204,15 +204,9 @@ void TimeFlow::undo(size_t mark) {
         value_ -= arc_flow_[c.index] ? weight_[c.index] : -weight_[c.index];
         arc_flow_[c.index] = static_cast<char>(c.old);
         break;
-      case Change::idle:
-        idle_flow_[c.index] = static_cast<int>(c.old);
-        break;
-      case Change::potential:
-        potential_[c.index] = c.old;
-        break;
-      case Change::state:
-        state_[c.index] = static_cast<State>(c.old);
-        break;
+      case Change::idle: idle_flow_[c.index] = static_cast<int>(c.old); break;
+      case Change::potential: potential_[c.index] = c.old; break;
+      case Change::state: state_[c.index] = static_cast<State>(c.old); break;
     }
   }
 }

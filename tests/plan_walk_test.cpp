@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "plan/binary_model.h"
+#include "plan/deadline.h"
+#include "plan/earliest.h"
+#include "plan/moments.h"
+#include "plan/part_view.h"
+#include "plan/parts.h"
+#include "plan/plan.h"
+
+namespace plan {
+namespace {
+
+struct WalkCase {
+  std::string name;
+  int recorders;
+  // Start and end in half hours, and the title, in time order.
+  std::vector<std::vector<int>> showings;
+  int showing;  // the one whose decision the case is about
+  Decision how;
+  std::vector<int> plan;  // the earliest plan with the most titles
+};
+
+class Walk : public testing::TestWithParam<WalkCase> {};
+
+// Each way the walk decides a showing, on a schedule where it does; the
+// plan is the earliest with the most titles whichever way it went.
+TEST_P(Walk, DecidesTheShowingThatWayAndEndsAtTheEarliestPlan) {
+  const WalkCase& c = GetParam();
+  Problem p;
+  p.recorders = c.recorders;
+  for (const std::vector<int>& s : c.showings) {
+    p.showings.push_back({s[0] * 1800, s[1] * 1800, s[2]});
+    p.titles = std::max(p.titles, s[2] + 1);
+  }
+  const std::vector<Part> parts = parts_of(p.showings, crowded_moments(p.showings, p.recorders));
+  ASSERT_EQ(parts.size(), 1u);
+  const PartView view = view_of(p, parts[0], std::vector<char>(p.titles, 0));
+  BinaryModel model(view.size());
+  add_plan_rows(model, view);
+  for (int j = 0; j < view.size(); ++j) model.set_weight(j, 1);
+  const BinaryModel::Solution best = model.best(60);
+  ASSERT_TRUE(best.proven);
+  ASSERT_NE(model.relax(60).outcome, BinaryModel::Relaxed::unknown);
+  std::vector<Decision> how;
+  bool settled = false;
+  const Choice x = earliest_plan(view, model, best.x, Deadline(60), &settled, &how);
+  ASSERT_TRUE(settled);
+  EXPECT_EQ(how[c.showing], c.how);
+  std::vector<int> chosen;
+  for (int j = 0; j < view.size(); ++j) {
+    if (x[j]) chosen.push_back(j);
+  }
+  EXPECT_EQ(chosen, c.plan);
+  EXPECT_EQ(make_plan(p).chosen, c.plan);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plan, Walk,
+    testing::Values(WalkCase{"NoRoomBesideThoseTaken",
+                             1,
+                             {{1, 5, 0}, {2, 6, 1}, {2, 4, 2}, {4, 6, 2}, {8, 9, 0}},
+                             2,
+                             Decision::no_room,
+                             {1, 4}},
+                    WalkCase{"RuledOutByTheFlowBound",
+                             1,
+                             {{1, 5, 0}, {2, 6, 1}, {2, 4, 2}, {4, 6, 2}, {8, 9, 0}},
+                             0,
+                             Decision::by_bound,
+                             {1, 4}},
+                    WalkCase{"TakenFromThePlanInHand",
+                             1,
+                             {{1, 5, 0}, {2, 6, 1}, {2, 4, 2}, {4, 6, 2}, {8, 9, 0}},
+                             4,
+                             Decision::from_plan,
+                             {1, 4}},
+                    WalkCase{"TakenByTheRelaxation",
+                             1,
+                             {{1, 5, 0}, {2, 6, 1}, {2, 4, 2}, {4, 6, 2}, {8, 9, 0}},
+                             1,
+                             Decision::by_lp,
+                             {1, 4}},
+                    WalkCase{"TakenByARepairOfThePlan",
+                             1,
+                             {{0, 4, 0}, {1, 3, 1}, {3, 6, 0}, {4, 5, 0}, {8, 10, 1}},
+                             0,
+                             Decision::by_repair,
+                             {0, 4}},
+                    WalkCase{"RuledOutByTheRelaxation",
+                             2,
+                             {{0, 4, 0}, {1, 4, 1}, {1, 4, 2}, {2, 4, 1}, {8, 10, 1}},
+                             1,
+                             Decision::by_lp,
+                             {0, 2, 4}},
+                    WalkCase{"RuledOutByTheSearch",
+                             1,
+                             {{1, 5, 0},
+                              {1, 3, 1},
+                              {2, 4, 2},
+                              {4, 5, 1},
+                              {5, 9, 3},
+                              {6, 7, 2},
+                              {7, 8, 0},
+                              {8, 10, 0}},
+                             4,
+                             Decision::by_search,
+                             {1, 5, 6}},
+                    WalkCase{"TakenByTheSearch",
+                             1,
+                             {{1, 4, 0}, {2, 6, 1}, {6, 8, 1}, {6, 9, 2}, {8, 9, 1}},
+                             0,
+                             Decision::by_search,
+                             {0, 2}}),
+    [](const testing::TestParamInfo<WalkCase>& param) { return param.param.name; });
+
+// The search in time order alone, from the first showing, ends where the
+// whole walk does (which the exhaustive tests judge), must titles too.
+TEST(PlanWalk, TheSearchAloneEndsAtTheWalksPlan) {
+  std::mt19937 rng(3101);
+  for (int round = 0; round < 300; ++round) {
+    Problem p;
+    const int n = std::uniform_int_distribution<int>(2, 16)(rng);
+    p.recorders = std::uniform_int_distribution<int>(1, 3)(rng);
+    for (int i = 0; i < n;) {
+      const int count = std::uniform_int_distribution<int>(1, 3)(rng);
+      for (int k = 0; k < count && i < n; ++k, ++i) {
+        const int start = std::uniform_int_distribution<int>(0, 16)(rng);
+        p.showings.push_back({start * 1800,
+                              (start + std::uniform_int_distribution<int>(1, 5)(rng)) * 1800,
+                              p.titles});
+      }
+      ++p.titles;
+    }
+    std::stable_sort(p.showings.begin(), p.showings.end(),
+                     [](const Showing& a, const Showing& b) { return a.start < b.start; });
+    std::vector<char> must(p.titles, 0);
+    if (round % 3 == 0) must[std::uniform_int_distribution<int>(0, p.titles - 1)(rng)] = 1;
+    for (const Part& part : parts_of(p.showings, crowded_moments(p.showings, p.recorders))) {
+      const PartView view = view_of(p, part, must);
+      Choice ends[2];
+      for (const bool search_only : {false, true}) {
+        BinaryModel model(view.size());
+        add_plan_rows(model, view);
+        for (int j = 0; j < view.size(); ++j) model.set_weight(j, 1);
+        const BinaryModel::Solution best = model.best(60);
+        if (best.x.empty()) break;  // the must title does not fit in this part
+        bool settled = false;
+        ends[search_only] =
+            earliest_plan(view, model, best.x, Deadline(60), &settled, nullptr, search_only);
+        ASSERT_TRUE(settled) << round;
+      }
+      ASSERT_EQ(ends[0], ends[1]) << "round " << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace plan
