@@ -350,14 +350,32 @@ class Planner {
     // From the first line printed until the schedule is rewritten, an ending
     // signal waits: the lines go out only for a rewrite that takes them away.
     const store::FileWork work;
-    // What the rewrite refuses (a file that may not be written, one with a
-    // second name) is refused before a line is printed.
-    on_file(name_, [&] { store::refuse_unless_rewritable(path_); });
     // A regular file on stdout is cut back to this size when the rewrite
     // fails: the lines it kept were not removed.
     struct stat st {};
     const bool regular = ::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode);
     const off_t before = regular ? st.st_size : 0;
+    try {
+      // What the rewrite refuses (a file that may not be written, one with a
+      // second name) is refused before a line is printed.
+      on_file(name_, [&] { store::refuse_unless_rewritable(path_); });
+      print_removed(lines, removed, regular);
+      rewrite_without(removed);
+    } catch (FileError& e) {
+      // Nothing was removed: what stdout kept of the lines goes again.
+      if (regular && ::ftruncate(STDOUT_FILENO, before) == 0) {
+        (void)::lseek(STDOUT_FILENO, before, SEEK_SET);
+        (void)::fsync(STDOUT_FILENO);
+      }
+      e.text += "; nothing removed";
+      throw;
+    }
+    return static_cast<long>(removed.size());
+  }
+
+  // The lines about to be removed, on stdout (synced when it is a file).
+  void print_removed(const std::vector<size_t>& lines,
+                     const std::unordered_map<size_t, size_t>& removed, bool regular) {
     Output out(STDOUT_FILENO);
     for (const size_t number : lines) {
       const std::string_view line = line_of(entries_[removed.at(number)]);
@@ -370,29 +388,23 @@ class Planner {
     }
     out.flush();
     if (regular && ::fsync(STDOUT_FILENO) != 0) throw_file_error("standard output", errno);
+  }
+
+  // The schedule rewritten without the lines `removed` names, each checked
+  // against what the plan read.
+  void rewrite_without(const std::unordered_map<size_t, size_t>& removed) {
     size_t number = 0;
-    try {
-      on_file(name_, [&] {
-        store::rewrite_schedule(path_, [&](std::string_view line) {
-          const auto it = removed.find(++number);
-          if (it == removed.end()) return true;
-          // The lock keeps Reel Register out, not an editor of another kind.
-          if (line != line_of(entries_[it->second])) {
-            throw FileError{name_, "changed while the plan was made"};
-          }
-          return false;
-        });
+    on_file(name_, [&] {
+      store::rewrite_schedule(path_, [&](std::string_view line) {
+        const auto it = removed.find(++number);
+        if (it == removed.end()) return true;
+        // The lock keeps Reel Register out, not an editor of another kind.
+        if (line != line_of(entries_[it->second])) {
+          throw FileError{name_, "changed while the plan was made"};
+        }
+        return false;
       });
-    } catch (FileError& e) {
-      // Nothing was removed: what stdout kept of the lines goes again.
-      if (regular && ::ftruncate(STDOUT_FILENO, before) == 0) {
-        (void)::lseek(STDOUT_FILENO, before, SEEK_SET);
-        (void)::fsync(STDOUT_FILENO);
-      }
-      e.text += "; nothing removed";
-      throw;
-    }
-    return static_cast<long>(removed.size());
+    });
   }
 
   const Invocation& invocation_;

@@ -236,6 +236,38 @@ class PlanApply(PlanCase):
         self.assertEqual(self.read(), self.BEFORE)
         self.assertEqual(names(self.dir), ["SCHEDULE.DAT"])
 
+    def test_a_failed_rewrite_takes_its_removed_lines_back_off_stdout(self):
+        # stdout is a file opened to append (the README's recipe keeps it):
+        # what the run added to it goes again, and it says nothing went.
+        def sync_fails(test):
+            return {"LD_PRELOAD": SHIM, "REEL_FAIL_CALL": "fsync",
+                    "REEL_FAIL_FILE": os.path.basename(test.dir), "REEL_FAIL_ERRNO": "5"}
+
+        def second_name(test):
+            os.link(os.path.join(test.dir, "SCHEDULE.DAT"), os.path.join(test.dir, "OTHER.DAT"))
+            return {}
+
+        cases = [("the directory's sync fails", sync_fails, "Input/output error"),
+                 ("a second name", second_name, "has more than one name (hard links); not replaced")]
+        for what, prepare, words in cases:
+            with self.subTest(what):
+                for name in names(self.dir):
+                    os.unlink(os.path.join(self.dir, name))
+                self.put(self.BEFORE)
+                env = prepare(self)
+                kept = self.dir + ".removed." + str(cases.index((what, prepare, words)))
+                with open(kept, "wb") as f:
+                    f.write(b"1201 800pm100HBOFrom before\r\n")
+                self.addCleanup(os.unlink, kept)
+                with open(kept, "ab") as removed:
+                    status, out, err = run(["--apply"], self.dir, env=env, stdout=removed)
+                self.assertEqual(status, 2, err)
+                self.assertTrue(err.endswith("reelregs: SCHEDULE.DAT: %s; nothing removed\n" % words), err)
+                self.assertNotIn("removed from", err)
+                self.assertEqual(self.read(), self.BEFORE)
+                with open(kept, "rb") as f:
+                    self.assertEqual(f.read(), b"1201 800pm100HBOFrom before\r\n")
+
     def test_apply_killed_at_any_moment_leaves_the_old_schedule_or_the_new_one(self):
         # 3,000 titles, each shown twice a week apart, two hours between
         # showings: the plan takes each first showing and removes the others.
