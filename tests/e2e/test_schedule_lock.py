@@ -228,6 +228,46 @@ class SecondName(unittest.TestCase):
         self.assertEqual(names(one), ["REELREGS.SCR", "SCHEDULE.DAT"])
 
 
+HOSTILE_HOLDER = r"""
+import ctypes, fcntl, os, struct, sys
+name = bytes.fromhex(sys.argv[2])
+fd = os.open(os.path.join(sys.argv[1], ".reelregs.lock"), os.O_RDWR | os.O_CREAT, 0o600)
+fcntl.fcntl(fd, fcntl.F_OFD_SETLK, struct.pack("hhqqi", fcntl.F_WRLCK, 0, 0, 0, 0))
+if sys.argv[3] == "comm":
+    ctypes.CDLL(None).prctl(15, ctypes.c_char_p(name), 0, 0, 0)  # PR_SET_NAME
+else:
+    os.pwrite(fd, b"%d " % os.getpid() + name + b"\n", 0)
+print("held", flush=True)
+sys.stdin.read()
+"""
+
+
+class HostileHolder(unittest.TestCase):
+    def test_what_the_holder_calls_itself_never_acts_on_the_terminal(self):
+        # Its command name (another user's prctl) or the line it wrote into
+        # the lock file: an OSC 52 that would write the clipboard, a C1 CSI, a
+        # right-to-left override.
+        names_ = [b"\x1b]52;c;QQ==\x07", b"\xc2\x9b31m\xe2\x80\xaeX"]
+        for where in ("comm", "lock file"):
+            for name in names_:
+                with self.subTest(where=where, name=name):
+                    d = workdir(self, {"SCHEDULE.DAT": SCHEDULE})
+                    holder = subprocess.Popen([sys.executable, "-c", HOSTILE_HOLDER, d, name.hex(), where],
+                                              stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+                    try:
+                        self.assertEqual(holder.stdout.readline(), b"held\n")
+                        raw = refused(self, d)
+                    finally:
+                        holder.stdin.close()
+                        holder.wait()
+                        holder.stdout.close()
+                    self.assertIn(b"Reel Register cannot run on SCHEDULE.DAT: in use by ", raw)
+                    self.assertIn(b"(process %d)" % holder.pid if where == "lock file"
+                                  else b"process %d (" % holder.pid, raw)
+                    for byte in (b"\x1b]", b"\x07", b"\x9b", b"\xe2\x80\xae"):
+                        self.assertNotIn(byte, raw)
+
+
 class LoneOldFile(unittest.TestCase):
     def test_import_gives_a_lone_old_dat_its_name_back_first(self):
         d = workdir(self, {"OLD.DAT": SCHEDULE})
