@@ -158,6 +158,24 @@ def dated(day, rest):
 
 
 @unittest.skipUnless(STRACE, "needs strace")
+class KilledEntry(Workdir):
+    def test_the_entry_forms_append_killed_as_it_forks_its_writer_is_rolled_back(self):
+        # The writer's fork (the commands start through posix_spawn, by
+        # clone3), after the padding is cut.
+        shutil.copy(INTRO, self.dir)
+        self.put("SCHEDULE.DAT", PADDED)
+        inject = ["-e", "inject=clone,fork:signal=KILL"]
+        with start_at_main_menu(workdir=self.dir, program=STRACE,
+                                args=strace(*inject, follow=False)[1:] + [bin_path("reelregs")]) as s:
+            add_entry(s)
+            s.wait_exit()
+        self.assertEqual(self.read(), PADDED[:-4])
+        with start_at_main_menu(workdir=self.dir):
+            pass
+        self.assertEqual(self.read(), PADDED)
+
+
+@unittest.skipUnless(STRACE, "needs strace")
 class KilledPurge(Workdir):
     # The real date: the faked clock's library unlinks a semaphore of its own
     # now and then, which the injection at unlink would take for OLD.DAT's.
@@ -213,6 +231,24 @@ class StartUpCleaning(Workdir):
             pass
         self.assertEqual(names(self.dir), ["REELREGS.SCR", "SCHEDULE.DAT"])
         self.assertEqual(self.read(), KilledPurge.PURGED)
+
+
+@unittest.skipUnless(os.geteuid() == 0 and shutil.which("unshare"),
+                     "needs root and unshare, for a read-only bind mount")
+class ReadOnlyFileSystem(Workdir):
+    def test_a_lone_old_dat_on_a_read_only_file_system_is_the_schedule_the_report_shows(self):
+        # A purge cut off after its rename, on a disk since mounted read-only:
+        # OLD.DAT cannot get its name back, and is read as the readers read it.
+        shutil.copy(INTRO, self.dir)
+        self.put("OLD.DAT", b"1226 815pm145HBOCasablanca\r\n")
+        script = 'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" && cd "$0" && exec "$1"'
+        with start_at_main_menu(workdir=self.dir, date="2026-12-20", program=shutil.which("unshare"),
+                                args=["-m", "sh", "-c", script, self.dir, bin_path("reelregs")]) as s:
+            s.send("o")
+            s.wait_text("Select Output Device or Quit for Main Menu", row=24)
+            s.send("s")
+            s.wait_text("Casablanca")
+        self.assertEqual(names(self.dir), ["OLD.DAT", "REELREGS.SCR"])
 
 
 if __name__ == "__main__":
