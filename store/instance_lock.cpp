@@ -118,6 +118,13 @@ platform::Fd open_lock_file(const std::string& dir, const std::string& file, boo
   if (!fd) return fd;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return platform::Fd();
+  // In a sticky directory anyone may make the name first: a lock file of
+  // neither this user nor the directory's owner is another user's trap (it
+  // would lock the owner out), and is not used.
+  struct stat d {};
+  if (st.st_uid != ::geteuid() && ::stat(dir.c_str(), &d) == 0 && (d.st_mode & S_ISVTX) != 0 &&
+      st.st_uid != d.st_uid)
+    return platform::Fd();
   // Who may write the schedule may have changed since it was made.
   if (st.st_uid == ::geteuid() && (st.st_mode & 07777) != mode) (void)::fchmod(fd.get(), mode);
   return fd;

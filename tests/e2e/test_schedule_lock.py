@@ -382,6 +382,29 @@ class ReaderLocks(AsNobody):
                 if mode == 0o644:
                     self.assertEqual(read(d), SCHEDULE + ENTRY)
 
+    def test_another_users_lock_file_in_a_sticky_directory_is_no_trap(self):
+        d = workdir(self, {"SCHEDULE.DAT": SCHEDULE})
+        os.chmod(d, 0o1777)
+        trap = ("import fcntl, os, struct, sys\n"
+                "fd = os.open(os.path.join(sys.argv[1], '.reelregs.lock'), os.O_RDWR | os.O_CREAT, 0o666)\n"
+                "os.fchmod(fd, 0o666)\n"
+                "fcntl.fcntl(fd, fcntl.F_OFD_SETLK, struct.pack('hhqqi', fcntl.F_WRLCK, 0, 0, 0, 0))\n"
+                "print('held', flush=True)\n"
+                "sys.stdin.read()\n")
+        holder = subprocess.Popen(
+            ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups", "--",
+             sys.executable, "-c", trap, d], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        try:
+            self.assertEqual(holder.stdout.readline(), b"held\n")
+            with start_at_main_menu(workdir=d, date=TODAY) as s:
+                add_entry(s)
+                s.wait_text(MORE_ON_CHANNEL, row=18)
+        finally:
+            holder.stdin.close()
+            holder.wait()
+            holder.stdout.close()
+        self.assertEqual(read(d), SCHEDULE + ENTRY)
+
     def test_the_lock_file_opens_for_those_who_may_write(self):
         for mode, expected in ((0o644, 0o600), (0o664, 0o660), (0o666, 0o666)):
             with self.subTest(schedule=oct(mode)):
