@@ -292,6 +292,30 @@ void roll_back_unfinished(const std::string& dir) {
   if (int err = clear_record(fd)) platform::raise_for_path(err, lock_path_of(dir));
 }
 
+namespace {
+
+// Whether the lock file of `dir` holds a record (opened for writing: only
+// those who may write the schedule can).
+bool has_record(const std::string& dir) {
+  platform::Fd fd(
+      ::open(lock_path_of(dir).c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  return fd && read_record(fd.get()).has_value();
+}
+
+}  // namespace
+
+void settle_for_reading(const std::string& path) noexcept {
+  try {
+    const std::string here = platform::directory_of(path);
+    const std::string there = platform::directory_of(platform::link_target(path));
+    if (!has_record(here) && !has_record(there)) return;
+    const std::optional<InstanceLock> lock = InstanceLock::take(path, nullptr, "a reader");
+    if (lock) roll_back_unfinished_for(path);
+  } catch (...) {
+    // The file is read as it stands.
+  }
+}
+
 void roll_back_unfinished_for(const std::string& path) {
   const std::string here = platform::directory_of(path);
   roll_back_unfinished(here);

@@ -8,8 +8,9 @@
 // once the write is on disk. A record found by the next holder of the lock
 // (a writer before its write, and every program at start-up, under the lock)
 // is carried out: the file gets back its old size and the bytes that the
-// write cut off, or the old file of a finished purge goes. Without the lock
-// (a file system without lock files) no record is kept.
+// write cut off, or the old file of a finished purge goes; a reader that
+// finds one while nobody holds the lock does the same (settle_for_reading).
+// Without the lock (a file system without lock files) no record is kept.
 #pragma once
 
 #include <string>
@@ -74,5 +75,12 @@ void roll_back_unfinished(const std::string& dir);
 // roll_back_unfinished for the directory of `path` and, for a link, that of
 // the file it leads to.
 void roll_back_unfinished_for(const std::string& path);
+
+// For a reader, which takes no lock: when a record of a write cut off lies
+// in a lock file this process may open (it may write the schedule) and no
+// program holds the lock, the lock is taken for a moment and the record
+// carried out, so that the reader, too, reads the file as it was. Never
+// waits and never fails: otherwise the file is read as it stands.
+void settle_for_reading(const std::string& path) noexcept;
 
 }  // namespace store

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "store/regular_file.h"
+#include "store/rollback.h"
 
 namespace store {
 
@@ -26,6 +27,8 @@ int open_regular(const std::string& path) {
 }  // namespace
 
 ScheduleFile::ScheduleFile(const std::string& schedule_path) : path_(schedule_path) {
+  // An append a kill cut off is put back first when nobody writes.
+  settle_for_reading(schedule_path);
   const std::string old = old_file_beside(schedule_path);
   // A purge may finish between the two tries (its new file in place, the
   // old one gone): then the schedule file is there at the next round.

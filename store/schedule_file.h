@@ -18,7 +18,9 @@ std::string old_file_beside(const std::string& schedule_file);
 // so a reader that goes through the schedule twice reads one schedule.
 class ScheduleFile {
  public:
-  // Raises as store::LineReader does: "File not found" when neither file is
+  // A write of the schedule that a kill cut off is carried back first when
+  // no program writes it (settle_for_reading). Raises as store::LineReader
+  // does: "File not found" when neither file is
   // there, "Path/File access error" for a FIFO, a device or a socket.
   explicit ScheduleFile(const std::string& schedule_path);
   ScheduleFile(ScheduleFile&&) = default;

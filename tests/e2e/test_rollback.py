@@ -92,6 +92,10 @@ class KilledAppend(Workdir):
                         program=shutil.which("setsid"))
                 self.assertNotEqual(r.returncode, 0, r.stderr)
                 wait_for_the_lock(self.dir)
+                # A reader finds the file old or new too: with no program on
+                # the schedule it carries the record out before it reads.
+                r = run(["check"], self.dir)
+                self.assertEqual(self.read(), after, r.stderr)
                 self.next_writer()
                 self.assertEqual(self.read(), after)
                 self.assertEqual(names(self.dir), ["SCHEDULE.DAT", "listings.xml"])
