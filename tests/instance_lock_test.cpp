@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "store/rollback.h"
 #include "store/schedule_lock.h"
 #include "support/temp_dir.h"
 #include "platform/paths.h"
@@ -157,6 +159,40 @@ TEST_F(InstanceLockTest, TakingTheScheduleGivesAStrandedScheduleItsNameBack) {
   EXPECT_TRUE(take_schedule(schedule, nullptr, "test"));
   EXPECT_EQ(support::file_bytes(schedule), "0620 9:00pm130HBOKept\r\n");
   EXPECT_EQ(support::file_bytes(old), std::nullopt);
+}
+
+// A record left by a kill puts the file back exactly; one whose own bytes a
+// kill cut short (its check fails) is no record, and the file, which the
+// append never touched then, stays as it is.
+TEST_F(InstanceLockTest, ARecordPutsTheFileBackAndATornRecordIsNone) {
+  const std::string schedule = (one_ / "SCHEDULE.DAT").string();
+  const std::string lock_file = (one_ / kLockFileName).string();
+  const std::string old = "0101 800am130HBOA\r\n\x1a\x1a";
+  for (const bool torn : {false, true}) {
+    SCOPED_TRACE(torn ? "torn record" : "whole record");
+    support::write_bytes(schedule, old);
+    auto lock = InstanceLock::take(schedule, nullptr, "test");
+    ASSERT_TRUE(lock);
+    struct stat st {};
+    ASSERT_EQ(::stat(schedule.c_str(), &st), 0);
+    AppendRecord record = AppendRecord::before_append(schedule, st, 19, "\x1a\x1a", 40);
+    ASSERT_GE(record.lock_file(), 0);
+    record.forget();  // the process is killed: nobody clears it
+    // The append got half way.
+    support::write_bytes(schedule, "0101 800am130HBOA\r\n0102 9:0");
+    if (torn) {
+      const int fd = ::open(lock_file.c_str(), O_RDWR | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::pwrite(fd, "X", 1, 530), 1);
+      ::close(fd);
+    }
+    roll_back_unfinished(one_.string());
+    EXPECT_EQ(support::file_bytes(schedule), torn ? "0101 800am130HBOA\r\n0102 9:0" : old);
+    // Carried out once: a second look finds nothing to do.
+    support::write_bytes(schedule, "changed since\r\n");
+    roll_back_unfinished(one_.string());
+    EXPECT_EQ(support::file_bytes(schedule), "changed since\r\n");
+  }
 }
 
 TEST(TemporaryNames, OnlyTheRewritesOwnNames) {
