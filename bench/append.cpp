@@ -4,18 +4,24 @@
 // find where its content ends, and the ones after it, which start where the
 // previous one left the file.
 //
-//   append FILE COUNT   prints the first append's wall and CPU time and the
-//                       median and range of the others'
+//   append FILE COUNT [unlocked]
+//                       prints the first append's wall and CPU time and the
+//                       median and range of the others'. The schedule's lock
+//                       is held as the program holds it (each append then
+//                       keeps its roll-back record in the lock file), unless
+//                       "unlocked" is given.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
 #include "store/append.h"
+#include "store/instance_lock.h"
 
 namespace {
 
@@ -28,12 +34,14 @@ double cpu_seconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s FILE COUNT\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s FILE COUNT [unlocked]\n", argv[0]);
     return 2;
   }
   const std::string file = argv[1];
   const int count = std::atoi(argv[2]);
+  std::optional<store::InstanceLock> lock;
+  if (argc == 3) lock = store::InstanceLock::take(file, nullptr, "bench/append");
   std::vector<double> walls, cpus;
   try {
     for (int i = 0; i < count; ++i) {
