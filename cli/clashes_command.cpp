@@ -19,7 +19,7 @@
 #include "cli/command.h"
 #include "cli/common_options.h"
 #include "cli/output.h"
-#include "cli/schedule_input.h"
+#include "cli/showing_reader.h"
 #include "cli/showing_text.h"
 #include "model/showing_time.h"
 
@@ -81,25 +81,16 @@ class Clashes {
 
   int run(const Invocation& invocation) {
     name_ = invocation.file_name;
-    ScheduleInput input(invocation.file, name_);
+    ShowingReader showings(invocation.file, name_, invocation.today);
     Output out(STDOUT_FILENO);
-    Output warnings(STDERR_FILENO);
 
     std::vector<Item> items;
     Arena arena;
-    size_t skipped = 0;
-    std::string_view line;
-    while (input.next(line)) {
-      const model::ShowingOrReason r = model::showing_of(line, invocation.today);
-      if (!r) {
-        skip_warning(warnings, name_, static_cast<long>(input.line_number()), r.reason);
-        ++skipped;
-        continue;
-      }
-      items.push_back(
-          Item{r.showing->start, r.showing->end, arena.keep(line), input.line_number()});
+    while (showings.next()) {
+      const model::Showing& s = showings.showing();
+      items.push_back(Item{s.start, s.end, arena.keep(showings.line()), showings.line_number()});
     }
-    warnings.flush();
+    const size_t skipped = showings.skipped();
 
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
       return a.start != b.start ? a.start < b.start : a.line < b.line;

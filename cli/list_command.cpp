@@ -22,7 +22,7 @@
 #include "cli/command.h"
 #include "cli/common_options.h"
 #include "cli/output.h"
-#include "cli/schedule_input.h"
+#include "cli/showing_reader.h"
 #include "cli/showing_text.h"
 #include "model/calendar.h"
 #include "model/showing_time.h"
@@ -33,44 +33,25 @@ namespace {
 
 constexpr const Option* kOptions[] = {&kFromOption, &kToOption};
 
-struct Entry {
-  std::time_t start;
-  std::time_t end;
-  size_t line;
-  std::string channel_and_title;  // "HBO Night Harbor", as the line holds them
-
-  bool operator<(const Entry& other) const {
-    return start != other.start ? start < other.start : line < other.line;
-  }
-};
-
 bool same_day(const std::tm& a, const std::tm& b) {
   return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday;
 }
 
 // The showings dated in the window, in time order.
-std::vector<Entry> entries_in(const Invocation& invocation, long from, long to) {
-  ScheduleInput input(invocation.file, invocation.file_name);
-  Output warnings(STDERR_FILENO);
-  std::vector<Entry> entries;
-  std::string_view line;
-  while (input.next(line)) {
-    const model::ShowingOrReason r = model::showing_of(line, invocation.today);
-    if (!r) {
-      skip_warning(warnings, input.name(), static_cast<long>(input.line_number()), r.reason);
-      continue;
-    }
-    const long day = model::days_from_civil({r.showing->year, r.showing->month, r.showing->day});
+std::vector<ListedShowing> entries_in(const Invocation& invocation, long from, long to) {
+  ShowingReader showings(invocation.file, invocation.file_name, invocation.today);
+  std::vector<ListedShowing> entries;
+  while (showings.next()) {
+    const model::Showing& s = showings.showing();
+    const long day = model::days_from_civil({s.year, s.month, s.day});
     if (day < from || day > to) continue;
-    entries.push_back({r.showing->start, r.showing->end, input.line_number(),
-                       std::string(r.showing->channel) + " " + std::string(r.showing->title)});
+    entries.push_back({s.start, s.end, showings.line_number(), channel_and_title(s)});
   }
-  warnings.flush();
   std::sort(entries.begin(), entries.end());
   return entries;
 }
 
-void write_agenda(const std::vector<Entry>& entries, Output& out) {
+void write_agenda(const std::vector<ListedShowing>& entries, Output& out) {
   static constexpr const char* kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                               "Thursday", "Friday", "Saturday"};
   const ShowingText text;
@@ -164,7 +145,7 @@ int run(const Invocation& invocation, const Arguments& args) {
                                              : "--to " + *args.text(kToOption) +
                                                    " is before today, where the list starts"};
   }
-  const std::vector<Entry> entries = entries_in(invocation, from, to);
+  const std::vector<ListedShowing> entries = entries_in(invocation, from, to);
   if (entries.empty()) {
     message("nothing listed from " + (args.given(kFromOption) ? *args.text(kFromOption) : "today") +
             (args.given(kToOption) ? " to " + *args.text(kToOption) : std::string(" on")) + " in " +

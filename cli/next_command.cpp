@@ -12,7 +12,7 @@
 
 #include "cli/command.h"
 #include "cli/output.h"
-#include "cli/schedule_input.h"
+#include "cli/showing_reader.h"
 #include "cli/showing_text.h"
 #include "model/showing_time.h"
 
@@ -28,17 +28,6 @@ constexpr Option kCount{.long_name = "--count",
                         .max = 1000,
                         .help = "the next N showings (default 5)"};
 constexpr const Option* kOptions[] = {&kCount};
-
-struct Upcoming {
-  std::time_t start;
-  std::time_t end;
-  size_t line;
-  std::string channel_and_title;  // "HBO Night Harbor", as the line holds them
-
-  bool operator<(const Upcoming& other) const {
-    return start != other.start ? start < other.start : line < other.line;
-  }
-};
 
 // "in 25m", "in 1h 5m", "in 2d 3h 0m": the minutes until `start`, rounded
 // up; "now" when it starts this very second.
@@ -56,21 +45,15 @@ std::string time_left(std::time_t now, std::time_t start) {
 int run(const Invocation& invocation, const Arguments& args) {
   const size_t count = static_cast<size_t>(args.number(kCount).value_or(5));
   const std::time_t now = std::time(nullptr);
-  ScheduleInput input(invocation.file, invocation.file_name);
-  Output warnings(STDERR_FILENO);
+  ShowingReader showings(invocation.file, invocation.file_name, invocation.today);
   // The earliest `count` so far, in a heap with the latest of them on top.
-  std::vector<Upcoming> kept;
-  std::string_view line;
-  while (input.next(line)) {
-    const model::ShowingOrReason r = model::showing_of(line, invocation.today);
-    if (!r) {
-      skip_warning(warnings, input.name(), static_cast<long>(input.line_number()), r.reason);
-      continue;
-    }
-    if (r.showing->start < now) continue;
-    Upcoming item{r.showing->start, r.showing->end, input.line_number(), {}};
+  std::vector<ListedShowing> kept;
+  while (showings.next()) {
+    const model::Showing& s = showings.showing();
+    if (s.start < now) continue;
+    ListedShowing item{s.start, s.end, showings.line_number(), {}};
     if (kept.size() == count && !(item < kept.front())) continue;
-    item.channel_and_title = std::string(r.showing->channel) + " " + std::string(r.showing->title);
+    item.channel_and_title = channel_and_title(s);
     kept.push_back(std::move(item));
     std::push_heap(kept.begin(), kept.end());
     if (kept.size() > count) {
@@ -78,16 +61,15 @@ int run(const Invocation& invocation, const Arguments& args) {
       kept.pop_back();
     }
   }
-  warnings.flush();
   if (kept.empty()) {
-    message("nothing ahead in " + input.name());
+    message("nothing ahead in " + showings.name());
     return kFound;
   }
   std::sort_heap(kept.begin(), kept.end());
 
   std::vector<std::string> left;
   size_t width = 0;
-  for (const Upcoming& item : kept) {
+  for (const ListedShowing& item : kept) {
     left.push_back(time_left(now, item.start));
     width = std::max(width, left.back().size());
   }

@@ -26,7 +26,7 @@
 #include "cli/output.h"
 #include "cli/plan_command.h"
 #include "plan_program/plan_program.h"
-#include "cli/schedule_input.h"
+#include "cli/showing_reader.h"
 #include "cli/schedule_lock.h"
 #include "cli/showing_text.h"
 #include "model/calendar.h"
@@ -159,31 +159,22 @@ class Planner {
   // end, in time order; a line with no showing, or with no title, is left
   // out with a warning (and stays in the file on --apply).
   void read_schedule() {
-    ScheduleInput input(path_, name_);
-    Output warnings(STDERR_FILENO);
-    std::string_view line;
-    while (input.next(line)) {
-      const model::ShowingOrReason r = model::showing_of(line, invocation_.today);
-      if (!r) {
-        skip_warning(warnings, name_, static_cast<long>(input.line_number()), r.reason);
-        continue;
-      }
-      const model::Showing& s = *r.showing;
+    ShowingReader showings(path_, name_, invocation_.today);
+    while (showings.next()) {
+      const model::Showing& s = showings.showing();
       if (s.end <= from_ || (to_ && s.start >= *to_)) continue;
       const std::string_view title = model::trimmed_title(s.title);
       if (title.empty()) {
-        skip_warning(warnings, name_, static_cast<long>(input.line_number()),
-                     "title: empty (a movie needs a name)");
+        showings.skip("title: empty (a movie needs a name)");
         continue;
       }
       const auto [at, added] =
           title_ids_.emplace(model::movie_key(title), static_cast<int>(movies_.size()));
       if (added) movies_.push_back(Movie{std::string(title)});
-      entries_.push_back(
-          Entry{s.start, s.end, input.line_number(), at->second, text_kept_.size(), line.size()});
-      text_kept_.append(line);
+      entries_.push_back(Entry{s.start, s.end, showings.line_number(), at->second,
+                               text_kept_.size(), showings.line().size()});
+      text_kept_.append(showings.line());
     }
-    warnings.flush();
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
       return a.start != b.start ? a.start < b.start : a.line < b.line;
     });

@@ -24,7 +24,7 @@
 #include "charset/terminal_charset.h"
 #include "cli/command.h"
 #include "cli/output.h"
-#include "cli/schedule_input.h"
+#include "cli/showing_reader.h"
 #include "cli/week_command.h"
 #include "model/calendar.h"
 #include "model/movie_title.h"
@@ -143,24 +143,15 @@ class WeekWork {
   // The showings that run between `from` and `to`; a line with no showing is
   // left out with a warning, as clashes leaves it out.
   std::vector<Read> read_schedule(std::time_t from, std::time_t to) {
-    ScheduleInput input(invocation_.file, invocation_.file_name);
-    Output warnings(STDERR_FILENO);
+    ShowingReader showings(invocation_.file, invocation_.file_name, invocation_.today);
     std::vector<Read> read;
-    std::string_view line;
-    while (input.next(line)) {
-      const model::ShowingOrReason r = model::showing_of(line, invocation_.today);
-      if (!r) {
-        skip_warning(warnings, invocation_.file_name, static_cast<long>(input.line_number()),
-                     r.reason);
-        continue;
-      }
-      const model::Showing& s = *r.showing;
+    while (showings.next()) {
+      const model::Showing& s = showings.showing();
       if (s.end <= from || s.start >= to) continue;
       read.push_back({week::Showing{s.start, s.end, std::string(s.channel),
                                     std::string(model::trimmed_title(s.title))},
-                      input.line_number()});
+                      showings.line_number()});
     }
-    warnings.flush();
     return read;
   }
 
