@@ -31,6 +31,7 @@ need_tools() {
       case $tool in
         /usr/bin/time) packages="$packages time" ;;
         sort) packages="$packages coreutils" ;;
+        taskset) packages="$packages util-linux" ;;
         *) packages="$packages $tool" ;;
       esac
     done

@@ -1,9 +1,13 @@
-// The recording plan on a generated schedule, against the greedy choice of
-// a DVR scheduler:
-//   plan_bench SHOWINGS RECORDERS SEED plan|greedy [TIME_LIMIT]
+// The recording plan on a generated schedule, or CBC alone on it:
+//   plan_bench SHOWINGS RECORDERS SEED plan|cbc [TIME_LIMIT]
 // prints one line: the titles kept, whether the plan is proven the most and
-// the earliest, the solver's bound, and the seconds taken (the schedule's
-// making not counted).
+// the earliest, the bound, the seconds taken (the schedule's making not
+// counted), and the titles the greedy choice of a DVR scheduler keeps.
+//
+// `cbc` is the yardstick: the most titles only (no earliest plan), one
+// model of the whole schedule (a 0-1 variable per showing, a row per title
+// of two showings or more and per crowded moment), solved by CBC with its
+// own default settings within the time limit.
 //
 // The schedule: 60 channels over 14 days, each a run of movies of 60 to 140
 // minutes with gaps of 0 to 30 minutes between them, from which SHOWINGS
@@ -20,6 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "plan/binary_model.h"
+#include "plan/moments.h"
+#include "plan/part_view.h"
+#include "plan/parts.h"
 #include "plan/plan.h"
 
 namespace {
@@ -70,11 +78,23 @@ int greedy(const plan::Problem& p) {
   return kept;
 }
 
+// CBC alone: the whole schedule as one model, its default settings.
+plan::BinaryModel::Solution cbc_alone(const plan::Problem& p) {
+  plan::Part all;
+  for (size_t i = 0; i < p.showings.size(); ++i) all.showings.push_back(static_cast<int>(i));
+  all.moments = plan::crowded_moments(p.showings, p.recorders);
+  const plan::PartView view = plan::view_of(p, all, std::vector<char>(p.titles, 0));
+  plan::BinaryModel model(view.size());
+  plan::add_plan_rows(model, view);
+  for (int j = 0; j < view.size(); ++j) model.set_weight(j, 1);
+  return model.best(p.time_limit, nullptr, true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: plan_bench SHOWINGS RECORDERS SEED plan|greedy [TIME_LIMIT]\n");
+    std::fprintf(stderr, "usage: plan_bench SHOWINGS RECORDERS SEED plan|cbc [TIME_LIMIT]\n");
     return 2;
   }
   plan::Problem p =
@@ -91,12 +111,20 @@ int main(int argc, char** argv) {
     proven = plan.proven;
     earliest = plan.earliest;
     most = plan.most_possible;
+  } else if (what == "cbc") {
+    const plan::BinaryModel::Solution found = cbc_alone(p);
+    kept = static_cast<int>(found.value);
+    proven = found.proven;
+    most = static_cast<int>(found.bound);
   } else {
-    kept = greedy(p);
+    std::fprintf(stderr, "plan_bench: %s: not plan or cbc\n", what.c_str());
+    return 2;
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   std::printf(
-      "showings=%zu titles=%d recorders=%d kept=%d proven=%d earliest=%d most=%d seconds=%.4f\n",
-      p.showings.size(), p.titles, p.recorders, kept, proven, earliest, most, took.count());
+      "showings=%zu titles=%d recorders=%d kept=%d proven=%d earliest=%d most=%d seconds=%.4f "
+      "greedy=%d\n",
+      p.showings.size(), p.titles, p.recorders, kept, proven, earliest, most, took.count(),
+      greedy(p));
   return 0;
 }

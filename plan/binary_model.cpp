@@ -88,7 +88,7 @@ struct BinaryModel::Impl {
   // Runs the library's own solver (the same as its command-line program,
   // with its presolve, cuts and heuristics) on `model`; one thread, so the
   // same model always gives the same answer.
-  void search(CbcModel& model, double seconds) {
+  void search(CbcModel& model, double seconds, bool library_defaults) {
     model.passInMessageHandler(&quiet);
     model.setLogLevel(0);
     CbcSolverUsefulData data;
@@ -97,9 +97,11 @@ struct BinaryModel::Impl {
     CbcMain0(model, data);
     model.setLogLevel(0);
     const std::string limit = std::to_string(std::max(seconds, 0.001));
-    std::vector<const char*> args = {"reelregs", "-log",        "0",       "-threads", "0",
-                                     "-sec",     limit.c_str(), "-strong", "0",        "-trust",
-                                     "0",        "-cuts",       "off"};
+    std::vector<const char*> args = {"reelregs", "-log", "0",          "-threads",
+                                     "0",        "-sec", limit.c_str()};
+    if (!library_defaults) {
+      for (const char* arg : {"-strong", "0", "-trust", "0", "-cuts", "off"}) args.push_back(arg);
+    }
     args.push_back("-solve");
     args.push_back("-quit");
     CbcMain1(static_cast<int>(args.size()), args.data(), model, nullptr, data);
@@ -178,7 +180,8 @@ void BinaryModel::Impl::require_at_least(OsiClpSolverInterface& solver, long at_
                 COIN_DBL_MAX);
 }
 
-BinaryModel::Solution BinaryModel::best(double seconds, const std::vector<char>* start) {
+BinaryModel::Solution BinaryModel::best(double seconds, const std::vector<char>* start,
+                                        bool library_defaults) {
   std::unique_ptr<OsiClpSolverInterface> solver = impl_->integral_copy();
   long start_value = 0;
   if (start != nullptr) {
@@ -191,7 +194,7 @@ BinaryModel::Solution BinaryModel::best(double seconds, const std::vector<char>*
     impl_->require_at_least(*solver, start_value + 1);
   }
   CbcModel model(*solver);
-  impl_->search(model, seconds);
+  impl_->search(model, seconds, library_defaults);
   Solution s = impl_->result_of(model);
   if (start == nullptr || !s.x.empty()) return s;
   // Nothing better than the start was found: it is the answer, proven the

@@ -42,7 +42,11 @@ class BinaryModel {
   // The best 0-1 point, searched for at most `seconds`. `start`, when given,
   // is a point that meets every row: the search looks only for better ones,
   // and the start is the answer when it finds none.
-  Solution best(double seconds, const std::vector<char>* start = nullptr);
+  // `library_defaults` runs the library's solver with its own settings
+  // (cuts, strong branching), as its command-line program would, for a
+  // yardstick; the plan's own settings suit these rows better.
+  Solution best(double seconds, const std::vector<char>* start = nullptr,
+                bool library_defaults = false);
 
   // Any 0-1 point that meets the rows and scores at least `at_least`,
   // searched for at most `seconds`: x is empty and `infeasible` set when
