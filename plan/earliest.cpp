@@ -13,6 +13,11 @@ namespace {
 // Scores within this of a whole number count as that number.
 constexpr double kTolerance = 1e-6;
 
+// The search in time order gives up after this many steps back without
+// getting further: it is then trying the showings before a dead end one
+// combination after another, which the library's search does better.
+constexpr long kBacksAtOnePlace = 200;
+
 class Walk {
  public:
   Walk(const PartView& view, BinaryModel& model, const Choice& best, std::vector<Decision>* how)
@@ -220,11 +225,18 @@ class Walk {
       if (how_ != nullptr) (*how_)[k] = d;
     };
     long steps = 0;
+    int frontier = j;  // the furthest showing reached
+    long backs = 0;    // steps back since the frontier last moved
     for (int k = j;;) {
       if (k == n) {
         if (fits(view_, x) && count(x) >= most_) break;
       } else {
-        if (++steps > budget || ((steps & 255) == 0 && deadline.passed())) {
+        if (k > frontier) {
+          frontier = k;
+          backs = 0;
+        }
+        if (++steps > budget || backs > kBacksAtOnePlace ||
+            ((steps & 255) == 0 && deadline.passed())) {
           give_up(taken);
           return Searched::gave_up;
         }
@@ -255,6 +267,7 @@ class Walk {
           give_up(taken);
           return Searched::none;
         }
+        ++backs;
         const Taken last = taken.back();
         taken.pop_back();
         bound_->undo(last.mark);
