@@ -87,10 +87,14 @@ class Walk {
 
   const Choice& plan() const { return plan_; }
 
-  bool search_all(const Deadline& deadline) {
+  bool search_all(const Deadline& deadline, long budget = std::numeric_limits<long>::max()) {
     make_flow(deadline);
-    return search_rest(0, std::numeric_limits<long>::max(), deadline) == Searched::found;
+    return search_rest(0, budget, deadline) == Searched::found;
   }
+
+  // The search alone for a plan with `titles` titles (plan_ is then no
+  // plan of the part, only a start for the search's choice).
+  void aim_at(int titles) { most_ = titles; }
 
  private:
   // Whether the showings taken so far leave j a place: its title is not in
@@ -414,6 +418,14 @@ Choice earliest_plan(const PartView& view, BinaryModel& model, const Choice& bes
                      bool search_only) {
   Walk walk(view, model, best, how);
   *settled = search_only ? walk.search_all(deadline) : walk.run(deadline);
+  return walk.plan();
+}
+
+Choice earliest_reaching(const PartView& view, BinaryModel& model, int titles,
+                         const Deadline& deadline) {
+  Walk walk(view, model, Choice(view.size(), 0), nullptr);
+  walk.aim_at(titles);
+  if (!walk.search_all(deadline, 2L * view.size() + 1000)) return {};
   return walk.plan();
 }
 

@@ -28,4 +28,11 @@ Choice earliest_plan(const PartView& view, BinaryModel& model, const Choice& bes
                      const Deadline& deadline, bool* settled, std::vector<Decision>* how = nullptr,
                      bool search_only = false);
 
+// The earliest plan of the part with `titles` titles, by the search in time
+// order alone, for about two passes over the part; empty when the search
+// gives up. When `titles` is the relaxation's bound rounded down, no plan
+// keeps more, so a plan found is the earliest of those with the most.
+Choice earliest_reaching(const PartView& view, BinaryModel& model, int titles,
+                         const Deadline& deadline);
+
 }  // namespace plan

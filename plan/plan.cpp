@@ -34,6 +34,17 @@ bool first_showings_fit(const PartView& view, Choice* x) {
   return fits(view, *x);
 }
 
+// The search in time order for a plan with as many titles as the
+// relaxation's bound, rounded down, allows; empty when it gives up.
+Choice reach_bound(const PartView& view, BinaryModel& model, const BinaryModel::Relaxed& root,
+                   const Deadline& deadline) {
+  if (root.outcome != BinaryModel::Relaxed::fractional) return {};
+  Choice x = earliest_reaching(view, model, static_cast<int>(std::floor(root.value + kTolerance)),
+                               deadline);
+  if (!x.empty() && !fits(view, x)) x.clear();
+  return x;
+}
+
 PartPlan plan_part(const PartView& view, const Choice& must_taken, const Deadline& deadline) {
   PartPlan p;
   if (first_showings_fit(view, &p.x)) {
@@ -61,6 +72,13 @@ PartPlan plan_part(const PartView& view, const Choice& must_taken, const Deadlin
   } else if (start_fits && root.outcome == BinaryModel::Relaxed::fractional &&
              std::floor(root.value + kTolerance) <= count(start)) {
     p.x = start;
+  } else if (Choice earliest = reach_bound(view, model, root, deadline); !earliest.empty()) {
+    // A plan that reaches the relaxation's bound, found in time order: the
+    // most titles, and the earliest plan of those.
+    p.x = std::move(earliest);
+    p.proven = p.earliest = true;
+    p.most = count(p.x);
+    return p;
   } else {
     const BinaryModel::Solution found = model.best(deadline.left(), start_fits ? &start : nullptr);
     const bool found_fits = !found.x.empty() && fits(view, found.x);
