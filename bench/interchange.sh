@@ -25,29 +25,6 @@ need_in_build -x reelregs-interchange
 make_work_dir
 build_bench expat_count
 
-# one LABEL COMMAND...: one timed run; appends "seconds kilobytes" to
-# $WORK/LABEL.times.
-one() {
-  label=$1; shift
-  start=$(date +%s%N)
-  /usr/bin/time -f "%M" -o "$WORK/time" "$@" > "$WORK/out" 2> "$WORK/err" || {
-    cat "$WORK/err" >&2; exit 1; }
-  end=$(date +%s%N)
-  echo "$((end - start)) $(tail -n 1 "$WORK/time")" >> "$WORK/$label.times"
-}
-
-# report LABEL: median and range of the times, the largest peak memory.
-report() {
-  sort -n "$WORK/$1.times" | awk -v label="$1" '
-    { t[NR] = $1 / 1e9; if ($2 > kb) kb = $2 }
-    END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-          printf "%-34s median %7.3f s  range %7.3f - %7.3f s  peak %8d KB\n", label, m, t[1], t[NR], kb }'
-}
-
-median() {
-  sort -n "$WORK/$1.times" | awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
-}
-
 make_schedule "$WORK/SCHEDULE.DAT" "$COUNT"
 echo "export: $COUNT records, $(wc -c < "$WORK/SCHEDULE.DAT") bytes, $ROUNDS interleaved rounds"
 for format in ics xmltv; do
@@ -58,15 +35,15 @@ echo "  ics file $(wc -c < "$WORK/out.ics") bytes, xmltv file $(wc -c < "$WORK/o
 round=0
 while [ $round -lt "$ROUNDS" ]; do
   for format in ics xmltv; do
-    one "export-$format" sh -c "exec '$BUILD/reelregs' export -f '$WORK/SCHEDULE.DAT' --format $format > '$WORK/result.$format'"
-    one "cat-$format" sh -c "exec cat '$WORK/out.$format' > '$WORK/copy.$format'"
+    time_round "export-$format" sh -c "exec '$BUILD/reelregs' export -f '$WORK/SCHEDULE.DAT' --format $format > '$WORK/result.$format'"
+    time_round "cat-$format" sh -c "exec cat '$WORK/out.$format' > '$WORK/copy.$format'"
   done
   round=$((round + 1))
 done
 for format in ics xmltv; do
-  report "export-$format"
-  report "cat-$format"
-  echo "  export $format / cat: $(awk -v a="$(median export-$format)" -v b="$(median cat-$format)" 'BEGIN { printf "%.1fx", a / b }')"
+  report_rounds "export-$format"
+  report_rounds "cat-$format"
+  echo "  export $format / cat: $(awk -v a="$(median_of export-$format)" -v b="$(median_of cat-$format)" 'BEGIN { printf "%.1fx", a / b }')"
 done
 rm -f "$WORK"/out.* "$WORK"/result.* "$WORK"/copy.*
 
@@ -78,12 +55,12 @@ echo
 echo "import into $COUNT records ($(wc -c < "$WORK/SCHEDULE.DAT") bytes): 1 MB of listings, --dry-run, $ROUNDS interleaved rounds"
 round=0
 while [ $round -lt "$ROUNDS" ]; do
-  one "import into the schedule" "$BUILD/reelregs" import -f "$WORK/SCHEDULE.DAT" --dry-run "$WORK/small.xml"
-  one "wc -l of the schedule" wc -l "$WORK/SCHEDULE.DAT"
+  time_round "import into the schedule" "$BUILD/reelregs" import -f "$WORK/SCHEDULE.DAT" --dry-run "$WORK/small.xml"
+  time_round "wc -l of the schedule" wc -l "$WORK/SCHEDULE.DAT"
   round=$((round + 1))
 done
-report "import into the schedule"
-report "wc -l of the schedule"
+report_rounds "import into the schedule"
+report_rounds "wc -l of the schedule"
 rm -f "$WORK/small.xml" "$WORK/SCHEDULE.DAT"
 
 /usr/bin/python3 "$HERE/make_listings.py" "$WORK/listings.xml" "$SIZE" "$(date -u +%Y%m%d)"
@@ -93,16 +70,16 @@ echo "import: $(wc -c < "$WORK/listings.xml") bytes of listings, $("$WORK/expat_
 round=0
 while [ $round -lt "$ROUNDS" ]; do
   rm -f "$WORK/SCHEDULE.DAT"
-  one import "$BUILD/reelregs" import -f "$WORK/SCHEDULE.DAT" "$WORK/listings.xml"
-  one "import --dry-run" "$BUILD/reelregs" import -f "$WORK/EMPTY.DAT" --dry-run "$WORK/listings.xml"
-  one "xmllint --stream" xmllint --stream --noout "$WORK/listings.xml"
-  one "bare expat count" "$WORK/expat_count" "$WORK/listings.xml"
+  time_round import "$BUILD/reelregs" import -f "$WORK/SCHEDULE.DAT" "$WORK/listings.xml"
+  time_round "import --dry-run" "$BUILD/reelregs" import -f "$WORK/EMPTY.DAT" --dry-run "$WORK/listings.xml"
+  time_round "xmllint --stream" xmllint --stream --noout "$WORK/listings.xml"
+  time_round "bare expat count" "$WORK/expat_count" "$WORK/listings.xml"
   round=$((round + 1))
 done
-report import
-report "import --dry-run"
-report "xmllint --stream"
-report "bare expat count"
-echo "  import / xmllint: $(awk -v a="$(median import)" -v b="$(median "xmllint --stream")" 'BEGIN { printf "%.2fx", a / b }')"
-echo "  import / bare expat: $(awk -v a="$(median import)" -v b="$(median "bare expat count")" 'BEGIN { printf "%.2fx", a / b }')"
-echo "  import --dry-run (no append, no fsync) / xmllint: $(awk -v a="$(median "import --dry-run")" -v b="$(median "xmllint --stream")" 'BEGIN { printf "%.2fx", a / b }'), / bare expat: $(awk -v a="$(median "import --dry-run")" -v b="$(median "bare expat count")" 'BEGIN { printf "%.2fx", a / b }')"
+report_rounds import
+report_rounds "import --dry-run"
+report_rounds "xmllint --stream"
+report_rounds "bare expat count"
+echo "  import / xmllint: $(awk -v a="$(median_of import)" -v b="$(median_of "xmllint --stream")" 'BEGIN { printf "%.2fx", a / b }')"
+echo "  import / bare expat: $(awk -v a="$(median_of import)" -v b="$(median_of "bare expat count")" 'BEGIN { printf "%.2fx", a / b }')"
+echo "  import --dry-run (no append, no fsync) / xmllint: $(awk -v a="$(median_of "import --dry-run")" -v b="$(median_of "xmllint --stream")" 'BEGIN { printf "%.2fx", a / b }'), / bare expat: $(awk -v a="$(median_of "import --dry-run")" -v b="$(median_of "bare expat count")" 'BEGIN { printf "%.2fx", a / b }')"

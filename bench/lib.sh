@@ -91,6 +91,42 @@ measure() {
   printf "%-40s %8.3f s %9d KB peak\n" "$label" "$(awk -v ns=$((end - start)) 'BEGIN { print ns / 1e9 }')" "$kb"
 }
 
+# Interleaved rounds: each contender runs once a round, and what each run
+# took is kept under its label in $WORK/LABEL.times, a line a run
+# ("nanoseconds kilobytes": wall time, peak resident memory).
+#
+# time_round LABEL COMMAND...: one timed run; its output goes to /dev/null,
+# its standard error into $WORK/err (shown, and the script stopped, when it
+# fails).
+time_round() {
+  label=$1; shift
+  start=$(date +%s%N)
+  /usr/bin/time -f "%M" -o "$WORK/time" "$@" > /dev/null 2> "$WORK/err" || {
+    cat "$WORK/err" >&2; exit 1; }
+  end=$(date +%s%N)
+  echo "$((end - start)) $(tail -n 1 "$WORK/time")" >> "$WORK/$label.times"
+}
+
+# report_rounds LABEL [LABEL_WIDTH [PEAK_WIDTH]]: a line of the median and
+# the range of the times, and the largest peak memory, of LABEL's runs; the
+# label padded to LABEL_WIDTH (default 34), the peak to PEAK_WIDTH (8).
+report_rounds() {
+  sort -n "$WORK/$1.times" | awk -v label="$1" -v lw="${2:-34}" -v pw="${3:-8}" '
+    { t[NR] = $1 / 1e9; if ($2 > kb) kb = $2 }
+    END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
+          printf "%-" lw "s median %7.3f s  range %7.3f - %7.3f s  peak %" pw "d KB\n", label, m, t[1], t[NR], kb }'
+}
+
+# median_of LABEL: the median time of LABEL's runs, in nanoseconds.
+median_of() {
+  sort -n "$WORK/$1.times" | awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
+}
+
+# peak_of LABEL: the largest peak memory of LABEL's runs, in kilobytes.
+peak_of() {
+  awk '$2 > kb { kb = $2 } END { print kb }' "$WORK/$1.times"
+}
+
 # run_pty_python: runs the Python script given on standard input in
 # tests/e2e, where it imports the harness, against the programs in BUILD.
 run_pty_python() (

@@ -22,32 +22,6 @@ need_in_build -x reelregs-interchange
 make_work_dir
 build_bench expat_count
 
-# one LABEL COMMAND...: one timed run; appends "nanoseconds kilobytes" to
-# $WORK/LABEL.times.
-one() {
-  label=$1; shift
-  start=$(date +%s%N)
-  /usr/bin/time -f "%M" -o "$WORK/time" "$@" > /dev/null 2> "$WORK/err" || {
-    cat "$WORK/err" >&2; exit 1; }
-  end=$(date +%s%N)
-  echo "$((end - start)) $(tail -n 1 "$WORK/time")" >> "$WORK/$label.times"
-}
-
-report() {
-  sort -n "$WORK/$1.times" | awk -v label="$1" '
-    { t[NR] = $1 / 1e9; if ($2 > kb) kb = $2 }
-    END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-          printf "%-34s median %7.3f s  range %7.3f - %7.3f s  peak %8d KB\n", label, m, t[1], t[NR], kb }'
-}
-
-median() {
-  sort -n "$WORK/$1.times" | awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
-}
-
-peak() {
-  awk '$2 > kb { kb = $2 } END { print kb }' "$WORK/$1.times"
-}
-
 today=$(date -u +%Y%m%d)
 /usr/bin/python3 "$HERE/make_listings.py" "$WORK/listings.xml" "$SIZE" "$today"
 /usr/bin/python3 "$HERE/make_listings.py" "$WORK/double.xml" "$((SIZE * 2))" "$today"
@@ -59,21 +33,21 @@ echo "packed import: $(wc -c < "$WORK/listings.xml") bytes of listings ($(wc -c 
 R=$BUILD/reelregs
 round=0
 while [ $round -lt "$ROUNDS" ]; do
-  one "import .gz" "$R" import -f "$WORK/EMPTY.DAT" --dry-run "$WORK/listings.xml.gz"
-  one "zcat | import -" sh -c "zcat '$WORK/listings.xml.gz' | '$R' import -f '$WORK/EMPTY.DAT' --dry-run -"
-  one "zcat" zcat "$WORK/listings.xml.gz"
-  one "bare expat count" "$WORK/expat_count" "$WORK/listings.xml"
-  one "import plain" "$R" import -f "$WORK/EMPTY.DAT" --dry-run "$WORK/listings.xml"
-  one "import .xz" "$R" import -f "$WORK/EMPTY.DAT" --dry-run "$WORK/listings.xml.xz"
-  one "xzcat" xzcat "$WORK/listings.xml.xz"
-  one "import .gz twice the size" "$R" import -f "$WORK/EMPTY.DAT" --dry-run "$WORK/double.xml.gz"
+  time_round "import .gz" "$R" import -f "$WORK/EMPTY.DAT" --dry-run "$WORK/listings.xml.gz"
+  time_round "zcat | import -" sh -c "zcat '$WORK/listings.xml.gz' | '$R' import -f '$WORK/EMPTY.DAT' --dry-run -"
+  time_round "zcat" zcat "$WORK/listings.xml.gz"
+  time_round "bare expat count" "$WORK/expat_count" "$WORK/listings.xml"
+  time_round "import plain" "$R" import -f "$WORK/EMPTY.DAT" --dry-run "$WORK/listings.xml"
+  time_round "import .xz" "$R" import -f "$WORK/EMPTY.DAT" --dry-run "$WORK/listings.xml.xz"
+  time_round "xzcat" xzcat "$WORK/listings.xml.xz"
+  time_round "import .gz twice the size" "$R" import -f "$WORK/EMPTY.DAT" --dry-run "$WORK/double.xml.gz"
   round=$((round + 1))
 done
 for label in "import .gz" "zcat | import -" "zcat" "bare expat count" "import plain" \
              "import .xz" "xzcat" "import .gz twice the size"; do
-  report "$label"
+  report_rounds "$label"
 done
-echo "  import .gz / (zcat + bare expat): $(awk -v a="$(median "import .gz")" -v b="$(median zcat)" -v c="$(median "bare expat count")" 'BEGIN { printf "%.2fx", a / (b + c) }') (goal: 1.2x at most)"
-echo "  import .gz / zcat | import -: $(awk -v a="$(median "import .gz")" -v b="$(median "zcat | import -")" 'BEGIN { printf "%.2fx", a / b }')"
-echo "  import .xz / (xzcat + bare expat): $(awk -v a="$(median "import .xz")" -v b="$(median xzcat)" -v c="$(median "bare expat count")" 'BEGIN { printf "%.2fx", a / (b + c) }')"
-echo "  peak memory: .gz $(peak "import .gz") KB, plain $(peak "import plain") KB, .gz of twice the size $(peak "import .gz twice the size") KB (goal: flat)"
+echo "  import .gz / (zcat + bare expat): $(awk -v a="$(median_of "import .gz")" -v b="$(median_of zcat)" -v c="$(median_of "bare expat count")" 'BEGIN { printf "%.2fx", a / (b + c) }') (goal: 1.2x at most)"
+echo "  import .gz / zcat | import -: $(awk -v a="$(median_of "import .gz")" -v b="$(median_of "zcat | import -")" 'BEGIN { printf "%.2fx", a / b }')"
+echo "  import .xz / (xzcat + bare expat): $(awk -v a="$(median_of "import .xz")" -v b="$(median_of xzcat)" -v c="$(median_of "bare expat count")" 'BEGIN { printf "%.2fx", a / (b + c) }')"
+echo "  peak memory: .gz $(peak_of "import .gz") KB, plain $(peak_of "import plain") KB, .gz of twice the size $(peak_of "import .gz twice the size") KB (goal: flat)"

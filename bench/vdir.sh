@@ -29,28 +29,6 @@ awk -v n="$COUNT" 'BEGIN {
            i % 60, (i % 2 ? "pm" : "am"), i % 3 + 1, i % 60, "HBO", "A Movie Title", i
 }' > "$WORK/SCHEDULE.DAT"
 
-# one LABEL COMMAND...: one timed run; appends "seconds kilobytes" to
-# $WORK/LABEL.times, the run's standard error in $WORK/err.
-one() {
-  label=$1; shift
-  start=$(date +%s%N)
-  /usr/bin/time -f "%M" -o "$WORK/time" "$@" > "$WORK/out" 2> "$WORK/err" || {
-    cat "$WORK/err" >&2; exit 1; }
-  end=$(date +%s%N)
-  echo "$((end - start)) $(tail -n 1 "$WORK/time")" >> "$WORK/$label.times"
-}
-
-report() {
-  sort -n "$WORK/$1.times" | awk -v label="$1" '
-    { t[NR] = $1 / 1e9; if ($2 > kb) kb = $2 }
-    END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-          printf "%-26s median %7.3f s  range %7.3f - %7.3f s  peak %7d KB\n", label, m, t[1], t[NR], kb }'
-}
-
-median() {
-  sort -n "$WORK/$1.times" | awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
-}
-
 EXPORT="$BUILD/reelregs -f $WORK/SCHEDULE.DAT export --format vdir -o"
 
 echo "vdir export: $COUNT showings, $ROUNDS interleaved rounds, on $(df -T "$WORK" | awk 'NR == 2 { print $2 }')"
@@ -60,13 +38,13 @@ while [ $round -lt "$ROUNDS" ]; do
   sync
   # The order moves on each round: the copy before or after the exports.
   if [ $((round % 2)) -eq 1 ]; then
-    [ -d "$WORK/kept" ] && one "cp -r (for scale)" cp -r "$WORK/kept" "$WORK/copy"
+    [ -d "$WORK/kept" ] && time_round "cp -r (for scale)" cp -r "$WORK/kept" "$WORK/copy"
   fi
-  one "first (empty directory)" $EXPORT "$WORK/movies"
+  time_round "first (empty directory)" $EXPORT "$WORK/movies"
   grep -q "export: $COUNT added, 0 changed, 0 removed, 0 unchanged" "$WORK/err" || {
     cat "$WORK/err" >&2; exit 1; }
   touch "$WORK/mark"
-  one "again (nothing changed)" $EXPORT "$WORK/movies"
+  time_round "again (nothing changed)" $EXPORT "$WORK/movies"
   grep -q "export: 0 added, 0 changed, 0 removed, $COUNT unchanged" "$WORK/err" || {
     cat "$WORK/err" >&2; exit 1; }
   newer=$(find "$WORK/movies" -newer "$WORK/mark" | wc -l)
@@ -75,12 +53,12 @@ while [ $round -lt "$ROUNDS" ]; do
     rm -rf "$WORK/kept"
     cp -r "$WORK/movies" "$WORK/kept"
     sync
-    one "cp -r (for scale)" cp -r "$WORK/kept" "$WORK/copy"
+    time_round "cp -r (for scale)" cp -r "$WORK/kept" "$WORK/copy"
   fi
   round=$((round + 1))
 done
-report "first (empty directory)"
-report "again (nothing changed)"
-report "cp -r (for scale)"
-awk -v a="$(median "again (nothing changed)")" -v f="$(median "first (empty directory)")" \
+report_rounds "first (empty directory)" 26 7
+report_rounds "again (nothing changed)" 26 7
+report_rounds "cp -r (for scale)" 26 7
+awk -v a="$(median_of "again (nothing changed)")" -v f="$(median_of "first (empty directory)")" \
   'BEGIN { printf "again / first: %.3f (goal: under 0.333; the second run wrote no file)\n", a / f }'
