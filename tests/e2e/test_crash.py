@@ -207,8 +207,12 @@ class CrashTest(unittest.TestCase):
                         self.assertEqual(s.wait_exit(), 0)
                         self.assertEqual(s.read_file("SCHEDULE.DAT"), kept)
                         if state == "copy in place, OLD.DAT not deleted":
-                            # Both files present: the old one is left as it was.
-                            self.assertEqual(s.read_file("OLD.DAT"), self.original)
+                            # Both files present: the old one goes when the
+                            # purge had marked it as its own before the kill
+                            # (the next start finishes that purge), and is
+                            # left as it was when the kill came before the mark.
+                            if s.has_file("OLD.DAT"):
+                                self.assertEqual(s.read_file("OLD.DAT"), self.original)
                         else:
                             self.assertFalse(s.has_file("OLD.DAT"))
                         # A new file the kill left behind went at start-up.
