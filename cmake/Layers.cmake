@@ -158,6 +158,7 @@ endfunction()
 function(reel_program name)
   cmake_parse_arguments(P "" "MAIN" "USES;LIBS" ${ARGN})
   set(main ${CMAKE_SOURCE_DIR}/${P_MAIN})
+  set_property(GLOBAL PROPERTY REEL_LAYER_USES_program_${name} "${P_USES}")
   reel_checked_unit(program_${name} "${main}" "${P_USES}" stamp)
   add_executable(${name} ${main} ${stamp})
   target_link_libraries(${name} PRIVATE reel_options)
@@ -191,7 +192,8 @@ function(reel_check_every_file_claimed)
 endfunction()
 
 # reel_never_uses(NAME layer... | NOTHING) fails the configuration when layer
-# NAME uses one of the layers named, directly or through the layers it uses;
+# NAME (or the program X as program_X) uses one of the layers named, directly
+# or through the layers it uses;
 # with NOTHING, when it uses any layer at all. For the rules the graph must
 # keep: the domain stands alone, the command-line tools reach no console.
 function(reel_never_uses name)
