@@ -16,46 +16,14 @@
 #include "interchange/unpacked_source.h"
 #include "interchange/xmltv_reader.h"
 #include "interchange/xmltv_time.h"
-#include "support/time_zone.h"
+#include "support/listings_fixture.h"
 
 namespace interchange {
 namespace {
 
-class ListingsLimitsTest : public ::testing::Test {
+class ListingsLimitsTest : public support::ListingsFixture {
  protected:
   void SetUp() override { at("20261224120000 +0000", 400); }
-  // Now (an XMLTV time), and the dates taken from today on for `days`.
-  void at(const char* now, long days) {
-    options_.now = *parse_xmltv_time(now);
-    options_.today = {};
-    options_.from_day = local_day(options_.now);
-    options_.to_day = options_.from_day + days;
-  }
-
-  ImportResult import(const std::string& listings) {
-    model::LineSet seen;
-    MemorySource source(listings);
-    return prepare_import(source, options_, seen);
-  }
-  static std::string programme(const std::string& start, const std::string& stop,
-                               const std::string& title, const std::string& channel = "c.example") {
-    std::string p = "<programme start=\"" + start + "\"";
-    if (!stop.empty()) p += " stop=\"" + stop + "\"";
-    return p + " channel=\"" + channel + "\"><title>" + title +
-           "</title><category>Movie</category></programme>\n";
-  }
-  static std::string channel(const std::string& id, const std::string& display) {
-    return "<channel id=\"" + id + "\"><display-name>" + display + "</display-name></channel>\n";
-  }
-  static std::string outcome(const ImportResult& r) {
-    std::string out;
-    for (const std::string& line : r.lines) out += line + "|";
-    for (const auto& [reason, count] : r.skipped) out += reason + "=" + std::to_string(count) + ";";
-    return out;
-  }
-
-  support::InZone zone_{"Europe/Berlin"};
-  ImportOptions options_;
 };
 
 // A line keeps no year and no offset: a start read back in another year, or
@@ -105,12 +73,12 @@ TEST_F(ListingsLimitsTest, EveryChannelClashIsNamedInOneMessage) {
       "<tv>" + channel("bbc1.uk", "BBC One") + channel("bbc2.uk", "BBC Two") +
       channel("bbc4.uk", "BBC Four") + channel("itv1.uk", "ITV1") + channel("itv2.uk", "ITV2") +
       channel("film4.uk", "Film4") +
-      programme("20261224200000 +0000", "20261224210000 +0000", "A", "bbc1.uk") +
-      programme("20261224200000 +0000", "20261224210000 +0000", "B", "bbc2.uk") +
-      programme("20261224200000 +0000", "20261224210000 +0000", "C", "bbc4.uk") +
-      programme("20261224200000 +0000", "20261224210000 +0000", "D", "itv1.uk") +
-      programme("20261224200000 +0000", "20261224210000 +0000", "E", "itv2.uk") +
-      programme("20261224200000 +0000", "20261224210000 +0000", "F", "film4.uk") + "</tv>";
+      programme("20261224200000 +0000", "20261224210000 +0000", "A", "Movie", "bbc1.uk") +
+      programme("20261224200000 +0000", "20261224210000 +0000", "B", "Movie", "bbc2.uk") +
+      programme("20261224200000 +0000", "20261224210000 +0000", "C", "Movie", "bbc4.uk") +
+      programme("20261224200000 +0000", "20261224210000 +0000", "D", "Movie", "itv1.uk") +
+      programme("20261224200000 +0000", "20261224210000 +0000", "E", "Movie", "itv2.uk") +
+      programme("20261224200000 +0000", "20261224210000 +0000", "F", "Movie", "film4.uk") + "</tv>";
   try {
     import(listings);
     ADD_FAILURE() << "no clash";
@@ -137,14 +105,15 @@ TEST_F(ListingsLimitsTest, EveryChannelClashIsNamedInOneMessage) {
 // own; names given are kept, and a display name that leaves no letter in
 // the record (Cyrillic, Greek) gives way to the id.
 TEST_F(ListingsLimitsTest, TheChannelProposalGivesEachChannelANameOfItsOwn) {
-  const std::string listings =
-      "<tv>" + channel("bbc1.uk", "BBC One") + channel("bbc2.uk", "BBC Two") +
-      channel("bbc4.uk", "BBC Four") +
-      channel("russia1.ru", "\u0420\u043e\u0441\u0441\u0438\u044f 1") +
-      channel("ert1.gr", "\u0395\u03a1\u03a41") + channel("fox.example", "FOX") +
-      channel("fox2.example", "FOX") + channel("4.example", "4") +
-      programme("20261224200000 +0000", "20261224210000 +0000", "A", "no-channel-element.example") +
-      "</tv>";
+  const std::string listings = "<tv>" + channel("bbc1.uk", "BBC One") +
+                               channel("bbc2.uk", "BBC Two") + channel("bbc4.uk", "BBC Four") +
+                               channel("russia1.ru", "\u0420\u043e\u0441\u0441\u0438\u044f 1") +
+                               channel("ert1.gr", "\u0395\u03a1\u03a41") +
+                               channel("fox.example", "FOX") + channel("fox2.example", "FOX") +
+                               channel("4.example", "4") +
+                               programme("20261224200000 +0000", "20261224210000 +0000", "A",
+                                         "Movie", "no-channel-element.example") +
+                               "</tv>";
   options_.channels = {{"fox.example", "FX", false}};
   std::string got;
   MemorySource source(listings);
@@ -163,9 +132,10 @@ TEST_F(ListingsLimitsTest, TheChannelProposalGivesEachChannelANameOfItsOwn) {
   // The import names them so too.
   options_.channels.clear();
   EXPECT_EQ(
-      outcome(import("<tv>" + channel("russia1.ru", "\u0420\u043e\u0441\u0441\u0438\u044f 1") +
-                     programme("20261224200000 +0000", "20261224210000 +0000", "A", "russia1.ru") +
-                     "</tv>")),
+      outcome(import(
+          "<tv>" + channel("russia1.ru", "\u0420\u043e\u0441\u0441\u0438\u044f 1") +
+          programme("20261224200000 +0000", "20261224210000 +0000", "A", "Movie", "russia1.ru") +
+          "</tv>")),
       "1224 900pm100RUSA|");
 }
 

@@ -14,48 +14,20 @@
 #include "interchange/text.h"
 #include "interchange/xmltv_reader.h"
 #include "interchange/xmltv_time.h"
-#include "support/time_zone.h"
+#include "support/listings_fixture.h"
 
 namespace interchange {
 namespace {
 
-class ListingsTest : public ::testing::Test {
+class ListingsTest : public support::ListingsFixture {
  protected:
-  void SetUp() override {
-    // 24 December 2026, 13:00 in Berlin; the window runs 150 days.
-    options_.now = *parse_xmltv_time("20261224120000 +0000");
-    options_.from_day = local_day(options_.now);
-    options_.to_day = options_.from_day + 150;
-  }
+  // 24 December 2026, 13:00 in Berlin; the window runs 150 days.
+  void SetUp() override { at("20261224120000 +0000", 150); }
 
-  ImportResult import(const std::string& listings) {
-    model::LineSet seen;
-    MemorySource source(listings);
-    return prepare_import(source, options_, seen);
-  }
   // One channel (id c.example, the display name given) and the programmes.
   ImportResult import_body(const std::string& body, const std::string& display = "HBO") {
-    return import("<tv><channel id=\"c.example\"><display-name>" + display +
-                  "</display-name></channel>\n" + body + "</tv>\n");
+    return import("<tv>" + channel("c.example", display) + body + "</tv>\n");
   }
-  static std::string programme(const std::string& start, const std::string& stop,
-                               const std::string& title, const std::string& category = "Movie",
-                               const std::string& channel = "c.example") {
-    std::string p = "<programme start=\"" + start + "\"";
-    if (!stop.empty()) p += " stop=\"" + stop + "\"";
-    return p + " channel=\"" + channel + "\"><title>" + title + "</title><category>" + category +
-           "</category></programme>\n";
-  }
-  // The lines, then the skipped programmes by reason.
-  static std::string outcome(const ImportResult& r) {
-    std::string out;
-    for (const std::string& line : r.lines) out += line + "|";
-    for (const auto& [reason, count] : r.skipped) out += reason + "=" + std::to_string(count) + ";";
-    return out;
-  }
-
-  support::InZone zone_{"Europe/Berlin"};
-  ImportOptions options_;
 };
 
 // A title is trimmed of every Unicode space, and again after the cut to 32
