@@ -7,6 +7,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import textwrap
 import unittest
 
 from harness import FAKETIME_LIB, bin_path
@@ -66,6 +67,25 @@ def tool(args, cwd, timeout=300):
     full = dict(os.environ)
     full.update(TOOLS_ENV)
     return subprocess.run(args, cwd=cwd, env=full, capture_output=True, timeout=timeout)
+
+
+def write_khal_config(config, calendar, db):
+    """khal's configuration file at the path `config`: the one calendar of
+    `calendar` (its [[NAME]] block), dates and times as ISO writes them in
+    ZONE, khal's own database at the path `db`."""
+    with open(config, "w") as f:
+        f.write("[calendars]\n" + textwrap.dedent(calendar) + textwrap.dedent("""\
+            [locale]
+            timeformat = %%H:%%M
+            dateformat = %%Y-%%m-%%d
+            longdateformat = %%Y-%%m-%%d
+            datetimeformat = %%Y-%%m-%%d %%H:%%M
+            longdatetimeformat = %%Y-%%m-%%d %%H:%%M
+            default_timezone = %s
+            local_timezone = %s
+            [sqlite]
+            path = %s
+            """ % (ZONE, ZONE, db)))
 
 
 def listings(programmes, channels=(("hbo.example.com", "HBO"),)):

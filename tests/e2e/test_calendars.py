@@ -15,7 +15,7 @@ import icalendar
 
 from harness import crlf
 from harness import names
-from interchange_support import InterchangeTest, run, tool
+from interchange_support import InterchangeTest, run, tool, write_khal_config
 
 UTC = datetime.timezone.utc
 
@@ -184,23 +184,11 @@ class CalendarExportTest(InterchangeTest):
         config = self.path("khal.conf")
         if not os.path.exists(config):
             os.mkdir(self.path("khal-calendar"))
-            with open(config, "w") as f:
-                f.write(textwrap.dedent("""\
-                    [calendars]
-                    [[movies]]
-                    path = %s
-                    type = calendar
-                    [locale]
-                    timeformat = %%H:%%M
-                    dateformat = %%Y-%%m-%%d
-                    longdateformat = %%Y-%%m-%%d
-                    datetimeformat = %%Y-%%m-%%d %%H:%%M
-                    longdatetimeformat = %%Y-%%m-%%d %%H:%%M
-                    default_timezone = Europe/Berlin
-                    local_timezone = Europe/Berlin
-                    [sqlite]
-                    path = %s
-                    """ % (self.path("khal-calendar"), self.path("khal.db"))))
+            write_khal_config(config, """\
+                [[movies]]
+                path = %s
+                type = calendar
+                """ % self.path("khal-calendar"), self.path("khal.db"))
         return tool(["khal", "-c", config] + list(args), self.dir)
 
     def test_khal_updates_on_a_second_import_and_calcurse_doubles(self):

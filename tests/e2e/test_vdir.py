@@ -19,7 +19,7 @@ import xml.etree.ElementTree as ET
 import icalendar
 
 from harness import crlf, wait_until
-from interchange_support import InterchangeTest, run, tool
+from interchange_support import InterchangeTest, run, tool, write_khal_config
 
 LINES = [b"1224 800pm145HBOChristmas Eve", b"1226 900pm100SHOBoxing Day",
          b"0102 800pm200ABCNew Year", b"0105 930pm130   No channel"]
@@ -232,24 +232,12 @@ class VdirTest(VdirCase):
 
     def khal(self, *args):
         config = self.path("khal.conf")
-        with open(config, "w") as f:
-            f.write(textwrap.dedent("""\
-                [calendars]
-                [[reelregs]]
-                path = %s/*
-                type = discover
-                readonly = True
-                [locale]
-                timeformat = %%H:%%M
-                dateformat = %%Y-%%m-%%d
-                longdateformat = %%Y-%%m-%%d
-                datetimeformat = %%Y-%%m-%%d %%H:%%M
-                longdatetimeformat = %%Y-%%m-%%d %%H:%%M
-                default_timezone = Europe/Berlin
-                local_timezone = Europe/Berlin
-                [sqlite]
-                path = %s
-                """ % (self.path("calendars"), self.path("khal.db"))))
+        write_khal_config(config, """\
+            [[reelregs]]
+            path = %s/*
+            type = discover
+            readonly = True
+            """ % self.path("calendars"), self.path("khal.db"))
         r = tool(["khal", "-c", config] + list(args), self.dir)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         return [l for l in r.stdout.decode().splitlines() if l.strip()]
