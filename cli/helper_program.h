@@ -2,12 +2,14 @@
 // CommandInfo::program) in this process's place.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
-namespace cli {
+#include "cli/common_options.h"
+#include "cli/option_table.h"
 
-struct Program;
+namespace cli {
 
 // The program that does the work of export and import
 // (interchange_program/interchange_program.h).
@@ -15,6 +17,14 @@ inline constexpr std::string_view kInterchangeProgram = "reelregs-interchange";
 
 // The program that does the work of plan (plan_program/plan_program.h).
 inline constexpr std::string_view kPlanProgram = "reelregs-plan";
+
+// The table of such a program: its subcommands under the name reelregs and
+// after reelregs' own options, so that it reads the command line reelregs
+// has checked, and its messages and help read as reelregs' own.
+constexpr Program helper_program(std::span<const CommandInfo* const> commands,
+                                 std::string_view about) {
+  return Program{.name = "reelregs", .commands = commands, .options = kTopOptions, .about = about};
+}
 
 // Where the program `name` is: beside this program (the build directory, or
 // an installation that keeps them together), else in this installation's

@@ -1,6 +1,6 @@
 #include "interchange_program/interchange_program.h"
 
-#include "cli/common_options.h"
+#include "cli/helper_program.h"
 
 namespace cli {
 
@@ -8,12 +8,8 @@ namespace {
 
 constexpr const CommandInfo* kCommands[] = {&export_work, &import_work};
 
-constexpr Program kInterchange{
-    .name = "reelregs",
-    .commands = kCommands,
-    .options = kTopOptions,
-    .about = "The export and import of reelregs; run by reelregs itself:",
-};
+constexpr Program kInterchange =
+    helper_program(kCommands, "The export and import of reelregs; run by reelregs itself:");
 
 }  // namespace
 

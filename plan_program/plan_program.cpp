@@ -1,6 +1,6 @@
 #include "plan_program/plan_program.h"
 
-#include "cli/common_options.h"
+#include "cli/helper_program.h"
 
 namespace cli {
 
@@ -8,12 +8,8 @@ namespace {
 
 constexpr const CommandInfo* kCommands[] = {&plan_work, &week_work};
 
-constexpr Program kPlan{
-    .name = "reelregs",
-    .commands = kCommands,
-    .options = kTopOptions,
-    .about = "The recording plan and the week's picture of reelregs; run by reelregs itself:",
-};
+constexpr Program kPlan = helper_program(
+    kCommands, "The recording plan and the week's picture of reelregs; run by reelregs itself:");
 
 }  // namespace
 
