@@ -158,6 +158,15 @@ constexpr std::string_view kBashFiles =
     "  COMPREPLY=($(compgen -f -- \"$cur\"))\n"
     "}\n\n";
 
+// The names of `option` in capitals, "|" between them: the pattern of a
+// shell's case for a bare program's word, which it takes in any case (the
+// word is upper-cased before it is matched).
+std::string capitals_spelled(const Option& option) {
+  std::string names = spelled(option, "|");
+  for (char& c : names) c = ascii::to_upper(c);
+  return names;
+}
+
 std::string bare_bash(const Program& program) {
   const std::string name(program.name);
   std::string text = "# bash completion for " + name +
@@ -170,10 +179,8 @@ std::string bare_bash(const Program& program) {
   for (const Option* option : program.options) {
     const std::string words = offered(*option);
     if (words.empty()) continue;
-    std::string names = spelled(*option, "|");
-    for (char& c : names) c = ascii::to_upper(c);
-    text += "      " + names + ")\n        COMPREPLY=($(compgen -W " + quoted(words) +
-            " -- \"${cur^^}\"))\n        return ;;\n";
+    text += "      " + capitals_spelled(*option) + ")\n        COMPREPLY=($(compgen -W " +
+            quoted(words) + " -- \"${cur^^}\"))\n        return ;;\n";
   }
   text += "    esac\n  fi\n  _reel_files\n}\n";
   return text + "complete -F _" + name + " " + name + "\n";
@@ -189,10 +196,8 @@ std::string bare_zsh(const Program& program) {
   for (const Option* option : program.options) {
     const std::string words = offered(*option);
     if (words.empty()) continue;
-    std::string names = spelled(*option, "|");
-    for (char& c : names) c = ascii::to_upper(c);
-    text += "      (" + names + ")\n        compadd -M 'm:{a-z}={A-Z}' -- " + words +
-            "\n        return ;;\n";
+    text += "      (" + capitals_spelled(*option) + ")\n        compadd -M 'm:{a-z}={A-Z}' -- " +
+            words + "\n        return ;;\n";
   }
   text += "    esac\n  fi\n  _files\n}\n\n_" + name + " \"$@\"\n";
   return text;
