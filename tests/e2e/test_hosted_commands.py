@@ -51,6 +51,16 @@ def reach(s, keys, prompt, row=24):
     s.wait_quiet(0.2)
 
 
+def resize_while_paging(s, rows):
+    """The console of a session in MORE takes `rows` rows: the program draws
+    the screen again (the emulator here moves the rows up by itself), then
+    settles at the new size."""
+    before = s.bytes_written()
+    s.resize(rows, 80)
+    wait_until(lambda: s.bytes_written() > before, "the repaint")
+    s.wait_quiet(0.2)
+
+
 def picture(s):
     """Rows 1-24 as the terminal shows them: each character with its colours
     (a blank's colours left out)."""
@@ -269,12 +279,7 @@ class TheConsoleFollows24And25Rows(unittest.TestCase):
     def test_more_pages_by_24_rows_after_a_shrink_from_25(self):
         with Session(files={"SCHEDULE.DAT": LONG}, rows=25) as s:
             reach(s, " mt", "-- More --", row=25)
-            before = s.bytes_written()
-            s.resize(24, 80)
-            # The program draws the screen again (the emulator here moves
-            # the rows up by itself), then settles at the new size.
-            wait_until(lambda: s.bytes_written() > before, "the repaint")
-            s.wait_quiet(0.2)
+            resize_while_paging(s, 24)
             # The prompt moved up with the page: the console is 24 rows now.
             s.wait_text("-- More --", row=24)
             s.wait_text("MOVIE NUMBER 23", row=23)
@@ -296,10 +301,7 @@ class TheConsoleFollows24And25Rows(unittest.TestCase):
         # LINES=24 in its environment speaks of the old console once it has grown.
         with Session(files={"SCHEDULE.DAT": LONG}, rows=24) as s:
             reach(s, " mt", "-- More --", row=24)
-            before = s.bytes_written()
-            s.resize(25, 80)
-            wait_until(lambda: s.bytes_written() > before, "the repaint")
-            s.wait_quiet(0.2)
+            resize_while_paging(s, 25)
             s.send(" ")
             # 24 lines and the prompt on row 25.
             s.wait_text("MOVIE NUMBER 46", row=24)
