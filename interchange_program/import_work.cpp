@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "interchange/text.h"
 #include "interchange/unpacked_source.h"
 #include "interchange/xmltv_reader.h"
+#include "platform/paths.h"
 #include "platform/replace_writer.h"
 #include "store/append.h"
 #include "store/files.h"
@@ -255,6 +257,24 @@ void warn_of_entities(const Listings& listings, const interchange::ImportResult&
           names);
 }
 
+// A reason of the summary for `count` programmes: a noun in the plural
+// ("3 duplicates", "2 titles not matching"), any other ("not a movie") as it
+// is.
+std::string counted(const std::string& reason, long count) {
+  static constexpr std::pair<std::string_view, std::string_view> kPlurals[] = {
+      {"duplicate", "duplicates"},
+      {"bad start time", "bad start times"},
+      {"other channel", "other channels"},
+      {"title not matching", "titles not matching"},
+  };
+  if (count != 1) {
+    for (const auto& [one, many] : kPlurals) {
+      if (reason == one) return std::string(many);
+    }
+  }
+  return reason;
+}
+
 // "NAME: 3 records added; skipped: 2 not a movie, 1 duplicate".
 std::string summary(const Listings& listings, const interchange::ImportResult& result,
                     bool dry_run) {
@@ -265,9 +285,7 @@ std::string summary(const Listings& listings, const interchange::ImportResult& r
     text += "; skipped:";
     const char* separator = " ";
     for (const auto& [reason, count] : result.skipped) {
-      // "3 duplicates"; a reason that is no noun ("not a movie") as it is.
-      const bool noun = reason == "duplicate" || reason == "bad start time";
-      text += separator + std::to_string(count) + " " + reason + (noun && count != 1 ? "s" : "");
+      text += separator + std::to_string(count) + " " + counted(reason, count);
       separator = ", ";
     }
   }
@@ -278,7 +296,13 @@ int run(const Invocation& invocation, const Arguments& args) {
   const Listings listings(*args.text(kListings));
   const bool dry_run = args.given(kDryRun);
   const interchange::ImportOptions options = import_options(invocation, args);
-  if (const auto file = args.text(kWriteChannels)) return write_channels(listings, options, *file);
+  if (const auto file = args.text(kWriteChannels)) {
+    // The channels file never takes the place of the schedule.
+    if (platform::same_file(*file, invocation.file)) {
+      throw FileError{*file, "is the schedule file itself"};
+    }
+    return write_channels(listings, options, *file);
+  }
 
   // The listings are read before the schedule is locked: a slow grabber's
   // pipe keeps no one else from the schedule.

@@ -31,6 +31,7 @@
 #include "model/showing_time.h"
 #include "plan/plan.h"
 #include "plan_program/plan_program.h"
+#include "platform/paths.h"
 #include "platform/syscalls.h"
 #include "week/svg_picture.h"
 #include "week/text_picture.h"
@@ -97,6 +98,10 @@ class WeekWork {
   }
 
   int run() {
+    // The picture never takes the place of the schedule it is made from.
+    if (output_ && platform::same_file(*output_, invocation_.file)) {
+      throw FileError{*output_, "is the schedule file itself"};
+    }
     const std::time_t from = day_start(first_);
     const std::time_t to = day_start(plus(first_, days_));
     // A band runs at most into the second morning after its day.

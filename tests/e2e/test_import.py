@@ -126,6 +126,31 @@ class ImportTest(InterchangeTest):
                 self.assertEqual((r.returncode, r.stderr.decode()), (2, err))
         self.assertFalse(os.path.exists(self.path("SCHEDULE.DAT")))
 
+    def test_the_summary_counts_each_reason_in_its_own_number(self):
+        max_ = ("max.example.com", "MAX")
+        self.put("listings.xml", listings([
+            ("20261226201500 +0100", "20261226220000 +0100", "hbo.example.com", "Casablanca", "Movie"),
+            ("20261226201500 +0100", "20261226220000 +0100", "max.example.com", "Vertigo", "Movie"),
+            ("20261227201500 +0100", "20261227220000 +0100", "max.example.com", "Vertigo", "Movie"),
+            ("20261227201500 +0100", "20261227220000 +0100", "hbo.example.com", "Vertigo", "Movie"),
+            ("20261228201500 +0100", "20261228220000 +0100", "hbo.example.com", "Metropolis", "Movie"),
+            ("20261229201500 +0100", "20261229220000 +0100", "hbo.example.com", "Casablanca", "Movie"),
+        ], [("hbo.example.com", "HBO"), max_]))
+        self.put("watch.txt", b"Casablanca\nVertigo\n")
+        for extra, skipped in [
+            (["--title", "Vertigo"], "3 titles not matching"),
+            (["--titles", "watch.txt"], "1 title not matching"),
+            (["--channel", "hbo.example.com", "--title", "Casablanca"],
+             "2 other channels, 2 titles not matching"),
+            (["--channel", "max.example.com"], "4 other channels"),
+            (["--channel", "hbo.example.com", "--titles", "watch.txt"],
+             "2 other channels, 1 title not matching"),
+        ]:
+            with self.subTest(extra=extra):
+                r = run(["import", "--dry-run", *extra, "listings.xml"], self.dir)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertTrue(r.stderr.decode().endswith("; skipped: %s\n" % skipped), r.stderr)
+
     def test_malformed_or_clashing_listings_write_nothing(self):
         self.put("SCHEDULE.DAT", crlf([b"1224 815pm145HBOTom & Jerry"]))
         good = ('<programme start="20261224201500 +0100" stop="20261224220000 +0100" '

@@ -236,6 +236,18 @@ class RecordLimitsTest(InterchangeTest):
         names = [line[13:16] for line in self.read("SCHEDULE.DAT").split(b"\r\n")[1:-1]]
         self.assertEqual(names, [b"BBC", b"BB2", b"BBF", b"ITV", b"IT2", b"RUS", b"ERT", b"FIL"])
 
+    def test_the_written_channels_never_take_the_place_of_the_schedule(self):
+        self.put("SCHEDULE.DAT", BEFORE)
+        self.put("uk.xml", listings(PROGRAMMES))
+        os.symlink("SCHEDULE.DAT", self.path("LINK.DAT"))
+        for args, name in [([], "SCHEDULE.DAT"), ([], "./SCHEDULE.DAT"), ([], "LINK.DAT"),
+                           (["-f", "LINK.DAT"], "SCHEDULE.DAT")]:
+            with self.subTest(args=args, name=name):
+                r = run(["import", *args, "--write-channels", name, "uk.xml"], self.dir)
+                self.assertEqual((r.returncode, r.stdout, r.stderr.decode()),
+                                 (2, b"", "reelregs: %s: is the schedule file itself\n" % name))
+                self.assertEqual(self.read("SCHEDULE.DAT"), BEFORE)
+
     def test_the_written_channels_keep_each_channel_on_its_line(self):
         # A display name may hold a line break, an id a blank: neither makes
         # a line of its own that --channels would read back.

@@ -250,6 +250,19 @@ class EmptyWeekAndErrors(WeekCase):
                 self.assertTrue(err.startswith("reelregs: "), err)
                 self.assertIn(text, err)
 
+    def test_the_picture_never_takes_the_place_of_the_schedule(self):
+        os.symlink("SCHEDULE.DAT", os.path.join(self.dir, "LINK.DAT"))
+        for args, name in [(["-o", "SCHEDULE.DAT"], "SCHEDULE.DAT"),
+                           (["-o", "./SCHEDULE.DAT", "--format", "svg"], "./SCHEDULE.DAT"),
+                           (["-o", "LINK.DAT"], "LINK.DAT"),
+                           (["-f", "LINK.DAT", "-o", "SCHEDULE.DAT"], "SCHEDULE.DAT")]:
+            with self.subTest(args=args):
+                status, out, err = run(WEEK_ARGS + args, self.dir)
+                self.assertEqual((status, out, err),
+                                 (2, b"", "reelregs: %s: is the schedule file itself\n" % name))
+                with open(os.path.join(self.dir, "SCHEDULE.DAT"), "rb") as f:
+                    self.assertEqual(f.read(), crlf(WEEK))
+
     def test_a_schedule_that_is_not_there_is_a_file_error(self):
         status, out, err = run(["-f", "NOPE.DAT"], self.dir)
         self.assertEqual((status, out), (2, b""))
