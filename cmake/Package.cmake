@@ -58,14 +58,16 @@ set(CPACK_PACKAGE_CONTACT ${REEL_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keep a schedule of the movies shown on TV channels")
 # The extended description: CPack indents its lines and marks the empty one.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Reel Register is a full-screen, menu-driven program for an 80x25 text
-terminal: each showing of a movie is typed into a form and kept as one line
-of a schedule file, which it purges, sorts, pages, edits and reports.
+    "Reel Register is a full-screen, menu-driven program for a text terminal
+of at least 80x24: each showing of a movie is typed into a form and kept as
+one line of a schedule file, which it purges, sorts, pages, edits and
+reports.
 
 Its command-line tools report and check the schedule, list its showings
-day by day, list clashes, show the next showings, plan which showing of each
-movie to record with a given number of recorders, and export it to
-iCalendar and XMLTV or import XMLTV listings.")
+day by day, list clashes, show the next showings, draw the week as a
+picture (text or SVG), plan which showing of each movie to record with a
+given number of recorders, and export it to iCalendar (a file, or a vdir
+for khal and CalDAV) and XMLTV or import XMLTV listings.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

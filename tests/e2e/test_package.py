@@ -73,6 +73,14 @@ class PackageTest(unittest.TestCase):
                         "coinor-libcbc3"):
             self.assertIn(library, depends)
 
+    def test_the_description_names_every_subcommand(self):
+        usage = subprocess.run([os.path.join(BIN_DIR, "reelregs"), "--help"], capture_output=True,
+                               text=True, check=True).stdout
+        subcommands = re.findall(r"^       reelregs ([a-z]+) ", usage, re.M)
+        self.assertIn("week", subcommands)
+        words = set(re.findall(r"[a-z]+", self.field("Description")))
+        self.assertEqual([s for s in subcommands if s != "help" and s not in words], [])
+
     def test_lintian_pedantic_reports_nothing(self):
         # Its hardening checks too: fortified functions, relro with bindnow, PIE;
         # and no .comment section. What is no fault is overridden in
