@@ -163,7 +163,7 @@ class Svg {
     for (const Stretch& st : band.crowded) {
       const double x = x_of(band, st.from);
       const double w = std::max(1.0, x_of(band, st.to) - x);
-      out_ += "<g><title>" + day_label(band.date) + " " + clock_text(st.from) + "-" +
+      out_ += "<g><title>" + day_label_at(st.from) + " " + clock_text(st.from) + "-" +
               clock_text(st.to) + " over " + std::to_string(week_.tuners) +
               " at once</title><rect x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" +
               number(w) + "\" height=\"" + number(height + 4) + "\" fill=\"" + kRed +

@@ -215,9 +215,13 @@ std::string clock_text(int64_t at) {
   return std::to_string(hour) + ":" + two_digits(t.tm_min) + (t.tm_hour < 12 ? "am" : "pm");
 }
 
+std::string day_label_at(int64_t at) {
+  const std::tm t = local(at);
+  return day_label({t.tm_year + 1900, t.tm_mon + 1, t.tm_mday});
+}
+
 std::string legend_line(const Showing& showing) {
-  const std::tm t = local(showing.start);
-  std::string line = day_label({t.tm_year + 1900, t.tm_mon + 1, t.tm_mday});
+  std::string line = day_label_at(showing.start);
   line += ' ';
   line += clock_text(showing.start);
   line += '-';

@@ -93,6 +93,9 @@ bool holds_any(const Week& week);
 
 // "Thu Dec 24", the band's label.
 std::string day_label(model::CivilDate date);
+// The label of the local day an instant falls on: past midnight, the next
+// day's, whichever band draws it.
+std::string day_label_at(int64_t at);
 // "December 24 2026".
 std::string long_date(model::CivilDate date);
 // "8:30pm", the program's clock.

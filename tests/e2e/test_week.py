@@ -199,12 +199,14 @@ class SameAsClashesAndPlan(WeekCase):
 
     def test_the_crowded_stretches_are_the_clashes(self):
         clashes, _ = self.tool(["clashes", "--tuners", "2"])
-        expected = re.findall(r"^\w+ \d\d \d{4} (\S+) to (?:\w+ \d\d \d{4} )?(\S+)$", clashes, flags=re.M)
-        # Across the night the clocks go back: 2:00am to 2:00am, an hour.
-        self.assertIn(("2:00am", "2:00am"), expected)
+        expected = [(month[:3], day, start, end) for month, day, start, end in re.findall(
+            r"^(\w+) (\d\d) \d{4} (\S+) to (?:\w+ \d\d \d{4} )?(\S+)$", clashes, flags=re.M)]
+        # Across the night the clocks go back: 2:00am to 2:00am, an hour,
+        # on the Sunday it falls on (drawn in Saturday's band).
+        self.assertIn(("Oct", "25", "2:00am", "2:00am"), expected)
         ns = "{http://www.w3.org/2000/svg}"
         got = [m.groups() for t in self.svg().iter(ns + "title")
-               for m in [re.match(r"^\w+ \w+ \d\d (\S+)-(\S+) over 2 at once$", t.text)] if m]
+               for m in [re.match(r"^\w+ (\w+) (\d\d) (\S+)-(\S+) over 2 at once$", t.text)] if m]
         self.assertEqual(got, expected)
 
     def test_the_showings_drawn_full_are_the_plan(self):
