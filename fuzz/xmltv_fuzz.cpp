@@ -4,6 +4,7 @@
 // gives record lines, and every line it gives is one the entry form
 // could have written: 17 to 48 printable ASCII characters that pass every
 // check of a line.
+#include <utility>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,7 +15,6 @@
 #include "interchange/import.h"
 #include "interchange/unpacked_source.h"
 #include "interchange/xmltv_reader.h"
-#include "model/line_set.h"
 #include "model/record_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,10 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.language = "de";
   interchange::ImportResult result;
   try {
-    model::LineSet seen;
-    seen.insert("0101 800pm130HBOKnown", 1);
     interchange::MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size));
-    result = interchange::prepare_import(source, options, seen);
+    // A small budget: the records past it go through the temporary file.
+    result = interchange::prepare_import(source, options, 4096);
+    bool given = false;
+    interchange::drop_scheduled(result, [&](std::string_view& line) {
+      line = "0101 800pm130HBOKnown";
+      return !std::exchange(given, true);
+    });
   } catch (const interchange::XmltvError&) {
     return 0;
   } catch (const interchange::ChannelClash&) {
@@ -37,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const interchange::ListingsError&) {
     return 0;  // a binary start, or a packed stream cut off or damaged
   }
-  for (const std::string& line : result.lines) {
+  for (const std::string& line : result.lines()) {
     std::vector<model::LineProblem> problems;
     if (!model::check_line(line, problems)) std::abort();
   }

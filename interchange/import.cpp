@@ -4,10 +4,13 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <span>
+#include <type_traits>
 #include <unordered_map>
 
 #include "interchange/local_time.h"
 #include "interchange/movie_words.h"
+#include "interchange/record_spool.h"
 #include "charset/ascii.h"
 #include "interchange/text.h"
 #include "interchange/unpacked_source.h"
@@ -75,13 +78,51 @@ struct Channel {
 };
 
 // A programme taken: its record, whose channel is known once every
-// channel's name is, and its title (the record's title views it).
+// channel's name is, and its title (as the record holds it). Of one size,
+// kept in a spool: a candidate is found by its number.
 struct Candidate {
   uint32_t channel = 0;
   uint8_t month = 0, day = 0, hour = 0, minute = 0;  // the local start, hour 0-23
   uint16_t minutes = 0;                              // the playing time
   bool dropped = false;  // an open one that found no playing time, or ended
-  std::string title;
+  uint8_t title_size = 0;
+  char title[model::kTitleWidth] = {};
+};
+static_assert(std::is_trivially_copyable_v<Candidate>);
+
+// The candidates, one after the other in a spool of their own.
+class Candidates {
+ public:
+  explicit Candidates(size_t memory_budget) : spool_(memory_budget) {}
+  size_t size() const { return count_; }
+  void push_back(const Candidate& c) {
+    spool_.append(std::string_view(reinterpret_cast<const char*>(&c), sizeof c));
+    ++count_;
+  }
+  Candidate at(size_t i) const {
+    Candidate c;
+    spool_.read(i * sizeof c, std::span<char>(reinterpret_cast<char*>(&c), sizeof c));
+    return c;
+  }
+  void put(size_t i, const Candidate& c) {
+    spool_.overwrite(i * sizeof c, std::string_view(reinterpret_cast<const char*>(&c), sizeof c));
+  }
+  // Each candidate in order, read a chunk at a time.
+  template <typename Work>
+  void each(Work&& work) const {
+    constexpr size_t kChunk = 2048;
+    std::vector<Candidate> chunk(kChunk);
+    for (size_t from = 0; from < count_; from += kChunk) {
+      const size_t n = std::min(kChunk, count_ - from);
+      spool_.read(from * sizeof(Candidate),
+                  std::span<char>(reinterpret_cast<char*>(chunk.data()), n * sizeof(Candidate)));
+      for (size_t i = 0; i < n; ++i) work(chunk[i]);
+    }
+  }
+
+ private:
+  Spool spool_;
+  size_t count_ = 0;
 };
 // A programme with neither stop nor length runs until the next one on its
 // channel in time (as tv_sort fills in the stops): its candidate and start.
@@ -95,14 +136,16 @@ using model::kTitleWidth;
 
 class Planner : public XmltvHandler {
  public:
-  explicit Planner(const ImportOptions& options)
+  Planner(const ImportOptions& options, size_t memory_budget)
       : options_(options),
         movie_words_(options.movie_words),
         today_(options.today.year != 0 ? options.today : today_of(options.now)),
         // Two days round the dates, whatever the zone; never before 1970.
         first_start_(std::max<time_t>(0, static_cast<time_t>(options.from_day - 2) * 86400)),
         last_start_(std::min<time_t>(static_cast<time_t>(options.to_day + 3) * 86400,
-                                     time_t{std::numeric_limits<uint32_t>::max()} * 60)) {
+                                     time_t{std::numeric_limits<uint32_t>::max()} * 60)),
+        memory_budget_(memory_budget),
+        candidates_(memory_budget / 2) {
     for (const ChannelChoice& choice : options.channels) {
       Channel& c = channel_for(choice.id);
       if (choice.select) c.chosen = any_chosen_ = true;
@@ -184,14 +227,15 @@ class Planner : public XmltvHandler {
     if (ascii_title.empty()) return skip(kNoTitle);
 
     channels_[index].used = true;
-    Candidate& c = candidates_.emplace_back();
+    Candidate c;
     c.channel = static_cast<uint32_t>(index);
     c.month = static_cast<uint8_t>(local.date.month);
     c.day = static_cast<uint8_t>(local.date.day);
     c.hour = static_cast<uint8_t>(local.hour);
     c.minute = static_cast<uint8_t>(local.minute);
     c.minutes = static_cast<uint16_t>(minutes);
-    c.title = std::move(ascii_title);
+    c.title_size = static_cast<uint8_t>(ascii_title.copy(c.title, sizeof c.title));
+    candidates_.push_back(c);
     if (open) {
       channels_[index].open.push_back(opens_.size());
       opens_.push_back(Open{candidates_.size() - 1, *start});
@@ -221,31 +265,26 @@ class Planner : public XmltvHandler {
     return out;
   }
 
-  ImportResult finish(model::LineSet& seen) {
+  ImportResult finish() {
     close_open();
     resolve_names();
-    ImportResult result;
+    ImportResult result(memory_budget_ - memory_budget_ / 2);
     result.entities = std::move(entities_);
     if (other_entities_ != 0) result.entities.emplace_back("others", other_entities_);
-    result.lines.reserve(candidates_.size());
     std::string line;
-    for (const Candidate& c : candidates_) {
-      if (c.dropped) continue;
+    candidates_.each([&](const Candidate& c) {
+      if (c.dropped) return;
       LocalTime start;
       start.date.month = c.month;
       start.date.day = c.day;
       start.hour = c.hour;
       start.minute = c.minute;
       line.clear();
-      model::compose_into(line,
-                          record_values(start, c.minutes, channels_[c.channel].name, c.title));
-      if (seen.insert(line, seen.size() + 1) != 0) {
-        skip(kDuplicate);
-        continue;
-      }
-      result.lines.push_back(line);
-    }
-    candidates_ = {};
+      model::compose_into(line, record_values(start, c.minutes, channels_[c.channel].name,
+                                              std::string(c.title, c.title_size)));
+      if (!result.records.add(line)) skip(kDuplicate);
+    });
+    candidates_ = Candidates(0);
     result.programmes = programmes_;
     for (int r = 0; r < kReasons; ++r) {
       if (skipped_[r] != 0) result.skipped.emplace_back(kReasonNames[r], skipped_[r]);
@@ -296,7 +335,7 @@ class Planner : public XmltvHandler {
       if (!ch.open.empty()) std::sort(ch.starts.begin(), ch.starts.end());
     }
     for (const Open& o : opens_) {
-      Candidate& c = candidates_[o.candidate];
+      Candidate c = candidates_.at(o.candidate);
       const std::vector<uint32_t>& starts = channels_[c.channel].starts;
       const auto next = std::upper_bound(starts.begin(), starts.end(), o.start / 60);
       const long minutes = next != starts.end() ? static_cast<long>(*next) - o.start / 60 : 0;
@@ -312,10 +351,13 @@ class Planner : public XmltvHandler {
       } else {
         c.minutes = static_cast<uint16_t>(minutes);
       }
+      candidates_.put(o.candidate, c);
     }
+    opens_ = {};
     for (Channel& ch : channels_) ch.used = false;
-    for (const Candidate& c : candidates_)
+    candidates_.each([&](const Candidate& c) {
       if (!c.dropped) channels_[c.channel].used = true;
+    });
   }
   // A start or stop in a zone of no name that XMLTV's tools read: counted by
   // the name (a file has few of them).
@@ -476,8 +518,9 @@ class Planner : public XmltvHandler {
   std::unordered_map<std::string, size_t> ids_;
   std::vector<size_t> listed_;  // the channels the listings name, in their order
   bool any_chosen_ = false;     // some channel is selected: only those are imported
+  const size_t memory_budget_;  // half for the candidates, half for the records
   std::vector<Open> opens_;
-  std::vector<Candidate> candidates_;
+  Candidates candidates_;
   LocalClock clock_;
   std::array<long, kReasons> skipped_{};
   std::string unknown_zone_;  // set by parse_xmltv_time
@@ -490,37 +533,28 @@ class Planner : public XmltvHandler {
 }  // namespace
 
 ImportResult prepare_import(ByteSource& listings, const ImportOptions& options,
-                            model::LineSet& taken) {
-  Planner planner(options);
+                            size_t memory_budget) {
+  Planner planner(options, memory_budget);
   UnpackedSource unpacked(listings);
   read_xmltv(unpacked, planner);
-  return planner.finish(taken);
+  return planner.finish();
 }
 
 std::vector<ProposedChannel> propose_channels(ByteSource& listings, const ImportOptions& options) {
-  Planner planner(options);
+  Planner planner(options, kSpoolBudget);
   UnpackedSource unpacked(listings);
   read_xmltv(unpacked, planner);
   return planner.propose();
 }
 
-void drop_scheduled(ImportResult& result, const model::LineSet& taken,
-                    const std::function<bool(std::string_view&)>& next) {
-  std::vector<bool> scheduled(result.lines.size(), false);
+void drop_scheduled(ImportResult& result, const std::function<bool(std::string_view&)>& next) {
   std::string_view line;
   long found = 0;
   while (next(line)) {
-    const size_t number = taken.find(line);
-    if (number == 0 || number > scheduled.size() || scheduled[number - 1]) continue;
-    scheduled[number - 1] = true;
-    ++found;
+    if (result.records.drop(line)) ++found;
   }
+  result.records.seal();
   if (found == 0) return;
-  size_t kept = 0;
-  for (size_t i = 0; i < result.lines.size(); ++i) {
-    if (!scheduled[i]) result.lines[kept++] = std::move(result.lines[i]);
-  }
-  result.lines.resize(kept);
   // "duplicate" is the last of the reasons, so it goes last when new.
   if (result.skipped.empty() || result.skipped.back().first != kReasonNames[kDuplicate]) {
     result.skipped.emplace_back(kReasonNames[kDuplicate], 0);

@@ -15,7 +15,7 @@
 #include "interchange/byte_source.h"
 #include "interchange/programme_mapping.h"
 #include "model/calendar.h"
-#include "model/line_set.h"
+#include "interchange/record_spool.h"
 
 namespace interchange {
 
@@ -43,7 +43,12 @@ struct ImportOptions {
 };
 
 struct ImportResult {
-  std::vector<std::string> lines;  // accepted records, in the order of the file
+  explicit ImportResult(size_t memory_budget = kSpoolBudget) : records(memory_budget) {}
+  // The accepted records, in the order of the file (in memory up to a
+  // budget, then in a temporary file).
+  RecordSpool records;
+  // The records as lines, for tests.
+  std::vector<std::string> lines() const { return records.lines(); }
   // Programmes skipped, by reason, in a fixed order; reasons with none left out.
   std::vector<std::pair<std::string, long>> skipped;
   long programmes = 0;
@@ -66,14 +71,16 @@ class ChannelClash : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads the listings and maps them. `taken` holds lines already taken (for
-// the import, none): a showing among them, or earlier in the same listings,
-// is a duplicate; the lines taken are added to it, numbered on from its size.
-// Listings packed by gzip or xz are unpacked (interchange/unpacked_source.h).
-// Raises XmltvError, ListingsError, ChannelClash, or what the source raises
-// when it cannot be read.
+// Reads the listings and maps them: a showing taken earlier in the same
+// listings is a duplicate. What is taken is kept in `memory_budget` bytes of
+// memory, the rest in temporary files (half of it for the programmes until
+// every channel's name is known, half for the records); so the memory is that
+// budget and 16 to 32 bytes a record for the duplicate test, whatever the
+// listings hold. Listings packed by gzip or xz are unpacked
+// (interchange/unpacked_source.h). Raises XmltvError, ListingsError,
+// ChannelClash, SpoolError, or what the source raises when it cannot be read.
 ImportResult prepare_import(ByteSource& listings, const ImportOptions& options,
-                            model::LineSet& taken);
+                            size_t memory_budget = kSpoolBudget);
 
 // Every channel the listings name (by a <channel> or a programme), in the
 // order first named, each with a record channel of its own: the one
@@ -83,11 +90,10 @@ ImportResult prepare_import(ByteSource& listings, const ImportOptions& options,
 std::vector<ProposedChannel> propose_channels(ByteSource& listings, const ImportOptions& options);
 
 // Drops from `result` the lines the schedule already has, counted as
-// duplicates. `next` gives the schedule's lines one after the other (false
-// at the end); they are read once and none of them is kept, so the memory
-// is that of the lines taken from the listings, whatever the size of the
-// schedule. `taken` is the set prepare_import filled, starting empty.
-void drop_scheduled(ImportResult& result, const model::LineSet& taken,
-                    const std::function<bool(std::string_view&)>& next);
+// duplicates, and seals its records. `next` gives the schedule's lines one
+// after the other (false at the end); they are read once and none of them
+// is kept, so the memory is that of prepare_import's set, whatever the size
+// of the schedule.
+void drop_scheduled(ImportResult& result, const std::function<bool(std::string_view&)>& next);
 
 }  // namespace interchange

@@ -278,7 +278,7 @@ std::string counted(const std::string& reason, long count) {
 // "NAME: 3 records added; skipped: 2 not a movie, 1 duplicate".
 std::string summary(const Listings& listings, const interchange::ImportResult& result,
                     bool dry_run) {
-  const size_t n = result.lines.size();
+  const size_t n = result.records.count();
   std::string text = listings.name + ": " + std::to_string(n) + (n == 1 ? " record" : " records") +
                      (dry_run ? " to add (dry run)" : " added");
   if (!result.skipped.empty()) {
@@ -292,24 +292,16 @@ std::string summary(const Listings& listings, const interchange::ImportResult& r
   return text;
 }
 
-int run(const Invocation& invocation, const Arguments& args) {
-  const Listings listings(*args.text(kListings));
-  const bool dry_run = args.given(kDryRun);
-  const interchange::ImportOptions options = import_options(invocation, args);
-  if (const auto file = args.text(kWriteChannels)) {
-    // The channels file never takes the place of the schedule.
-    if (platform::same_file(*file, invocation.file)) {
-      throw FileError{*file, "is the schedule file itself"};
-    }
-    return write_channels(listings, options, *file);
-  }
-
+// The movies taken from the listings, past those already scheduled, appended
+// to the schedule (or printed, with --dry-run).
+int import_listings(const Invocation& invocation, const Listings& listings,
+                    const interchange::ImportOptions& options, bool dry_run) {
   // The listings are read before the schedule is locked: a slow grabber's
-  // pipe keeps no one else from the schedule.
-  model::LineSet taken;
+  // pipe keeps no one else from the schedule. The movies wait in a spool,
+  // past a few MiB in a temporary file.
   interchange::ImportResult result;
   if (!listings.read([&](interchange::ByteSource& source) {
-        result = interchange::prepare_import(source, options, taken);
+        result = interchange::prepare_import(source, options);
       }))
     return kFailed;
 
@@ -326,27 +318,52 @@ int run(const Invocation& invocation, const Arguments& args) {
   }
   // One reading of the schedule drops the showings it has, keeping none of
   // its lines.
-  if (!result.lines.empty() && platform::file_exists(schedule)) {
+  if (result.records.count() != 0 && platform::file_exists(schedule)) {
     on_file(schedule, [&] {
       store::LineReader reader(schedule);
-      interchange::drop_scheduled(result, taken,
+      interchange::drop_scheduled(result,
                                   [&](std::string_view& line) { return reader.next_view(line); });
     });
   }
+  result.records.seal();
   if (dry_run) {
     Output out(STDOUT_FILENO);
-    for (const std::string& line : result.lines) {
+    result.records.each([&](std::string_view line) {
       out.write(line);
       out.write("\n");
-    }
+    });
     out.flush();
-  } else if (!result.lines.empty()) {
-    on_file(schedule, [&] { store::append_lines(schedule, result.lines); });
+  } else if (result.records.count() != 0) {
+    // Streamed from the spool in the one durable append.
+    on_file(schedule, [&] { store::append_records(schedule, result.records); });
   }
   lock.reset();
   warn_of_entities(listings, result);
   message(summary(listings, result, dry_run));
   return kDone;
+}
+
+int run(const Invocation& invocation, const Arguments& args) {
+  const Listings listings(*args.text(kListings));
+  const bool dry_run = args.given(kDryRun);
+  const interchange::ImportOptions options = import_options(invocation, args);
+  if (const auto file = args.text(kWriteChannels)) {
+    // The channels file never takes the place of the schedule.
+    if (platform::same_file(*file, invocation.file)) {
+      throw FileError{*file, "is the schedule file itself"};
+    }
+    return write_channels(listings, options, *file);
+  }
+  try {
+    return import_listings(invocation, listings, options, dry_run);
+  } catch (const interchange::SpoolError& e) {
+    // Never more memory instead: the file system of TMPDIR must take them.
+    message(e.directory() + ": " + platform::system_words(e.code()) +
+            " (the temporary file for the movies past the " +
+            std::to_string(interchange::kSpoolBudget >> 20) +
+            " MiB kept in memory; TMPDIR names its directory); nothing imported");
+    return kFailed;
+  }
 }
 
 }  // namespace

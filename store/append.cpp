@@ -116,8 +116,10 @@ class LastSeen {
     seen_.reset();
   }
 
- private:
+  // How many of the last bytes written are kept.
   static constexpr size_t kTail = 64;
+
+ private:
   static bool same_time(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
   }
@@ -141,7 +143,7 @@ LastSeen& last_seen() {
 // The rare case of data behind the first mark: a new file with the head, the
 // records, then the mark and all that follows it, renamed into place.
 void rewrite_around_mark(const std::string& real, int fd, off_t size, off_t position,
-                         const std::string& records) {
+                         std::string_view before, const RecordSource& records) {
   platform::ReplaceWriter writer(real);
   std::unique_ptr<char[]> chunk(new char[platform::kReadBuffer]);
   auto copy = [&](off_t from, off_t to) {
@@ -156,7 +158,15 @@ void rewrite_around_mark(const std::string& real, int fd, off_t size, off_t posi
     }
   };
   copy(0, position);
-  writer.write(records);
+  writer.write(before);
+  for (uint64_t at = 0; at < records.size();) {
+    size_t got = 0;
+    if (int err = records.read_at(at, std::span<char>(chunk.get(), platform::kReadBuffer), &got))
+      platform::raise_errno(err);
+    if (got == 0) platform::raise_errno(EIO);  // fewer records than said
+    writer.write(std::string_view(chunk.get(), got));
+    at += got;
+  }
   copy(position, size);
   writer.finish();
 }
@@ -191,12 +201,29 @@ platform::Fd open_for_append(const std::string& path, bool* created) {
   return fd;
 }
 
+// The bytes of `before` (a line end the last line lacked) and of the records,
+// written at the end of the file: 0 or the errno. Async-signal-safe.
+int write_records(int fd, std::string_view before, const RecordSource& records) noexcept {
+  if (int err = platform::write_all(fd, before)) return err;
+  char chunk[platform::kReadBuffer];
+  const uint64_t size = records.size();
+  for (uint64_t at = 0; at < size;) {
+    size_t got = 0;
+    if (int err = records.read_at(at, std::span<char>(chunk, sizeof chunk), &got)) return err;
+    if (got == 0) return EIO;  // fewer records than said
+    if (int err = platform::write_all(fd, std::string_view(chunk, got))) return err;
+    at += got;
+  }
+  return 0;
+}
+
 // The records written at the end of the file and synced, then the roll-back
 // record cleared (`lock_fd`, -1 for none); a failure takes them back off
 // (the file back at `start` bytes). 0 or the errno. Async-signal-safe, for
 // the writer process.
-int write_and_sync(int fd, off_t start, std::string_view data, int lock_fd) noexcept {
-  int err = platform::write_all(fd, data);
+int write_and_sync(int fd, off_t start, std::string_view before, const RecordSource& records,
+                   int lock_fd) noexcept {
+  int err = write_records(fd, before, records);
   if (err == 0) err = platform::sync_fd(fd);
   if (err == 0 && lock_fd >= 0) err = clear_record(lock_fd);
   if (err != 0) (void)!::ftruncate(fd, start);
@@ -213,15 +240,16 @@ int write_and_sync(int fd, off_t start, std::string_view data, int lock_fd) noex
 // kill that reaches the writer too (a whole control group) leaves the
 // roll-back record, which the next holder of the lock carries out. Without a
 // process to spare, the program writes itself. 0 or the errno.
-int write_whole(int fd, off_t start, std::string_view data, int lock_fd) {
+int write_whole(int fd, off_t start, std::string_view before, const RecordSource& records,
+                int lock_fd) {
   const pid_t pid = ::fork();
-  if (pid < 0) return write_and_sync(fd, start, data, lock_fd);
+  if (pid < 0) return write_and_sync(fd, start, before, records, lock_fd);
   if (pid == 0) {
     sigset_t all;
     sigfillset(&all);
     ::sigprocmask(SIG_SETMASK, &all, nullptr);
     (void)::setpgid(0, 0);
-    ::_exit(write_and_sync(fd, start, data, lock_fd));
+    ::_exit(write_and_sync(fd, start, before, records, lock_fd));
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
@@ -247,19 +275,57 @@ bool missing(const std::string& path) {
   return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
+// Records held in one string.
+class StringSource final : public RecordSource {
+ public:
+  explicit StringSource(std::string_view bytes) : bytes_(bytes) {}
+  uint64_t size() const override { return bytes_.size(); }
+  int read_at(uint64_t at, std::span<char> out, size_t* got) const noexcept override {
+    *got = at >= bytes_.size() ? 0 : bytes_.copy(out.data(), out.size(), at);
+    return 0;
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
+// The last bytes (up to `n`) of `before` followed by the records.
+std::string last_bytes(std::string_view before, const RecordSource& records, size_t n) {
+  const uint64_t size = records.size();
+  const uint64_t from = size > n ? size - n : 0;
+  std::string tail(static_cast<size_t>(size - from), '\0');
+  size_t done = 0;
+  while (done < tail.size()) {
+    size_t got = 0;
+    if (int err = records.read_at(from + done,
+                                  std::span<char>(tail.data() + done, tail.size() - done), &got))
+      platform::raise_errno(err);
+    if (got == 0) platform::raise_errno(EIO);
+    done += got;
+  }
+  if (tail.size() < n)
+    tail.insert(0, before.substr(before.size() - std::min(before.size(), n - tail.size())));
+  return tail;
+}
+
 }  // namespace
 
 void append_lines(const std::string& path, std::span<const std::string> lines) {
   if (lines.empty()) return;
-  const FileWork work;
-  // An append of an earlier holder of the lock that was cut off is put back
-  // first: the file is then as that one found it.
-  roll_back_unfinished_for(path);
   std::string records;
   for (const std::string& line : lines) {
     records.append(line);
     records += "\r\n";
   }
+  append_records(path, StringSource(records));
+}
+
+void append_records(const std::string& path, const RecordSource& records) {
+  if (records.size() == 0) return;
+  const FileWork work;
+  // An append of an earlier holder of the lock that was cut off is put back
+  // first: the file is then as that one found it.
+  roll_back_unfinished_for(path);
   // A file this call makes is noted before it is made: a roll-back removes
   // it again.
   AppendRecord record;
@@ -281,14 +347,14 @@ void append_lines(const std::string& path, std::span<const std::string> lines) {
   const std::optional<EndMark> known = last_seen().mark_of(fd.get(), st);
   last_seen().forget();
   const EndMark mark = known ? *known : find_end_mark(fd.get(), size);
-  std::string data;
   // A last line without its line end gets one; a CR that ends the content
   // ends its line already (as the readers take it), and gets its LF.
-  if (mark.position > 0 && mark.before != '\n') data += mark.before == '\r' ? "\n" : "\r\n";
-  data += records;
+  std::string_view before;
+  if (mark.position > 0 && mark.before != '\n') before = mark.before == '\r' ? "\n" : "\r\n";
+  const off_t bytes = static_cast<off_t>(before.size() + records.size());
   if (!mark.padding_only) {
     (void)record.clear();
-    rewrite_around_mark(path, fd.get(), size, mark.position, data);
+    rewrite_around_mark(path, fd.get(), size, mark.position, before, records);
     return;
   }
   // The size and the bytes the append cuts off, durable before anything
@@ -296,7 +362,7 @@ void append_lines(const std::string& path, std::span<const std::string> lines) {
   if (!created) {
     record = AppendRecord::before_append(path, st, mark.position,
                                          bytes_between(fd.get(), mark.position, size),
-                                         mark.position + static_cast<off_t>(data.size()));
+                                         mark.position + bytes);
   }
 
   // A second descriptor of the file, for putting it back when the close
@@ -337,7 +403,7 @@ void append_lines(const std::string& path, std::span<const std::string> lines) {
   // A created file's record is cleared only once its directory entry is on
   // disk too.
   const int clear_with_data = created ? -1 : record.lock_file();
-  if (int err = write_whole(fd.get(), start, data, clear_with_data)) fail(err);
+  if (int err = write_whole(fd.get(), start, before, records, clear_with_data)) fail(err);
   if (!created) record.forget();  // the writer cleared it
   if (int err = fd.close()) fail(err);
   if (created) {
@@ -347,7 +413,7 @@ void append_lines(const std::string& path, std::span<const std::string> lines) {
   // Where the next append of the session starts (another writer's lines
   // after ours end the file in bytes this process did not write: it is then
   // read again).
-  last_seen().remember(keep.get(), data);
+  last_seen().remember(keep.get(), last_bytes(before, records, LastSeen::kTail));
 }
 
 void append_line(const std::string& path, std::string_view line) {

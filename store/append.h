@@ -1,6 +1,8 @@
 // Adding records to the end of a text file, durably.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +34,24 @@ namespace store {
 // removed again), then raises platform::Error. A FIFO, device or
 // socket in the file's place is refused before anything is written.
 void append_lines(const std::string& path, std::span<const std::string> lines);
+
+// Records that need not all be in memory at once (the import's, kept in a
+// temporary file past a budget): their bytes, each record with its CR LF.
+class RecordSource {
+ public:
+  virtual ~RecordSource() = default;
+  // How many bytes there are.
+  virtual uint64_t size() const = 0;
+  // Up to out.size() bytes from byte `at` into `out`, *got set to how many
+  // (0 only past the end); 0 or the errno. Async-signal-safe: the writer
+  // process reads the records through it.
+  virtual int read_at(uint64_t at, std::span<char> out, size_t* got) const noexcept = 0;
+};
+
+// append_lines with the records of `records`, streamed: the same append,
+// roll-back and guarantees, with no more of the records in memory than a
+// buffer's worth. Nothing happens when it has no bytes.
+void append_records(const std::string& path, const RecordSource& records);
 
 // One record: append_lines with one line.
 void append_line(const std::string& path, std::string_view line);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <span>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,10 +47,16 @@ class ImportTest : public ::testing::Test {
   }
   // The import of a whole listings file given as bytes, with these lines in the schedule.
   ImportResult import_bytes(const std::string& listings, const std::vector<std::string>& existing = {}) {
-    model::LineSet seen;
-    for (const std::string& line : existing) seen.insert(line, seen.size() + 1);
     MemorySource source(listings);
-    return prepare_import(source, options_, seen);
+    ImportResult r = prepare_import(source, options_);
+    if (existing.empty()) return r;
+    size_t at = 0;
+    drop_scheduled(r, [&](std::string_view& line) {
+      if (at == existing.size()) return false;
+      line = existing[at++];
+      return true;
+    });
+    return r;
   }
   // One movie programme on HBO.
   static std::string movie(const std::string& start, const std::string& stop,
@@ -145,7 +153,7 @@ TEST_F(ImportTest, MapsEachProgrammeToTheRecordTheEntryFormWouldStore) {
   options_.language = "de";
   for (const Case& c : cases) {
     ImportResult r = run(c.programme);
-    const std::string got = r.lines.empty() ? reason(r) : r.lines.front();
+    const std::string got = r.lines().empty() ? reason(r) : r.lines().front();
     EXPECT_EQ(got, c.line) << c.what;
   }
 }
@@ -177,8 +185,8 @@ TEST_F(ImportTest, TheImportsLineIsTheEntryFormsForTheSameValues) {
         "</title><length units=\"minutes\">" + std::to_string(minutes) +
         "</length><category>Movie</category></programme>\n";
     const ImportResult r = import_bytes("<tv>" + body + "</tv>");
-    ASSERT_EQ(r.lines.size(), 1u) << expected << " " << reason(r);
-    EXPECT_EQ(r.lines.front(), expected);
+    ASSERT_EQ(r.lines().size(), 1u) << expected << " " << reason(r);
+    EXPECT_EQ(r.lines().front(), expected);
   }
 }
 
@@ -196,12 +204,12 @@ TEST_F(ImportTest, ChannelNamesComeFromTheDisplayNameOrTheIdOrTheMapping) {
       "<programme start=\"20261224200000 +0100\" stop=\"20261224210000 +0100\" channel=\"7.example\">"
       "<title>C</title><category>Movie</category></programme>\n";
   ImportResult r = run(body);
-  EXPECT_EQ(r.lines, (std::vector<std::string>{"1224 800pm100DASA", "1224 800pm100ARTB",
+  EXPECT_EQ(r.lines(), (std::vector<std::string>{"1224 800pm100DASA", "1224 800pm100ARTB",
                                                "1224 800pm100KANC"}));
 
   options_.channels = {{"arte.de", std::string("AR")}, {"7.example", std::nullopt}};
   r = run(body);
-  EXPECT_EQ(r.lines, (std::vector<std::string>{"1224 800pm100AR B", "1224 800pm100KANC"}));
+  EXPECT_EQ(r.lines(), (std::vector<std::string>{"1224 800pm100AR B", "1224 800pm100KANC"}));
   EXPECT_EQ(reason(r), "other channel=1;");
 }
 // clang-format on
@@ -217,7 +225,7 @@ TEST_F(ImportTest, ChannelsThatComeOutTheSameStopTheImportOnlyWhenBothHaveMovies
   const std::string second_news =
       "<programme start=\"20261224200000 +0100\" stop=\"20261224210000 +0100\" channel=\"two.example\">"
       "<title>B</title><category>News</category></programme>\n";
-  EXPECT_EQ(run(channels + first + second_news).lines.size(), 1u);
+  EXPECT_EQ(run(channels + first + second_news).lines().size(), 1u);
 
   const std::string second_movie =
       "<programme start=\"20261224200000 +0100\" stop=\"20261224210000 +0100\" channel=\"two.example\">"
@@ -232,7 +240,7 @@ TEST_F(ImportTest, ChannelsThatComeOutTheSameStopTheImportOnlyWhenBothHaveMovies
     EXPECT_NE(message.find("--channel"), std::string::npos) << message;
   }
   options_.channels = {{"one.example", std::string("DA1")}, {"two.example", std::string("DA2")}};
-  EXPECT_EQ(run(channels + first + second_movie).lines,
+  EXPECT_EQ(run(channels + first + second_movie).lines(),
             (std::vector<std::string>{"1224 800pm100DA1A", "1224 800pm100DA2B"}));
 }
 // clang-format on
@@ -245,15 +253,15 @@ TEST_F(ImportTest, FiltersByTitleDatesAndAll) {
       "<programme start=\"20261224220000 +0100\" stop=\"20261224230000 +0100\" channel=\"hbo.example.com\">"
       "<title>News</title></programme>\n";
   options_.titles = {"AMELIE"};
-  EXPECT_EQ(run(body).lines, (std::vector<std::string>{"1224 800pm100HBOAmelie"}));
+  EXPECT_EQ(run(body).lines(), (std::vector<std::string>{"1224 800pm100HBOAmelie"}));
   // A watch list: a title holding any one of them.
   options_.titles = {"nothing", "othe"};
-  EXPECT_EQ(run(body).lines, (std::vector<std::string>{"1226 800pm100HBOOther"}));
+  EXPECT_EQ(run(body).lines(), (std::vector<std::string>{"1226 800pm100HBOOther"}));
   options_.titles.clear();
   options_.all = true;
   options_.to_day = options_.from_day;
   ImportResult r = run(body);
-  EXPECT_EQ(r.lines, (std::vector<std::string>{"1224 800pm100HBOAmelie", "12241000pm100HBONews"}));
+  EXPECT_EQ(r.lines(), (std::vector<std::string>{"1224 800pm100HBOAmelie", "12241000pm100HBONews"}));
   EXPECT_EQ(reason(r), "outside the dates=1;");
 }
 // clang-format on
@@ -264,7 +272,7 @@ TEST_F(ImportTest, ShowingsAlreadyInTheScheduleOrRepeatedAreDuplicates) {
                            movie("20261224200000 +0100", "20261224210000 +0100", "<title>B</title>") +
                            movie("20261224200000 +0100", "20261224210000 +0100", "<title>B</title>");
   ImportResult r = run(body, {"1224 800pm100HBOA"});
-  EXPECT_EQ(r.lines, (std::vector<std::string>{"1224 800pm100HBOB"}));
+  EXPECT_EQ(r.lines(), (std::vector<std::string>{"1224 800pm100HBOB"}));
   EXPECT_EQ(reason(r), "duplicate=2;");
 }
 // clang-format on
@@ -277,23 +285,113 @@ TEST_F(ImportTest, LinesTheScheduleHoldsAreDroppedAndEachCountedOnce) {
                            movie("20261224200000 +0100", "20261224210000 +0100", "<title>B</title>") +
                            movie("20261224200000 +0100", "20261224210000 +0100", "<title>B</title>") +
                            movie("20261224200000 +0100", "20261224210000 +0100", "<title>C</title>");
-  model::LineSet taken;
   const std::string listings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n"
                                "<channel id=\"hbo.example.com\"><display-name>HBO</display-name></channel>\n" +
                                body + "</tv>\n";
   MemorySource source(listings);
-  ImportResult r = prepare_import(source, options_, taken);
+  ImportResult r = prepare_import(source, options_);
   ASSERT_EQ(reason(r), "duplicate=1;");
   const std::vector<std::string> schedule = {"1224 800pm100HBOA", "0101 800pm100HBOOld", "1224 800pm100HBOA",
                                              "1224 800pm100HBOC", "1224 800pm100HBOA"};
   size_t at = 0;
-  drop_scheduled(r, taken, [&](std::string_view& line) {
+  drop_scheduled(r, [&](std::string_view& line) {
     if (at == schedule.size()) return false;
     line = schedule[at++];
     return true;
   });
-  EXPECT_EQ(r.lines, (std::vector<std::string>{"1224 800pm100HBOB"}));
+  EXPECT_EQ(r.lines(), (std::vector<std::string>{"1224 800pm100HBOB"}));
   EXPECT_EQ(reason(r), "duplicate=3;");
+}
+// clang-format on
+
+// Movies past the memory budget wait in the temporary file: the same
+// records come out in the same order at any budget, a showing repeated
+// across the boundary is a duplicate once, a scheduled one is dropped once
+// wherever it lies, and the append's bytes are the lines with CR LF. Every
+// 50th programme is open (no stop): its playing time is found after the
+// file has it.
+TEST_F(ImportTest, MoviesPastTheMemoryBudgetComeOutTheSame) {
+  std::string body;
+  const auto at = [](int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "202612%02d%02d%02d00 +0100", 25 + i / 144, i % 144 / 6,
+                  i % 6 * 10);
+    return std::string(text);
+  };
+  for (int i = 0; i < 400; ++i)
+    body +=
+        movie(at(i), i % 50 == 49 ? "" : at(i + 1), "<title>M" + std::to_string(i) + "</title>");
+  // Repeats of the first movie and of one near the end, after all of them.
+  body += movie(at(0), at(1), "<title>M0</title>") + movie(at(390), at(391), "<title>M390</title>");
+  body += movie(at(400), at(401), "<title>Last</title>");
+  const std::string listings =
+      "<?xml version=\"1.0\"?>\n<tv>\n"
+      "<channel id=\"hbo.example.com\"><display-name>HBO</display-name></channel>\n" +
+      body + "</tv>\n";
+  MemorySource whole(listings);
+  const ImportResult reference = prepare_import(whole, options_);
+  const std::vector<std::string> all = reference.lines();
+  ASSERT_EQ(all.size(), 401u) << reason(reference);
+  ASSERT_EQ(reason(reference), "duplicate=2;");
+  // The schedule holds one showing of the first few and one of the last few,
+  // the latter twice.
+  const std::vector<std::string> schedule = {all[3], all[380], "0101 800pm100HBOOld", all[380]};
+  std::vector<std::string> kept = all;
+  kept.erase(kept.begin() + 380);
+  kept.erase(kept.begin() + 3);
+  std::string bytes;
+  for (const std::string& line : kept) bytes += line + "\r\n";
+
+  for (const size_t budget : {size_t{0}, size_t{100}, size_t{4096}, kSpoolBudget}) {
+    MemorySource source(listings);
+    ImportResult r = prepare_import(source, options_, budget);
+    EXPECT_EQ(r.lines(), all) << budget;
+    EXPECT_EQ(reason(r), "duplicate=2;") << budget;
+    size_t next = 0;
+    drop_scheduled(r, [&](std::string_view& line) {
+      if (next == schedule.size()) return false;
+      line = schedule[next++];
+      return true;
+    });
+    EXPECT_EQ(r.records.count(), kept.size()) << budget;
+    EXPECT_EQ(r.lines(), kept) << budget;
+    EXPECT_EQ(reason(r), "duplicate=4;") << budget;
+    std::string appended(r.records.size(), '\0');
+    for (size_t done = 0; done < appended.size();) {
+      size_t got = 0;
+      ASSERT_EQ(r.records.read_at(done, std::span<char>(appended.data() + done, 7), &got), 0);
+      ASSERT_GT(got, 0u);
+      done += got;
+    }
+    EXPECT_EQ(appended, bytes) << budget;
+  }
+}
+
+// With no temporary file to be had, the import stops rather than keep the
+// movies past the budget in memory.
+TEST_F(ImportTest, NoTemporaryFilePastTheBudgetIsAnError) {
+  const char* was = std::getenv("TMPDIR");
+  const std::string before = was ? was : "";
+  ::setenv("TMPDIR", (dir_ / "missing").c_str(), 1);
+  const std::string listings =
+      "<?xml version=\"1.0\"?>\n<tv>\n" +
+      movie("20261224200000 +0100", "20261224210000 +0100", "<title>A</title>") + "</tv>\n";
+  MemorySource source(listings);
+  try {
+    prepare_import(source, options_, 10);
+    ADD_FAILURE() << "no SpoolError";
+  } catch (const SpoolError& e) {
+    EXPECT_EQ(e.directory(), (dir_ / "missing").string());
+    EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+  }
+  if (was) {
+    ::setenv("TMPDIR", before.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  MemorySource again(listings);
+  EXPECT_EQ(prepare_import(again, options_, 10).lines(),
+            std::vector<std::string>{"1224 800pm100HBOA"});
 }
 // clang-format on
 
@@ -330,7 +428,7 @@ TEST_F(ImportTest, ListingsAreReadInTheEncodingTheirDeclarationNames) {
          "<channel id=\"c.example\"><display-name>\xc9t\xe9</display-name></channel>\n"
          "<programme start=\"20261224200000 +0100\" stop=\"20261224210000 +0100\" channel=\"c.example\">"
          "<title>Caf\xe9 cr\xe8me</title><category>Movie</category></programme>\n</tv>\n");
-  EXPECT_EQ(r.lines, (std::vector<std::string>{"1224 800pm100ETECafe creme"}));
+  EXPECT_EQ(r.lines(), (std::vector<std::string>{"1224 800pm100ETECafe creme"}));
 }
 // clang-format on
 

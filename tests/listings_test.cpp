@@ -54,7 +54,7 @@ TEST_F(ListingsTest, TitlesAreTrimmedOfEveryUnicodeSpaceBeforeAndAfterTheCut) {
   for (const Case& c : cases) {
     const ImportResult r =
         import_body(programme("20261224200000 +0100", "20261224210000 +0100", c.title));
-    EXPECT_EQ(outcome(r), r.lines.empty() ? c.line : std::string(c.line) + "|") << c.title;
+    EXPECT_EQ(outcome(r), r.lines().empty() ? c.line : std::string(c.line) + "|") << c.title;
   }
 }
 

@@ -3,7 +3,6 @@
 #include "interchange/byte_source.h"
 #include "interchange/programme_mapping.h"
 #include "interchange/xmltv_time.h"
-#include "model/line_set.h"
 
 namespace support {
 
@@ -15,9 +14,8 @@ void ListingsFixture::at(const char* now, long days) {
 }
 
 interchange::ImportResult ListingsFixture::import(const std::string& listings) {
-  model::LineSet seen;
   interchange::MemorySource source(listings);
-  return interchange::prepare_import(source, options_, seen);
+  return interchange::prepare_import(source, options_);
 }
 
 std::string ListingsFixture::programme(const std::string& start, const std::string& stop,
@@ -35,7 +33,7 @@ std::string ListingsFixture::channel(const std::string& id, const std::string& d
 
 std::string ListingsFixture::outcome(const interchange::ImportResult& r) {
   std::string out;
-  for (const std::string& line : r.lines) out += line + "|";
+  for (const std::string& line : r.lines()) out += line + "|";
   for (const auto& [reason, count] : r.skipped) out += reason + "=" + std::to_string(count) + ";";
   return out;
 }
