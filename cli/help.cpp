@@ -19,7 +19,10 @@ constexpr size_t kHelpColumn = 22;
 // would pass the width; continued lines start with `indent` blanks.
 std::string fill(const std::vector<std::string>& words, std::string first, size_t indent) {
   std::string text = std::move(first);
-  size_t line_start = 0;
+  // A lead of two lines (an option's names too long for their column, then
+  // the blanks under them) counts from its second.
+  const size_t lead_break = text.rfind('\n');
+  size_t line_start = lead_break == std::string::npos ? 0 : lead_break + 1;
   // A lead that ends in blanks (an option's padded names) takes the first
   // word right after them.
   bool line_empty = text.empty() || text.back() == ' ';

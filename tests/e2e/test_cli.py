@@ -137,7 +137,7 @@ class HelpTest(CliCase):
 
     def test_every_help_fits_80_columns(self):
         texts = [self.tool(["--help"])[1].decode()]
-        for name in ["report", "list", "check", "clashes", "next", "export", "import", "plan", "help"]:
+        for name in ["report", "list", "check", "clashes", "next", "export", "import", "plan", "week", "help"]:
             texts.append(self.tool(["help", name])[1].decode())
         p = subprocess.run([bin_path("reelcmd"), "--help"], capture_output=True, text=True, timeout=60)
         self.assertEqual((p.returncode, p.stderr), (0, ""))
@@ -146,6 +146,18 @@ class HelpTest(CliCase):
         for text in texts:
             for line in text.splitlines():
                 self.assertLessEqual(len(line), 80, line)
+
+    def test_an_option_s_help_is_broken_only_where_the_next_word_would_pass_80_columns(self):
+        for name in ["report", "list", "check", "clashes", "next", "export", "import", "plan", "week"]:
+            lines = self.tool(["help", name])[1].decode().splitlines()
+            for before, line in zip(lines, lines[1:]):
+                # A continued help text, after a line that holds help text
+                # (not the names alone of an option too long for its column).
+                continued = re.match(r" {22}\S", line)
+                names_alone = re.match(r"^  \S+(?: \S+)*$", before)
+                if continued and not names_alone:
+                    with self.subTest(command=name, line=line):
+                        self.assertGreater(len(before) + 1 + len(line.split()[0]), 80, before)
 
     def test_reelcmd_usage(self):
         # (arguments, status, stdout starts with, stderr)
