@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 scripts/need-packages.sh g++ clang clang-tidy clang-format cmake ninja-build libgtest-dev python3 python3-pyte faketime \
   libcli11-dev libical-dev libexpat1-dev zlib1g-dev liblzma-dev coinor-libcbc-dev xmltv-util python3-icalendar calcurse khal libxml2-utils locales tmux librsvg2-bin radicale vdirsyncer \
   bash-completion zsh fish mandoc man-db ncurses-bin libncurses-dev \
-  pkg-config libvterm-dev dpkg-dev lintian
+  pkg-config libvterm-dev dpkg-dev lintian strace zip bzip2 xz-utils vim less
 jobs=$(nproc)
 
 echo "== build and test =="
