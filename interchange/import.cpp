@@ -271,6 +271,8 @@ class Planner : public XmltvHandler {
     ImportResult result(memory_budget_ - memory_budget_ / 2);
     result.entities = std::move(entities_);
     if (other_entities_ != 0) result.entities.emplace_back("others", other_entities_);
+    // The set made for every candidate at once: it never grows.
+    result.records.reserve(candidates_.size());
     std::string line;
     candidates_.each([&](const Candidate& c) {
       if (c.dropped) return;

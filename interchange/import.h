@@ -75,7 +75,7 @@ class ChannelClash : public std::runtime_error {
 // listings is a duplicate. What is taken is kept in `memory_budget` bytes of
 // memory, the rest in temporary files (half of it for the programmes until
 // every channel's name is known, half for the records); so the memory is that
-// budget and 16 to 32 bytes a record for the duplicate test, whatever the
+// budget and 11 to 22 bytes a record for the duplicate test, whatever the
 // listings hold. Listings packed by gzip or xz are unpacked
 // (interchange/unpacked_source.h). Raises XmltvError, ListingsError,
 // ChannelClash, SpoolError, or what the source raises when it cannot be read.

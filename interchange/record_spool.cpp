@@ -153,9 +153,10 @@ RecordSpool::RecordSpool(size_t memory_budget) : bytes_(memory_budget) {}
 
 size_t RecordSpool::slot_of(std::string_view line, uint64_t hash) const {
   const size_t mask = slots_.size() - 1;
+  const Slot tag = tag_of(hash);
   for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
-    const Slot& s = slots_[i];
-    if (s.place == 0 || (s.hash == hash && holds(s.place - 1, line))) return i;
+    const Slot s = slots_[i];
+    if (s == 0 || ((s & ~kPlaceMask) == tag && holds((s & kPlaceMask) - 1, line))) return i;
   }
 }
 
@@ -168,25 +169,34 @@ bool RecordSpool::holds(uint64_t offset, std::string_view line) const {
          std::string_view(bytes + line.size(), kLineEnd.size()) == kLineEnd;
 }
 
-void RecordSpool::grow() {
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
-  const size_t mask = slots_.size() - 1;
-  for (const Slot& s : old) {
-    if (s.place == 0) continue;
-    size_t i = static_cast<size_t>(s.hash) & mask;
-    while (slots_[i].place != 0) i = (i + 1) & mask;
-    slots_[i] = s;
-  }
+void RecordSpool::make_table(size_t capacity) {
+  slots_ = {};  // never the old table beside the new one
+  slots_.assign(capacity, 0);
+  const size_t mask = capacity - 1;
+  each_record([&](uint64_t offset, std::string_view line) {
+    const uint64_t hash = std::hash<std::string_view>{}(line);
+    size_t i = static_cast<size_t>(hash) & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = tag_of(hash) | (offset + 1);
+  });
+}
+
+void RecordSpool::reserve(size_t records) {
+  size_t capacity = 1024;
+  while (capacity / 4 * 3 < records) capacity *= 2;
+  if (capacity > slots_.size()) make_table(capacity);
 }
 
 bool RecordSpool::add(std::string_view line) {
   if (sealed_) throw std::logic_error("a line added to a sealed spool");
-  if ((count_ + 1) * 4 > slots_.size() * 3) grow();
+  if ((count_ + 1) * 4 > slots_.size() * 3) make_table(slots_.empty() ? 1024 : slots_.size() * 2);
   const uint64_t hash = std::hash<std::string_view>{}(line);
   const size_t i = slot_of(line, hash);
-  if (slots_[i].place != 0) return false;
-  slots_[i] = Slot{hash, bytes_.size() + 1};
+  if (slots_[i] != 0) return false;
+  const uint64_t offset = bytes_.size();
+  if (offset >= kPlaceMask)
+    throw SpoolError(temporary_directory(), std::make_error_code(std::errc::file_too_large));
+  slots_[i] = tag_of(hash) | (offset + 1);
   bytes_.append(line);
   bytes_.append(kLineEnd);
   ++count_;
@@ -198,8 +208,8 @@ bool RecordSpool::drop(std::string_view line) {
   // A dropped record holds the mark in its first place, and so matches no
   // line again.
   const size_t i = slot_of(line, std::hash<std::string_view>{}(line));
-  if (slots_[i].place == 0) return false;
-  bytes_.overwrite(slots_[i].place - 1, std::string_view(&kDropped, 1));
+  if (slots_[i] == 0) return false;
+  bytes_.overwrite((slots_[i] & kPlaceMask) - 1, std::string_view(&kDropped, 1));
   ++dropped_;
   return true;
 }
@@ -233,7 +243,7 @@ void RecordSpool::seal() {
   bytes_.truncate(to);
 }
 
-void RecordSpool::each(const std::function<void(std::string_view)>& work) const {
+void RecordSpool::each_record(const std::function<void(uint64_t, std::string_view)>& work) const {
   std::string chunk(platform::kReadBuffer, '\0');
   const uint64_t end = bytes_.size();
   for (uint64_t from = 0; from < end;) {
@@ -242,12 +252,20 @@ void RecordSpool::each(const std::function<void(std::string_view)>& work) const 
     const std::string_view rest(chunk.data(), want);
     size_t whole = 0;
     for (size_t nl; (nl = rest.find('\n', whole)) != std::string_view::npos; whole = nl + 1) {
-      if (rest[whole] != kDropped) work(rest.substr(whole, nl - whole - 1));  // without its CR LF
+      // Without its CR LF; a dropped one too.
+      work(from + whole, rest.substr(whole, nl - whole - 1));
     }
+    // No record ends within a chunk only in a damaged spool.
     if (whole == 0)
       throw SpoolError(temporary_directory(), std::make_error_code(std::errc::io_error));
     from += whole;
   }
+}
+
+void RecordSpool::each(const std::function<void(std::string_view)>& work) const {
+  each_record([&](uint64_t, std::string_view line) {
+    if (line.empty() || line.front() != kDropped) work(line);
+  });
 }
 
 std::vector<std::string> RecordSpool::lines() const {

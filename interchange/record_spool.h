@@ -67,17 +67,20 @@ class Spool {
 };
 
 // The records taken from the listings, in their order, each line with its
-// CR LF as the append writes it, and a set for the duplicate tests: each
-// record's 64-bit hash with its place in the spool. A hash that matches is
-// confirmed by reading the record back, so no line is ever taken for a
-// duplicate it is not. The set costs 16 bytes a slot (at most three
-// quarters full) whatever the lines' length.
+// CR LF as the append writes it, and a set for the duplicate tests: a slot
+// of 8 bytes a record, its place in the spool and 24 bits of its 64-bit hash
+// beyond those its place in the table tells. A match is confirmed by reading
+// the record back, so no line is ever taken for a duplicate it is not. The
+// table is at most three quarters full; made for the number of records
+// expected, it never grows, else it is made anew from the spool.
 class RecordSpool final : public store::RecordSource {
  public:
   explicit RecordSpool(size_t memory_budget = kSpoolBudget);
 
   // How many records are kept.
   size_t count() const { return count_ - dropped_; }
+  // Makes the set for `records` records, so that it need not grow.
+  void reserve(size_t records);
   // Keeps the line unless it is kept already: false then.
   bool add(std::string_view line);
   // Drops the kept line equal to `line`, if there is one not dropped yet.
@@ -94,15 +97,20 @@ class RecordSpool final : public store::RecordSource {
   int read_at(uint64_t at, std::span<char> out, size_t* got) const noexcept override;
 
  private:
-  struct Slot {
-    uint64_t hash = 0;
-    uint64_t place = 0;  // 0 when free, else the record's offset plus 1
-  };
+  // 0 when free, else the top 24 bits of the record's hash over its offset
+  // plus 1 (40 bits: a spool of up to 1 TiB).
+  using Slot = uint64_t;
+  static constexpr unsigned kPlaceBits = 40;
+  static constexpr Slot kPlaceMask = (Slot{1} << kPlaceBits) - 1;
+  static Slot tag_of(uint64_t hash) { return hash >> kPlaceBits << kPlaceBits; }
   // The slot holding a record equal to `line`, else the free slot where it
   // would go.
   size_t slot_of(std::string_view line, uint64_t hash) const;
   bool holds(uint64_t offset, std::string_view line) const;
-  void grow();
+  // A table of `capacity` slots (a power of two) with every record kept,
+  // read again from the spool.
+  void make_table(size_t capacity);
+  void each_record(const std::function<void(uint64_t, std::string_view)>& work) const;
 
   Spool bytes_;
   std::vector<Slot> slots_;

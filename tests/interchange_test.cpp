@@ -367,6 +367,27 @@ TEST_F(ImportTest, MoviesPastTheMemoryBudgetComeOutTheSame) {
   }
 }
 
+// The set grows by reading the records back from the spool: after it has
+// grown, with most records in the temporary file, every line is still found
+// once, a repeat is refused and a drop takes out just its record.
+TEST(RecordSpoolTest, TheSetGrownFromTheFileFindsEveryLine) {
+  RecordSpool spool(100);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 5000; ++i) lines.push_back("1224 800pm100HBOTitle " + std::to_string(i));
+  for (const std::string& line : lines) ASSERT_TRUE(spool.add(line)) << line;
+  for (const std::string& line : lines) ASSERT_FALSE(spool.add(line)) << line;
+  EXPECT_EQ(spool.count(), lines.size());
+  EXPECT_FALSE(spool.drop("1224 800pm100HBOTitle 5000"));
+  EXPECT_TRUE(spool.drop(lines[4321]));
+  EXPECT_FALSE(spool.drop(lines[4321]));
+  EXPECT_TRUE(spool.drop(lines[0]));
+  spool.seal();
+  lines.erase(lines.begin() + 4321);
+  lines.erase(lines.begin());
+  EXPECT_EQ(spool.count(), lines.size());
+  EXPECT_EQ(spool.lines(), lines);
+}
+
 // With no temporary file to be had, the import stops rather than keep the
 // movies past the budget in memory.
 TEST_F(ImportTest, NoTemporaryFilePastTheBudgetIsAnError) {

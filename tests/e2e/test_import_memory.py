@@ -92,8 +92,8 @@ class ManyMovies(InterchangeTest):
     with their duplicate set (about 230 MB at its peak)."""
 
     # The address space the import may take, its libraries and stack
-    # included: the old import needed 230 MB of it in use.
-    CEILING = 160 * 1024 * 1024
+    # included: the old import needed 230 MB of it in use, this one runs in 100 MB.
+    CEILING = 128 * 1024 * 1024
 
     @classmethod
     def setUpClass(cls):
