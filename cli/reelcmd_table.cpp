@@ -17,7 +17,7 @@ constexpr Option kCommandLine{.short_name = "/C",
                               .choices = kCommandWords,
                               .help = "run one command line (TYPE, MORE, SORT, ED; | < > >>)"};
 
-constexpr const Option* kOptions[] = {&kCommandLine, &kHelpOption};
+constexpr const Option* kOptions[] = {&kCommandLine, &kHelpOption, &kVersionOption};
 
 constexpr Program kReelcmd{.name = "reelcmd",
                            .commands = {},

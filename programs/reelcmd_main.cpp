@@ -6,6 +6,7 @@
 
 #include "interpreter/io.h"
 #include "interpreter/run_line.h"
+#include "version.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ namespace {
 constexpr const char kHelp[] =
     "Usage: reelcmd /C COMMAND-LINE\n"
     "       reelcmd --help\n"
+    "       reelcmd --version\n"
     "\n"
     "Runs one command line of Reel Register's command interpreter and ends with its\n"
     "status: 0 when the command worked. The commands, in any letter case:\n"
@@ -32,6 +34,11 @@ constexpr const char kHelp[] =
 int main(int argc, char** argv) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     const bool written = std::fputs(kHelp, stdout) >= 0 && std::fflush(stdout) == 0;
+    return written ? 0 : 1;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    const std::string version = std::string("reelcmd ") + reel::kVersion + "\n";
+    const bool written = std::fputs(version.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
     return written ? 0 : 1;
   }
   if (argc < 3 || (std::string_view(argv[1]) != "/C" && std::string_view(argv[1]) != "/c")) {

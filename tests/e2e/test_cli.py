@@ -164,6 +164,7 @@ class HelpTest(CliCase):
         for args, status, out, err in [
             (["--help"], 0, b"Usage: reelcmd /C COMMAND-LINE\n", b""),
             (["-h"], 0, b"Usage: reelcmd /C COMMAND-LINE\n", b""),
+            (["--version"], 0, self.tool(["--version"])[1].replace(b"reelregs", b"reelcmd"), b""),
             ([], 1, b"", b"Usage: reelcmd /C command-line (reelcmd --help for more)\n"),
             (["--bogus"], 1, b"", b"Usage: reelcmd /C command-line (reelcmd --help for more)\n"),
         ]:
