@@ -237,21 +237,27 @@ class Drawing {
       every = k;
       if (per_hour * k >= 3) break;
     }
+    // The hours stay readable on a crowded evening: their numbers stand in
+    // the mark too, in its colour.
+    std::vector<char> number(static_cast<size_t>(columns_), 0);
     int free_from = 0;
     for (const Tick& t : band.ticks) {
       const int at = column_of(band, t.at, columns_);
       if (at >= columns_) continue;
       cell(at).glyph = kTickMark;
-      const bool fits = at + 1 < columns_ && at >= free_from && !crowded[static_cast<size_t>(at)] &&
-                        !crowded[static_cast<size_t>(at + 1)];
+      const bool fits = at + 1 < columns_ && at >= free_from;
       if (t.hour % every == 0 && fits) {
         cell(at).glyph = static_cast<uint16_t>('0' + t.hour / 10);
         cell(at + 1).glyph = static_cast<uint16_t>('0' + t.hour % 10);
+        number[static_cast<size_t>(at)] = number[static_cast<size_t>(at + 1)] = 1;
         free_from = at + 3;
       }
     }
     for (int i = 0; i < columns_; ++i) {
-      if (crowded[static_cast<size_t>(i)]) cell(i) = {kBlock, Paint::crowded, 0};
+      const auto at = static_cast<size_t>(i);
+      if (!crowded[at]) continue;
+      const uint16_t glyph = number[at] != 0 ? cell(i).glyph : static_cast<uint16_t>(kBlock);
+      cell(i) = {glyph, Paint::crowded, 0};
     }
     return cells;
   }
