@@ -48,6 +48,20 @@ double most(const Intervals& s, unsigned in, unsigned out) {
   return best;
 }
 
+// From `fewest` to 11 intervals on a coarse grid (shared and touching ends
+// come often), 1 to 3 units, weights of either sign.
+Intervals random_intervals(std::mt19937& rng, int fewest) {
+  Intervals s;
+  const int n = std::uniform_int_distribution<int>(fewest, 11)(rng);
+  s.units = std::uniform_int_distribution<int>(1, 3)(rng);
+  for (int j = 0; j < n; ++j) {
+    s.start.push_back(std::uniform_int_distribution<int>(0, 10)(rng));
+    s.end.push_back(s.start.back() + std::uniform_int_distribution<int>(1, 5)(rng));
+    s.weight.push_back(std::uniform_int_distribution<int>(-2, 8)(rng) / 4.0);
+  }
+  return s;
+}
+
 // Random intervals on a coarse grid (shared and touching ends come often),
 // weights of either sign; then showings fixed in or taken away one at a
 // time, as a plan's walk does. After each step the flow's value and its
@@ -55,14 +69,8 @@ double most(const Intervals& s, unsigned in, unsigned out) {
 TEST(TimeFlow, TheMostWeightWithAnyIntervalInAgreesWithTryingEverySet) {
   std::mt19937 rng(4431);
   for (int round = 0; round < 300; ++round) {
-    Intervals s;
-    const int n = std::uniform_int_distribution<int>(1, 11)(rng);
-    s.units = std::uniform_int_distribution<int>(1, 3)(rng);
-    for (int j = 0; j < n; ++j) {
-      s.start.push_back(std::uniform_int_distribution<int>(0, 10)(rng));
-      s.end.push_back(s.start.back() + std::uniform_int_distribution<int>(1, 5)(rng));
-      s.weight.push_back(std::uniform_int_distribution<int>(-2, 8)(rng) / 4.0);
-    }
+    const Intervals s = random_intervals(rng, 1);
+    const int n = static_cast<int>(s.start.size());
     TimeFlow flow(s.start, s.end, s.weight, s.units);
     unsigned in = 0, out = 0;
     for (int step = 0; step <= n; ++step) {
@@ -96,14 +104,8 @@ TEST(TimeFlow, TheMostWeightWithAnyIntervalInAgreesWithTryingEverySet) {
 TEST(TimeFlow, UndoingToAMarkAnswersAsAtTheMark) {
   std::mt19937 rng(5150);
   for (int round = 0; round < 300; ++round) {
-    Intervals s;
-    const int n = std::uniform_int_distribution<int>(2, 11)(rng);
-    s.units = std::uniform_int_distribution<int>(1, 3)(rng);
-    for (int j = 0; j < n; ++j) {
-      s.start.push_back(std::uniform_int_distribution<int>(0, 10)(rng));
-      s.end.push_back(s.start.back() + std::uniform_int_distribution<int>(1, 5)(rng));
-      s.weight.push_back(std::uniform_int_distribution<int>(-2, 8)(rng) / 4.0);
-    }
+    const Intervals s = random_intervals(rng, 2);
+    const int n = static_cast<int>(s.start.size());
     TimeFlow flow(s.start, s.end, s.weight, s.units);
     struct Saved {
       size_t mark;

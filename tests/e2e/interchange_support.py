@@ -104,8 +104,10 @@ def listings(programmes, channels=(("hbo.example.com", "HBO"),)):
 class InterchangeTest(unittest.TestCase):
     """A fresh working directory, with helpers for its files."""
 
+    PREFIX = "reel-interchange-"
+
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="reel-interchange-")
+        self.dir = tempfile.mkdtemp(prefix=self.PREFIX)
         self.addCleanup(shutil.rmtree, self.dir, True)
 
     def path(self, name):

@@ -13,12 +13,11 @@ import os
 import shutil
 import signal
 import subprocess
-import tempfile
 import unittest
 
 from harness import (INTRO, add_entry, bin_path, crlf, names, start_at_main_menu,
                      start_purge, wait_for_the_lock, MORE_ON_CHANNEL)
-from interchange_support import FAKETIME_LIB, listings, run
+from interchange_support import FAKETIME_LIB, InterchangeTest, listings, run
 
 STRACE = shutil.which("strace")
 SIGNAL_SHIM = bin_path("libreel_signal_in_write.so")
@@ -44,22 +43,12 @@ def strace(*inject, follow=True):
     return [STRACE, "-qq", *(["-f"] if follow else []), "-o", "/dev/null", *inject]
 
 
-class Workdir(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="reel-rollback-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def put(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
+class Workdir(InterchangeTest):
+    PREFIX = "reel-rollback-"
 
     def read(self, name="SCHEDULE.DAT"):
         try:
-            with open(self.path(name), "rb") as f:
-                return f.read()
+            return super().read(name)
         except FileNotFoundError:
             return None
 
