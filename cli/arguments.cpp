@@ -23,6 +23,12 @@ std::optional<std::string> Arguments::text(const Option& option) const {
   return g->values.back();
 }
 
+std::optional<std::string> Arguments::output(const Option& option) const {
+  std::optional<std::string> file = text(option);
+  if (file == "-") file.reset();
+  return file;
+}
+
 const std::vector<std::string>& Arguments::all(const Option& option) const {
   static const std::vector<std::string> kNone;
   const Given* g = find(option);

@@ -19,6 +19,9 @@ class Arguments {
   bool given(const Option& option) const { return find(option) != nullptr; }
   // The value of a Kind::value option or an operand (the last one given).
   std::optional<std::string> text(const Option& option) const;
+  // The file of an -o option: none when it is not given or is "-", standard
+  // output (as -f - is standard input).
+  std::optional<std::string> output(const Option& option) const;
   // Every value of a Kind::repeatable option, in the order given.
   const std::vector<std::string>& all(const Option& option) const;
   // A Value::number option's value.

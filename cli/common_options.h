@@ -41,12 +41,13 @@ inline constexpr std::array<const Option*, 4> kTopOptions{&kFileOption, &kQuietO
                                                           &kVersionOption};
 
 // report and export.
-inline constexpr Option kOutputOption{.short_name = "-o",
-                                      .long_name = "--output",
-                                      .value_name = "FILE",
-                                      .kind = Kind::value,
-                                      .value = Value::file,
-                                      .help = "write it to FILE (a new file renamed into place)"};
+inline constexpr Option kOutputOption{
+    .short_name = "-o",
+    .long_name = "--output",
+    .value_name = "FILE",
+    .kind = Kind::value,
+    .value = Value::file,
+    .help = "write it to FILE (- for standard output), a new file renamed into place"};
 inline constexpr Option kFromOption{.long_name = "--from",
                                     .value_name = "DATE",
                                     .kind = Kind::value,

@@ -114,7 +114,7 @@ int run(const Invocation& invocation, const Arguments& args) {
     out.flush();
     return kDone;
   };
-  const auto output = args.text(kOutputOption);
+  const auto output = args.output(kOutputOption);
   if (!output) return write_to(STDOUT_FILENO, "standard output");
   const std::string& output_ = *output;
   // The report never takes the place of the schedule it is made from.

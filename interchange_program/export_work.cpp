@@ -123,7 +123,7 @@ int run(const Invocation& invocation, const Arguments& args) {
   const std::optional<std::string> collection = collection_name(args);
   if (collection && options.format != interchange::Format::vdir)
     throw UsageError{"--name is for --format vdir (the name of its calendar)"};
-  const std::string output_ = args.text(kOutputOption).value_or("");
+  const std::string output_ = args.output(kOutputOption).value_or("");
   if (options.format == interchange::Format::vdir) {
     if (output_.empty())
       throw UsageError{"--format vdir needs -o DIR (the collection's directory)"};

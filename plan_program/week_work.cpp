@@ -87,7 +87,7 @@ class WeekWork {
         tuners_(static_cast<int>(args.number(planning::kTuners).value_or(1))),
         with_plan_(args.given(kPlan)),
         svg_(args.text(kFormat) == "svg"),
-        output_(args.text(kOutputOption)) {
+        output_(args.output(kOutputOption)) {
     if (const auto text = args.text(kHours)) {
       week::Hours h;
       if (!week::parse_hours(*text, h)) {

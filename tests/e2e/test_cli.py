@@ -408,6 +408,20 @@ class ReportTest(CliCase):
                                    {"OTHER.DAT": schedule.replace(b"\r\n", b"\n")},
                                    date="1991-03-04"), (0, expected, ""))
 
+    def test_output_dash_is_standard_output_as_file_dash_is_standard_input(self):
+        files = {"SCHEDULE.DAT": crlf([b"1224 800pm215HBONight Harbor", b"1225 900pm100MAXThe Long Road"])}
+        for args in [["report"], ["export", "--format", "ics"], ["export", "--format", "xmltv"],
+                     ["week", "--tuners", "2"], ["week", "--format", "svg"]]:
+            with self.subTest(args=args):
+                status, out, err = self.tool(args, files)
+                self.assertEqual((status, err), (0, ""))
+                self.assertEqual(self.tool(args + ["-o", "-"], files), (0, out, ""))
+                self.assertEqual(self.left, {})  # no file named "-"
+        status, out, err = self.tool(["export", "--format", "vdir", "-o", "-"], files)
+        self.assertEqual((status, out), (2, b""))
+        self.assertIn("--format vdir needs -o DIR", err)
+        self.assertEqual(self.left, {})
+
     def test_report_over_an_existing_file_and_never_over_the_schedule(self):
         schedule = crlf(REPORT_LINES[:3])
         status, out, err = self.tool(["report", "-o", "OUT.TXT"],
