@@ -251,12 +251,12 @@ class RecordLimitsTest(InterchangeTest):
     def test_the_written_channels_keep_each_channel_on_its_line(self):
         # A display name may hold a line break, an id a blank: neither makes
         # a line of its own that --channels would read back.
-        self.put("odd.xml", listings([], [("film4.com", "Film4&#10;film4.com XXX"),
+        self.put("odd.xml", listings([], [("film4.com", "Film4&#10;film4.com EVL"),
                                           ("a b.example", "Spaced")]))
         r = run(["import", "--write-channels", "channels.txt", "odd.xml"], self.dir)
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(self.read("channels.txt").decode().splitlines()[1:], [
-            "film4.com FIL  # Film4 film4.com XXX",
+            "film4.com FIL  # Film4 film4.com EVL",
             "# a b.example SPA  # Spaced  (an id with a blank or a control character: not named here)"])
         r = run(["import", "--dry-run", "--channels", "channels.txt", "odd.xml"], self.dir)
         self.assertEqual(r.returncode, 0, r.stderr)
