@@ -127,7 +127,8 @@ class WeekWork {
                          (days_ == 1 ? "on " + week::long_date(first_)
                                      : "from " + week::long_date(first_) + " to " +
                                            week::long_date(plus(first_, days_ - 1)));
-      if (hours_) text += " between " + clock(hours.first) + " and " + clock(hours.last);
+      if (hours_)
+        text += " between " + week::hour_text(hours.first) + " and " + week::hour_text(hours.last);
       message(text);
       return kFound;
     }
@@ -138,11 +139,6 @@ class WeekWork {
  private:
   static model::CivilDate plus(model::CivilDate date, int days) {
     return model::civil_from_days(model::days_from_civil(date) + days);
-  }
-  static std::string clock(int hour) {
-    return std::string{static_cast<char>('0' + hour % 24 / 10),
-                       static_cast<char>('0' + hour % 24 % 10)} +
-           ":00";
   }
 
   // The showings that run between `from` and `to`; a line with no showing is

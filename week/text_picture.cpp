@@ -148,11 +148,7 @@ class Drawing {
       text = long_date(week_.bands.front().date);
       if (week_.bands.size() > 1) text += " to " + long_date(week_.bands.back().date);
     }
-    const auto hour = [](int h) {
-      return std::string(1, static_cast<char>('0' + h % 24 / 10)) +
-             static_cast<char>('0' + h % 24 % 10) + ":00";
-    };
-    text += ", " + hour(week_.hours.first) + "-" + hour(week_.hours.last) + "; ";
+    text += ", " + hour_text(week_.hours.first) + "-" + hour_text(week_.hours.last) + "; ";
     put(text);
     cells.push_back({kBlock, Paint::crowded, 0});
     put(" over " + std::to_string(week_.tuners) + " at once");

@@ -215,6 +215,8 @@ std::string clock_text(int64_t at) {
   return std::to_string(hour) + ":" + two_digits(t.tm_min) + (t.tm_hour < 12 ? "am" : "pm");
 }
 
+std::string hour_text(int hour) { return two_digits(hour % 24) + ":00"; }
+
 std::string day_label_at(int64_t at) {
   const std::tm t = local(at);
   return day_label({t.tm_year + 1900, t.tm_mon + 1, t.tm_mday});

@@ -100,6 +100,8 @@ std::string day_label_at(int64_t at);
 std::string long_date(model::CivilDate date);
 // "8:30pm", the program's clock.
 std::string clock_text(int64_t at);
+// "18:00", "02:00": a whole hour of Hours (past 24, the next morning's).
+std::string hour_text(int hour);
 // How one showing is named where its title is not written whole: "Thu Dec 24
 // 8:00pm-10:15pm HBO Night Harbor" (the channel and title in code page 437).
 std::string legend_line(const Showing& showing);
