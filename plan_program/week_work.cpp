@@ -43,11 +43,6 @@ namespace {
 
 using namespace weeks;
 
-struct Read {
-  week::Showing showing;
-  size_t line;
-};
-
 std::time_t day_start(model::CivilDate date) {
   const std::optional<std::time_t> t = model::local_instant(date, 0, 0);
   if (!t) throw UsageError{"a date the local time zone cannot represent"};
@@ -106,15 +101,11 @@ class WeekWork {
     const std::time_t to = day_start(plus(first_, days_));
     // A band runs at most into the second morning after its day.
     const std::time_t kept_to = day_start(plus(first_, days_ + 2));
-    std::vector<Read> read = read_schedule(from, kept_to);
-    std::sort(read.begin(), read.end(), [](const Read& a, const Read& b) {
-      return a.showing.start != b.showing.start ? a.showing.start < b.showing.start
-                                                : a.line < b.line;
-    });
-    std::vector<week::Showing> showings;
-    showings.reserve(read.size());
-    for (Read& r : read) showings.push_back(std::move(r.showing));
-    read = {};
+    // In time order, those that start together in the file's order.
+    std::vector<week::Showing> showings = read_schedule(from, kept_to);
+    std::stable_sort(
+        showings.begin(), showings.end(),
+        [](const week::Showing& a, const week::Showing& b) { return a.start < b.start; });
 
     std::string summary;
     if (with_plan_) summary = plan_of(showings, from, to);
@@ -141,17 +132,16 @@ class WeekWork {
     return model::civil_from_days(model::days_from_civil(date) + days);
   }
 
-  // The showings that run between `from` and `to`; a line with no showing is
-  // left out with a warning, as clashes leaves it out.
-  std::vector<Read> read_schedule(std::time_t from, std::time_t to) {
+  // The showings that run between `from` and `to`, in the file's order; a
+  // line with no showing is left out with a warning, as clashes leaves it out.
+  std::vector<week::Showing> read_schedule(std::time_t from, std::time_t to) {
     ShowingReader showings(invocation_.file, invocation_.file_name, invocation_.today);
-    std::vector<Read> read;
+    std::vector<week::Showing> read;
     while (showings.next()) {
       const model::Showing& s = showings.showing();
       if (s.end <= from || s.start >= to) continue;
-      read.push_back({week::Showing{s.start, s.end, std::string(s.channel),
-                                    std::string(model::trimmed_title(s.title))},
-                      showings.line_number()});
+      read.push_back(
+          {s.start, s.end, std::string(s.channel), std::string(model::trimmed_title(s.title))});
     }
     return read;
   }
