@@ -215,10 +215,9 @@ class Walk {
 
   Searched search_rest(int j, long budget, const Deadline& deadline) {
     std::vector<Taken> taken;
-    start_mark_ = bound_->mark();
+    const FlowBound::Mark start = bound_->mark();
     Choice x = plan_;
     const int n = view_.size();
-    const auto holds = [this] { return bound_->value() >= most_ - kTolerance; };
     // Whether passing over k leaves a title that must be in without a
     // showing (the earlier ones of its title are passed over already).
     const auto loses_must = [this](int k) {
@@ -241,7 +240,7 @@ class Walk {
         }
         if (++steps > budget || backs > kBacksAtOnePlace ||
             ((steps & 255) == 0 && deadline.passed())) {
-          give_up(taken);
+          give_up(taken, start);
           return Searched::gave_up;
         }
         const bool room = room_for(k);
@@ -251,7 +250,7 @@ class Walk {
           note_taken(k, 1);
           bound_->take(k);
           decide(k, Decision::by_search);
-          if (holds() && drop_shut_out(k)) {
+          if (holds_most() && drop_shut_out(k)) {
             ++k;
             continue;
           }
@@ -259,7 +258,7 @@ class Walk {
           x[k] = 0;
           bound_->pass_over(k);
           decide(k, room ? Decision::by_bound : Decision::no_room);
-          if (holds() && !loses_must(k)) {
+          if (holds_most() && !loses_must(k)) {
             ++k;
             continue;
           }
@@ -268,7 +267,7 @@ class Walk {
       // Back to the last showing taken, passed over now.
       for (;;) {
         if (taken.empty()) {
-          give_up(taken);
+          give_up(taken, start);
           return Searched::none;
         }
         ++backs;
@@ -279,7 +278,7 @@ class Walk {
         x[last.showing] = 0;
         bound_->pass_over(last.showing);
         decide(last.showing, Decision::by_search);
-        if (holds() && !loses_must(last.showing)) {
+        if (holds_most() && !loses_must(last.showing)) {
           k = last.showing + 1;
           break;
         }
@@ -290,9 +289,10 @@ class Walk {
     return Searched::found;
   }
 
-  void give_up(const std::vector<Taken>& taken) {
+  // Back to the bound at `start`, with no showing of `taken` in.
+  void give_up(const std::vector<Taken>& taken, const FlowBound::Mark& start) {
     for (const Taken& t : taken) note_taken(t.showing, -1);
-    bound_->undo(start_mark_);
+    bound_->undo(start);
   }
 
   // After k is taken: a title left without a showing that has room beside
@@ -408,7 +408,6 @@ class Walk {
   bool relaxed_ = false;        // the relaxation's last solve found a best point
   bool stale_ = true;           // and a decision since does not agree with it
   std::unique_ptr<FlowBound> bound_;
-  FlowBound::Mark start_mark_{};  // the bound before the search
 };
 
 }  // namespace
