@@ -48,6 +48,21 @@ double most(const Intervals& s, unsigned in, unsigned out) {
   return best;
 }
 
+// The flow's answer for every interval, with it in too, agrees with trying
+// every set holding `in` and it, and none of `out`.
+void expect_with_as_trying_every_set(TimeFlow& flow, const Intervals& s, unsigned in,
+                                     unsigned out) {
+  for (int j = 0; j < flow.size(); ++j) {
+    const double expected = most(s, in | 1u << j, out);
+    const double got = flow.with(j);
+    if (expected == TimeFlow::kNone) {
+      ASSERT_EQ(got, TimeFlow::kNone) << describe(s) << " with " << j;
+    } else {
+      ASSERT_NEAR(got, expected, 1e-9) << describe(s) << " with " << j;
+    }
+  }
+}
+
 // From `fewest` to 11 intervals on a coarse grid (shared and touching ends
 // come often), 1 to 3 units, weights of either sign.
 Intervals random_intervals(std::mt19937& rng, int fewest) {
@@ -75,15 +90,7 @@ TEST(TimeFlow, TheMostWeightWithAnyIntervalInAgreesWithTryingEverySet) {
     unsigned in = 0, out = 0;
     for (int step = 0; step <= n; ++step) {
       ASSERT_NEAR(flow.value(), most(s, in, out), 1e-9) << describe(s) << " step " << step;
-      for (int j = 0; j < n; ++j) {
-        const double expected = most(s, in | 1u << j, out);
-        const double got = flow.with(j);
-        if (expected == TimeFlow::kNone) {
-          ASSERT_EQ(got, TimeFlow::kNone) << describe(s) << " with " << j;
-        } else {
-          ASSERT_NEAR(got, expected, 1e-9) << describe(s) << " with " << j;
-        }
-      }
+      ASSERT_NO_FATAL_FAILURE(expect_with_as_trying_every_set(flow, s, in, out));
       if (step == n) break;
       const int j = std::uniform_int_distribution<int>(0, n - 1)(rng);
       if ((in | out) >> j & 1u) continue;
@@ -134,15 +141,7 @@ TEST(TimeFlow, UndoingToAMarkAnswersAsAtTheMark) {
         }
       }
       ASSERT_NEAR(flow.value(), most(s, in, out), 1e-9) << describe(s) << " step " << step;
-      for (int j = 0; j < n; ++j) {
-        const double expected = most(s, in | 1u << j, out);
-        const double got = flow.with(j);
-        if (expected == TimeFlow::kNone) {
-          ASSERT_EQ(got, TimeFlow::kNone) << describe(s) << " with " << j;
-        } else {
-          ASSERT_NEAR(got, expected, 1e-9) << describe(s) << " with " << j;
-        }
-      }
+      ASSERT_NO_FATAL_FAILURE(expect_with_as_trying_every_set(flow, s, in, out));
     }
   }
 }
