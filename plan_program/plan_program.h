@@ -5,6 +5,7 @@
 // every other start of reelregs loads none of them.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 #include "cli/option_table.h"
@@ -21,6 +22,13 @@ extern const CommandInfo week_work;
 // "plan: 41 of 43 titles with 2 recorders (optimal)": what a plan of
 // `titles` titles came to.
 std::string plan_summary(const plan::Plan& plan, long titles, int recorders);
+
+// "1 title", "3 titles".
+std::string count(long n, const std::string& word);
+
+// The instant local midnight begins `day` (days from 1970-01-01) at; a
+// UsageError when the local time zone cannot represent it.
+std::time_t day_start(long day);
 
 // plan, under the name reelregs (its messages and help read as reelregs' own).
 const Program& plan_program();

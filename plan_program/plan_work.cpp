@@ -63,10 +63,6 @@ struct Movie {
   std::string name;  // as the first of its lines has it, the blanks at its ends cut off
 };
 
-std::string count(long n, const std::string& word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-}
-
 class Planner {
  public:
   Planner(const Invocation& invocation, const Arguments& args)
@@ -135,12 +131,6 @@ class Planner {
   }
 
  private:
-  static std::time_t day_start(long day) {
-    const std::optional<std::time_t> t = model::local_instant(model::civil_from_days(day), 0, 0);
-    if (!t) throw UsageError{"a date the local time zone cannot represent"};
-    return *t;
-  }
-
   std::string window_text() const {
     const std::tm from = ShowingText::local(from_);
     std::string text = "ending after ";

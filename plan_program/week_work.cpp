@@ -43,12 +43,6 @@ namespace {
 
 using namespace weeks;
 
-std::time_t day_start(model::CivilDate date) {
-  const std::optional<std::time_t> t = model::local_instant(date, 0, 0);
-  if (!t) throw UsageError{"a date the local time zone cannot represent"};
-  return *t;
-}
-
 // The width of the text picture: COLUMNS, else the terminal's, at least 80.
 int text_width() {
   if (const char* columns = std::getenv("COLUMNS")) {
@@ -97,10 +91,11 @@ class WeekWork {
     if (output_ && platform::same_file(*output_, invocation_.file)) {
       throw FileError{*output_, "is the schedule file itself"};
     }
-    const std::time_t from = day_start(first_);
-    const std::time_t to = day_start(plus(first_, days_));
+    const long first = model::days_from_civil(first_);
+    const std::time_t from = day_start(first);
+    const std::time_t to = day_start(first + days_);
     // A band runs at most into the second morning after its day.
-    const std::time_t kept_to = day_start(plus(first_, days_ + 2));
+    const std::time_t kept_to = day_start(first + days_ + 2);
     // In time order, those that start together in the file's order.
     std::vector<week::Showing> showings = read_schedule(from, kept_to);
     std::stable_sort(
