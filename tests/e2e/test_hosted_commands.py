@@ -276,6 +276,16 @@ class TheConsoleFollows24And25Rows(unittest.TestCase):
         self.tools = tempfile.mkdtemp(prefix="reel-editor-")
         self.addCleanup(shutil.rmtree, self.tools, True)
 
+    def expect_second_page(self, s, rows):
+        """The second page of LONG ends at movie 46 on a console of `rows`
+        rows, its lines above the prompt on the last row."""
+        s.wait_text("MOVIE NUMBER 46", row=rows - 1)
+        s.wait_text("-- More --", row=rows)
+        s.wait_quiet(0.2)
+        self.assertEqual(rows_shown(s, 1, rows - 1),
+                         ["06%02d 830pm130HBOMOVIE NUMBER %02d" % (n % 28 + 1, n)
+                          for n in range(48 - rows, 47)])
+
     def test_more_pages_by_24_rows_after_a_shrink_from_25(self):
         with Session(files={"SCHEDULE.DAT": LONG}, rows=25) as s:
             reach(s, " mt", "-- More --", row=25)
@@ -285,11 +295,7 @@ class TheConsoleFollows24And25Rows(unittest.TestCase):
             s.wait_text("MOVIE NUMBER 23", row=23)
             s.send(" ")
             # The next page is one of 24 rows: 23 lines and the prompt.
-            s.wait_text("MOVIE NUMBER 46", row=23)
-            s.wait_text("-- More --", row=24)
-            s.wait_quiet(0.2)
-            self.assertEqual(rows_shown(s, 1, 23),
-                             ["06%02d 830pm130HBOMOVIE NUMBER %02d" % (n % 28 + 1, n) for n in range(24, 47)])
+            self.expect_second_page(s, 24)
             self.assertNotIn("MOVIE NUMBER 47", s.screen_text())
             s.send(" ")
             s.wait_text(VIEW_PROMPT, row=24)
@@ -304,11 +310,7 @@ class TheConsoleFollows24And25Rows(unittest.TestCase):
             resize_while_paging(s, 25)
             s.send(" ")
             # 24 lines and the prompt on row 25.
-            s.wait_text("MOVIE NUMBER 46", row=24)
-            s.wait_text("-- More --", row=25)
-            s.wait_quiet(0.2)
-            self.assertEqual(rows_shown(s, 1, 24),
-                             ["06%02d 830pm130HBOMOVIE NUMBER %02d" % (n % 28 + 1, n) for n in range(23, 47)])
+            self.expect_second_page(s, 25)
             s.send("q")
             s.wait_text(VIEW_PROMPT, row=24)
 
