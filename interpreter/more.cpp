@@ -207,12 +207,8 @@ class Pager {
     out_.write_raw("\r");
     text(std::string(prompt.size(), ' '));
     out_.write_raw("\r");
-    if (key == 'q' || key == 'Q') {
-      flush();
-      quit_ = true;
-      return false;
-    }
-    if (key == kCtrlC || key < 0) {
+    quit_ = key == 'q' || key == 'Q';
+    if (quit_ || key == kCtrlC || key < 0) {
       flush();
       return false;
     }
