@@ -93,9 +93,8 @@ bool ed_command(const Args& args, Input&, StageOutput&) {
 
   std::vector<std::string> words;
   pid_t pid = 0;
-  if (setting && !split_words(*setting, words))
-    throw CommandFailure{*setting + ": a quote is left open"};
   if (setting) {
+    if (!split_words(*setting, words)) throw CommandFailure{*setting + ": a quote is left open"};
     if (words.empty()) throw CommandFailure{kNoEditor};
     if (const int err = start(words, *file, pid); err != 0)
       throw CommandFailure{not_started(words.front(), err)};
