@@ -68,10 +68,6 @@ class Arena {
   size_t used_ = 0;
 };
 
-bool same_day(const std::tm& a, const std::tm& b) {
-  return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday;
-}
-
 // A clash is more than N showings at once.
 constexpr const Option* kOptions[] = {&kTunersOption};
 
@@ -167,7 +163,7 @@ class Clashes {
     row_ += ' ';
     ShowingText::add_clock(row_, a, false);
     row_ += " to ";
-    if (!same_day(a, b)) {
+    if (!ShowingText::same_day(a, b)) {
       text_.add_date(row_, b, false, true);
       row_ += ' ';
     }

@@ -33,10 +33,6 @@ namespace {
 
 constexpr const Option* kOptions[] = {&kFromOption, &kToOption};
 
-bool same_day(const std::tm& a, const std::tm& b) {
-  return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday;
-}
-
 // The showings dated in the window, in time order.
 std::vector<ListedShowing> entries_in(const Invocation& invocation, long from, long to) {
   ShowingReader showings(invocation.file, invocation.file_name, invocation.today);
@@ -60,7 +56,7 @@ void write_agenda(const std::vector<ListedShowing>& entries, Output& out) {
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::tm start = ShowingText::local(entries[i].start);
     row.clear();
-    if (i == 0 || !same_day(start, day)) {
+    if (i == 0 || !ShowingText::same_day(start, day)) {
       if (i > 0) row += '\n';
       row += kWeekdays[start.tm_wday];
       row += ' ';

@@ -1,4 +1,4 @@
-// How the subcommands that list showings (clashes, next) write a date and a
+// How the subcommands that list showings (clashes, next, list) write a date and a
 // time of day, so that their columns line up: the month name padded to the
 // longest one, the day as two digits, the 12-hour clock padded to 7
 // characters (" 8:30pm", "10:30pm").
@@ -26,6 +26,10 @@ class ShowingText {
   void add_span(std::string& text, std::time_t start, std::time_t end) const;
 
   static std::tm local(std::time_t t);
+  // Whether two local times fall on one day (the headings of a day's lines).
+  static bool same_day(const std::tm& a, const std::tm& b) {
+    return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday;
+  }
 
  private:
   model::Dates dates_;
