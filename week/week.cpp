@@ -6,16 +6,24 @@
 #include <optional>
 #include <queue>
 
+#include "model/dates.h"
 #include "model/showing_time.h"
 
 namespace week {
 
 namespace {
 
-constexpr const char* kMonths[] = {"January",   "February", "March",    "April",
-                                   "May",       "June",     "July",     "August",
-                                   "September", "October",  "November", "December"};
 constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+// "December", the program's name of a month (1-12).
+const std::string& month_name(int month) {
+  static const model::Dates kDates = [] {
+    model::Dates dates;
+    model::fill_month_names(dates);
+    return dates;
+  }();
+  return kDates.month_name(month);
+}
 
 std::string two_digits(int n) {
   return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
@@ -200,13 +208,12 @@ bool holds_any(const Week& week) {
 std::string day_label(model::CivilDate date) {
   const long days = model::days_from_civil(date);
   const long weekday = ((days % 7) + 7 + 4) % 7;  // 1 January 1970 was a Thursday
-  return std::string(kWeekdays[weekday]) + " " + std::string(kMonths[date.month - 1]).substr(0, 3) +
-         " " + two_digits(date.day);
+  return std::string(kWeekdays[weekday]) + " " + month_name(date.month).substr(0, 3) + " " +
+         two_digits(date.day);
 }
 
 std::string long_date(model::CivilDate date) {
-  return std::string(kMonths[date.month - 1]) + " " + two_digits(date.day) + " " +
-         std::to_string(date.year);
+  return month_name(date.month) + " " + two_digits(date.day) + " " + std::to_string(date.year);
 }
 
 std::string clock_text(int64_t at) {
