@@ -13,9 +13,6 @@ namespace plan {
 
 namespace {
 
-// Values within this of a whole number are taken as that number.
-constexpr double kTolerance = 1e-6;
-
 // The library writes its log on standard output, which is the plan's; it
 // gets a handler that says nothing.
 class Quiet : public CoinMessageHandler {
@@ -128,7 +125,7 @@ struct BinaryModel::Impl {
     double most = 0;
     for (const double w : weights) most += std::max(w, 0.0);
     const double bound = std::clamp(model.getBestPossibleObjValue(), 0.0, most);
-    s.bound = std::max(static_cast<long>(std::floor(bound + kTolerance)), s.value);
+    s.bound = std::max(static_cast<long>(std::floor(bound + kWholeTolerance)), s.value);
     return s;
   }
 };
@@ -254,7 +251,7 @@ BinaryModel::Relaxed BinaryModel::relax(double seconds) {
   r.value = lp.getObjValue();
   const double* x = lp.getColSolution();
   for (int i = 0; i < impl_->columns; ++i) {
-    if (std::fabs(x[i] - std::round(x[i])) > kTolerance) return r;
+    if (std::fabs(x[i] - std::round(x[i])) > kWholeTolerance) return r;
   }
   r.outcome = Relaxed::integral;
   r.x = rounded(x, impl_->columns);

@@ -11,6 +11,10 @@
 
 namespace plan {
 
+// Values (scores, bounds, relaxed variables) within this of a whole number
+// are taken as that number.
+constexpr double kWholeTolerance = 1e-6;
+
 class BinaryModel {
  public:
   // `columns` variables, each 0 or 1, every objective weight 0, no rows.

@@ -10,9 +10,6 @@ namespace plan {
 
 namespace {
 
-// Scores within this of a whole number count as that number.
-constexpr double kTolerance = 1e-6;
-
 // The search in time order gives up after this many steps back without
 // getting further: it is then trying the showings before a dead end one
 // combination after another, which the library's search does better.
@@ -55,7 +52,7 @@ class Walk {
         const BinaryModel::Relaxed relaxed = model_.relax(deadline.left());
         relaxed_ = relaxed.outcome != BinaryModel::Relaxed::unknown;
         if (relaxed.outcome == BinaryModel::Relaxed::infeasible ||
-            (relaxed_ && relaxed.value < most_ - kTolerance)) {
+            (relaxed_ && relaxed.value < most_ - kWholeTolerance)) {
           pass_over(j, Decision::by_lp);
         } else if (relaxed.outcome == BinaryModel::Relaxed::integral && agrees(relaxed.x)) {
           replace_plan(relaxed.x);
@@ -194,7 +191,7 @@ class Walk {
       if (relaxed.outcome == BinaryModel::Relaxed::integral && agrees(relaxed.x))
         replace_plan(relaxed.x);
     }
-    return relaxed_ && model_.bound_with(j) < most_ - kTolerance;
+    return relaxed_ && model_.bound_with(j) < most_ - kWholeTolerance;
   }
 
   // The rest of the walk, from j on, as a search in time order: each
@@ -244,7 +241,7 @@ class Walk {
           return Searched::gave_up;
         }
         const bool room = room_for(k);
-        if (room && bound_->with(k) >= most_ - kTolerance) {
+        if (room && bound_->with(k) >= most_ - kWholeTolerance) {
           taken.push_back({k, bound_->mark()});
           x[k] = 1;
           note_taken(k, 1);
@@ -320,7 +317,7 @@ class Walk {
     return holds_most();
   }
 
-  bool holds_most() const { return bound_->value() >= most_ - kTolerance; }
+  bool holds_most() const { return bound_->value() >= most_ - kWholeTolerance; }
 
   // The showings taken at k's title and moments, one more or one fewer.
   void note_taken(int k, int more) {
@@ -342,7 +339,7 @@ class Walk {
 
   // Whether the flow proves that no plan with the most titles takes j with
   // the showings taken so far.
-  bool ruled_out(int j) { return bound_->with(j) < most_ - kTolerance; }
+  bool ruled_out(int j) { return bound_->with(j) < most_ - kWholeTolerance; }
 
   void take(int j, Decision how) {
     if (how_ != nullptr) (*how_)[j] = how;
@@ -350,7 +347,7 @@ class Walk {
     bound_->keep();
     decided_[j] = 1;
     model_.set_bounds(j, 1, 1);
-    if (relaxed_ && model_.relaxed_value(j) < 1 - kTolerance) stale_ = true;
+    if (relaxed_ && model_.relaxed_value(j) < 1 - kWholeTolerance) stale_ = true;
     title_in_[view_.title_of[j]] = 1;
     for (const int m : view_.moments_of[j]) ++load_[m];
     // The title's later showings are out from now on.
@@ -369,7 +366,7 @@ class Walk {
     bound_->pass_over(k);
     bound_->keep();
     model_.set_bounds(k, 0, 0);
-    if (relaxed_ && model_.relaxed_value(k) > kTolerance) stale_ = true;
+    if (relaxed_ && model_.relaxed_value(k) > kWholeTolerance) stale_ = true;
   }
 
   // Whether a point the library gave is a plan with the most titles that

@@ -15,9 +15,6 @@ namespace plan {
 
 namespace {
 
-// Scores within this of a whole number count as that number.
-constexpr double kTolerance = 1e-6;
-
 struct PartPlan {
   Choice x;
   bool proven = false;
@@ -39,8 +36,8 @@ bool first_showings_fit(const PartView& view, Choice* x) {
 Choice reach_bound(const PartView& view, BinaryModel& model, const BinaryModel::Relaxed& root,
                    const Deadline& deadline) {
   if (root.outcome != BinaryModel::Relaxed::fractional) return {};
-  Choice x = earliest_reaching(view, model, static_cast<int>(std::floor(root.value + kTolerance)),
-                               deadline);
+  Choice x = earliest_reaching(
+      view, model, static_cast<int>(std::floor(root.value + kWholeTolerance)), deadline);
   if (!x.empty() && !fits(view, x)) x.clear();
   return x;
 }
@@ -70,7 +67,7 @@ PartPlan plan_part(const PartView& view, const Choice& must_taken, const Deadlin
   if (root.outcome == BinaryModel::Relaxed::integral && fits(view, root.x)) {
     p.x = root.x;
   } else if (start_fits && root.outcome == BinaryModel::Relaxed::fractional &&
-             std::floor(root.value + kTolerance) <= count(start)) {
+             std::floor(root.value + kWholeTolerance) <= count(start)) {
     p.x = start;
   } else if (Choice earliest = reach_bound(view, model, root, deadline); !earliest.empty()) {
     // A plan that reaches the relaxation's bound, found in time order: the
