@@ -1,14 +1,11 @@
 """The purge confirmation and the purge through the real program, with the
 system date set by faketime."""
 
-import os
-import unittest
-
 import datetime
 import subprocess
+import unittest
 
-from harness import bin_path, purge_keeps, start_at_main_menu
-from harness import names
+from harness import bin_path, names, purge_keeps, start_at_main_menu
 
 SCHEDULE = (b"0304 830pm159HBOYesterday\r\n"
             b"0305 9:05am045HBOToday\r\n"
