@@ -215,7 +215,7 @@ TEST_F(PurgeTest, YKeepsTodayAndLaterByteForByte) {
 
 // Lines of every kind, kept and purged in runs of all lengths, across many
 // reads of the file (lines longer than one read included): the new file holds
-// exactly the lines purge_keeps keeps, each ended by CR LF, in their order.
+// exactly the lines the purge rule keeps, each ended by CR LF, in their order.
 TEST_F(PurgeTest, EveryKeptLineAndOnlyThoseAcrossManyReads) {
   const model::PurgeRule rule(kToday);
   std::mt19937 random(7);
