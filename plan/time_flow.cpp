@@ -42,7 +42,7 @@ TimeFlow::TimeFlow(const std::vector<int64_t>& start, const std::vector<int64_t>
   }
   idle_flow_.assign(nodes_ > 0 ? nodes_ - 1 : 0, 0);
   dist_.assign(nodes_, kInfinity);
-  via_.assign(2 * static_cast<size_t>(nodes_), 0);
+  via_.assign(nodes_, {});
   seen_.assign(nodes_, 0);
   done_.assign(nodes_, 0);
   if (nodes_ == 0) return;
@@ -78,20 +78,18 @@ double TimeFlow::shortest(int from, int to) {
     if (seen_[v] == call_ && dist_[v] <= d) return;
     seen_[v] = call_;
     dist_[v] = d;
-    via_[2 * static_cast<size_t>(v)] = via;
-    via_[2 * static_cast<size_t>(v) + 1] = arc;
+    via_[v] = {via, arc};
     heap.emplace(d, v);
   };
   reach(from, 0.0, idle_forward, -1);
   origin_ = from;
   // A node is settled when it leaves the heap at its own distance; a
   // second entry for it is stale.
-  std::vector<char>& done = done_;
   while (!heap.empty()) {
     const auto [d, v] = heap.top();
     heap.pop();
-    if (d > dist_[v] || done[v]) continue;
-    done[v] = 1;
+    if (d > dist_[v] || done_[v]) continue;
+    done_[v] = 1;
     settled_.push_back(v);
     if (v == to) break;
     if (v + 1 < nodes_ && idle_flow_[v] < units_) {
@@ -110,7 +108,7 @@ double TimeFlow::shortest(int from, int to) {
       }
     }
   }
-  for (const int v : settled_) done[v] = 0;
+  for (const int v : settled_) done_[v] = 0;
   if (settled_.empty() || settled_.back() != to) return kInfinity;
   return dist_[to];
 }
@@ -118,9 +116,8 @@ double TimeFlow::shortest(int from, int to) {
 void TimeFlow::augment(int to) {
   const double total = dist_[to];
   for (int v = to; v != origin_;) {
-    const int via = via_[2 * static_cast<size_t>(v)];
-    const int j = via_[2 * static_cast<size_t>(v) + 1];
-    switch (via) {
+    const int j = via_[v].arc;
+    switch (via_[v].via) {
       case idle_forward:
         set_idle(v - 1, idle_flow_[v - 1] + 1);
         v = v - 1;

@@ -90,7 +90,13 @@ class TimeFlow {
 
   // shortest()'s work, kept between calls.
   std::vector<double> dist_;
-  std::vector<int> via_;        // how a node was reached: showing arc + 1, -(showing + 1), or idle
+  // How a node was reached: along an idle arc or a showing's, forward or
+  // backward, and which showing's.
+  struct Reached {
+    int via;
+    int arc;
+  };
+  std::vector<Reached> via_;
   std::vector<unsigned> seen_;  // the call that reached a node last
   std::vector<char> done_;
   std::vector<int> settled_;  // in the order settled: the target last when reached
