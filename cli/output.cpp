@@ -19,10 +19,16 @@ constexpr size_t kFlushAt = 1 << 16;
 }  // namespace
 
 void throw_file_error(const std::string& name, int err) {
+  throw_file_error(name, std::error_code(err, std::generic_category()));
+}
+
+void throw_file_error(const std::string& name, std::error_code code) {
   // The rewrites refuse a file with a second name: the other name would keep
   // the old file.
-  if (err == EMLINK) throw FileError{name, "has more than one name (hard links); not replaced"};
-  throw FileError{name, platform::system_words(std::error_code(err, std::generic_category()))};
+  if (code == std::error_code(EMLINK, std::generic_category())) {
+    throw FileError{name, "has more than one name (hard links); not replaced"};
+  }
+  throw FileError{name, platform::system_words(code)};
 }
 
 Output::Output(int fd, std::string name) : Output(fd, std::move(name), ::isatty(fd) == 1) {}

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/sink.h"
 
@@ -23,6 +24,7 @@ struct FileError {
   std::string text;
 };
 [[noreturn]] void throw_file_error(const std::string& name, int err);
+[[noreturn]] void throw_file_error(const std::string& name, std::error_code code);
 
 // Runs `work`; a platform::Error it raises becomes a FileError on `name`,
 // in the system's words.
@@ -94,8 +96,6 @@ void warning(std::string_view text);
 
 }  // namespace cli
 
-#include <cerrno>
-
 #include "platform/errors.h"
 
 template <class Work>
@@ -103,9 +103,6 @@ auto cli::on_file(const std::string& name, Work&& work) -> decltype(work()) {
   try {
     return work();
   } catch (const platform::Error& e) {
-    // The rewrites' own refusal of a second name has its own words.
-    if (e.code() == std::error_code(EMLINK, std::generic_category()))
-      throw_file_error(name, EMLINK);
-    throw FileError{name, platform::system_words(e.code())};
+    throw_file_error(name, e.code());
   }
 }
