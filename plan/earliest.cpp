@@ -348,8 +348,7 @@ class Walk {
     decided_[j] = 1;
     model_.set_bounds(j, 1, 1);
     if (relaxed_ && model_.relaxed_value(j) < 1 - kWholeTolerance) stale_ = true;
-    title_in_[view_.title_of[j]] = 1;
-    for (const int m : view_.moments_of[j]) ++load_[m];
+    note_taken(j, 1);
     // The title's later showings are out from now on.
     for (const int k : view_.of_title[view_.title_of[j]]) {
       if (k > j) fix_out(k);
