@@ -221,9 +221,6 @@ class Walk {
       const int t = view_.title_of[k];
       return view_.must[t] && !title_in_[t] && view_.of_title[t].back() == k;
     };
-    const auto decide = [this](int k, Decision d) {
-      if (how_ != nullptr) (*how_)[k] = d;
-    };
     long steps = 0;
     int frontier = j;  // the furthest showing reached
     long backs = 0;    // steps back since the frontier last moved
@@ -341,8 +338,13 @@ class Walk {
   // the showings taken so far.
   bool ruled_out(int j) { return bound_->with(j) < most_ - kWholeTolerance; }
 
-  void take(int j, Decision how) {
+  // How j was decided, for the caller that asks.
+  void decide(int j, Decision how) {
     if (how_ != nullptr) (*how_)[j] = how;
+  }
+
+  void take(int j, Decision how) {
+    decide(j, how);
     bound_->take(j);
     bound_->keep();
     decided_[j] = 1;
@@ -356,7 +358,7 @@ class Walk {
   }
 
   void pass_over(int j, Decision how) {
-    if (how_ != nullptr) (*how_)[j] = how;
+    decide(j, how);
     decided_[j] = 1;
     fix_out(j);
   }
