@@ -73,11 +73,7 @@ class Svg {
         number(kWidth) + " " + number(kHeight) +
         "\" font-family=\"DejaVu Sans Mono, Liberation Mono, monospace\">\n"
         "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    std::string heading;
-    if (!week_.bands.empty()) {
-      heading = long_date(week_.bands.front().date);
-      if (week_.bands.size() > 1) heading += " to " + long_date(week_.bands.back().date);
-    }
+    std::string heading = days_text(week_);
     heading += ", in red where over " + std::to_string(week_.tuners) + " run at once";
     text_element(out_, kMargin, kMargin, 14, heading, "font-weight=\"bold\"");
 

@@ -143,12 +143,8 @@ class Drawing {
     const auto put = [&cells](std::string_view text, Paint paint = Paint::plain) {
       for (const char c : text) cells.push_back({static_cast<unsigned char>(c), paint, 0});
     };
-    std::string text;
-    if (!week_.bands.empty()) {
-      text = long_date(week_.bands.front().date);
-      if (week_.bands.size() > 1) text += " to " + long_date(week_.bands.back().date);
-    }
-    text += ", " + hour_text(week_.hours.first) + "-" + hour_text(week_.hours.last) + "; ";
+    std::string text = days_text(week_) + ", " + hour_text(week_.hours.first) + "-" +
+                       hour_text(week_.hours.last) + "; ";
     put(text);
     cells.push_back({kBlock, Paint::crowded, 0});
     put(" over " + std::to_string(week_.tuners) + " at once");

@@ -222,6 +222,13 @@ std::string clock_text(int64_t at) {
   return std::to_string(hour) + ":" + two_digits(t.tm_min) + (t.tm_hour < 12 ? "am" : "pm");
 }
 
+std::string days_text(const Week& week) {
+  if (week.bands.empty()) return {};
+  std::string text = long_date(week.bands.front().date);
+  if (week.bands.size() > 1) text += " to " + long_date(week.bands.back().date);
+  return text;
+}
+
 std::string hour_text(int hour) { return two_digits(hour % 24) + ":00"; }
 
 std::string day_label_at(int64_t at) {

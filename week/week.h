@@ -98,6 +98,9 @@ std::string day_label(model::CivilDate date);
 std::string day_label_at(int64_t at);
 // "December 24 2026".
 std::string long_date(model::CivilDate date);
+// "December 24 2026 to December 30 2026", the days of the bands (one date
+// for one band), as the pictures' headings begin.
+std::string days_text(const Week& week);
 // "8:30pm", the program's clock.
 std::string clock_text(int64_t at);
 // "18:00", "02:00": a whole hour of Hours (past 24, the next morning's).
