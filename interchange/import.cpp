@@ -163,7 +163,8 @@ class Planner : public XmltvHandler {
 
   void programme(const XmltvProgramme& p) override {
     ++programmes_;
-    const std::optional<time_t> noted = note_start(p);
+    const std::optional<size_t> taken = taken_channel(p.channel);
+    const std::optional<time_t> noted = taken ? note_start(listed(*taken), p) : std::nullopt;
     // The cheapest tests first: most programmes of a listings file are no
     // movies.
     if (!options_.all) {
@@ -172,14 +173,8 @@ class Planner : public XmltvHandler {
         movie = movie_words_.is_movie(p.categories[i]);
       if (!movie) return skip(kNotMovie);
     }
-    size_t index;
-    if (any_chosen_) {
-      auto it = ids_.find(p.channel);
-      if (it == ids_.end() || !channels_[it->second].chosen) return skip(kOtherChannel);
-      index = it->second;
-    } else {
-      index = index_of(p.channel);
-    }
+    if (!taken) return skip(kOtherChannel);
+    const size_t index = *taken;
     // Read again only when it could not be read, for the zone's name.
     const std::optional<time_t> start = noted ? noted : parse_xmltv_time(p.start, &unknown_zone_);
     if (!start) return unknown_zone_.empty() ? skip(kBadStart) : skip_unknown_zone();
@@ -301,19 +296,19 @@ class Planner : public XmltvHandler {
  private:
   void skip(Reason reason) { ++skipped_[reason]; }
 
-  // Every programme's start, kept with its channel (of the selected ones,
-  // when some are): a programme without a stop ends at the next of them.
-  // The start, when it was read.
-  std::optional<time_t> note_start(const XmltvProgramme& p) {
-    size_t index;
-    if (any_chosen_) {
-      const auto it = ids_.find(p.channel);
-      if (it == ids_.end() || !channels_[it->second].chosen) return std::nullopt;
-      index = it->second;
-    } else {
-      index = index_of(p.channel);
-    }
-    Channel& c = listed(index);
+  // The channel of a programme that may be imported: any channel, or one
+  // of the selected ones when some are; none for another channel.
+  std::optional<size_t> taken_channel(const std::string& id) {
+    if (!any_chosen_) return index_of(id);
+    const auto it = ids_.find(id);
+    if (it == ids_.end() || !channels_[it->second].chosen) return std::nullopt;
+    return it->second;
+  }
+
+  // Every programme's start, kept with its channel `c` (of the selected
+  // ones, when some are): a programme without a stop ends at the next of
+  // them. The start, when it was read.
+  std::optional<time_t> note_start(Channel& c, const XmltvProgramme& p) {
     const std::optional<time_t> start = parse_xmltv_time(p.start);
     // Only a start near the dates can end a programme taken; each minute
     // counts once, so the starts kept are bounded by the dates, not by the
