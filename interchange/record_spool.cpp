@@ -220,26 +220,20 @@ void RecordSpool::seal() {
   slots_ = {};
   if (dropped_ == 0) return;
   // The records kept move up over the dropped ones, in place: what is
-  // written never passes what is still to be read.
-  std::string chunk(platform::kReadBuffer, '\0');
-  uint64_t from = 0, to = 0;
-  const uint64_t end = bytes_.size();
-  while (from < end) {
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), end - from));
-    bytes_.read(from, std::span<char>(chunk.data(), want));
-    std::string_view rest(chunk.data(), want);
-    std::string kept;
-    size_t whole = 0;  // the bytes of whole records read
-    for (size_t nl; (nl = rest.find('\n', whole)) != std::string_view::npos; whole = nl + 1) {
-      if (rest[whole] != kDropped) kept.append(rest.substr(whole, nl + 1 - whole));
-    }
-    // No record ends within a chunk only in a damaged spool.
-    if (whole == 0)
-      throw SpoolError(temporary_directory(), std::make_error_code(std::errc::io_error));
+  // written never passes what is read already.
+  uint64_t to = 0;
+  std::string kept;
+  const auto put = [&] {
     bytes_.overwrite(to, kept);
     to += kept.size();
-    from += whole;
-  }
+    kept.clear();
+  };
+  each([&](std::string_view line) {
+    kept.append(line);
+    kept.append(kLineEnd);
+    if (kept.size() >= platform::kReadBuffer) put();
+  });
+  put();
   bytes_.truncate(to);
 }
 
