@@ -42,10 +42,6 @@ class TextSink final : public platform::Sink {
   std::string text;
 };
 
-bool ends_with(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // The directory and the parents it lacks, as `mkdir -p` makes them.
 void make_directories(const std::string& dir) {
   struct stat st {};
@@ -94,7 +90,7 @@ std::string without_stamp(std::string_view text) {
 // UID of ours, which its UID line gives.
 bool ours(int dir_fd, const std::string& name, const std::string& path) {
   const std::string_view uid = std::string_view(name).substr(0, name.size() - kExtension.size());
-  if (!ends_with(uid, kUidDomain)) return false;
+  if (!uid.ends_with(kUidDomain)) return false;
   const std::optional<std::string> text = read_item(dir_fd, name, path);
   if (!text) return false;
   const std::string line = "UID:" + std::string(uid) + "\r\n";
@@ -105,13 +101,13 @@ bool ours(int dir_fd, const std::string& name, const std::string& path) {
 // and the suffix of platform::temporary_name, ".<12 hex digits>.new".
 bool leftover(std::string_view name) {
   constexpr size_t kSuffix = 1 + 12 + 4;
-  if (name.size() <= kSuffix || !ends_with(name, ".new")) return false;
+  if (name.size() <= kSuffix || !name.ends_with(".new")) return false;
   const std::string_view hex = name.substr(name.size() - kSuffix + 1, 12);
   for (char c : hex) {
     if (!ascii::is_digit(c) && (c < 'a' || c > 'f')) return false;
   }
   const std::string_view item = name.substr(0, name.size() - kSuffix);
-  return name[item.size()] == '.' && ends_with(item, std::string(kUidDomain) + ".ics");
+  return name[item.size()] == '.' && item.ends_with(std::string(kUidDomain) + ".ics");
 }
 
 // Writes `text` as the file `path` through a new file renamed into place.
@@ -275,7 +271,7 @@ VdirCounts export_vdir(const store::ScheduleFile& schedule, const ExportOptions&
   pending.put_in_place();
 
   collection.each_name([&](const std::string& entry) {
-    if (!ends_with(entry, kExtension) || written.count(entry) != 0) return;
+    if (!entry.ends_with(kExtension) || written.count(entry) != 0) return;
     if (!ours(collection.fd(), entry, collection.path(entry))) return;
     collection.remove(entry);
     removed_any = true;
