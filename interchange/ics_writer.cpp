@@ -11,6 +11,9 @@
 
 namespace interchange {
 
+namespace {
+
+// FNV-1a, 64 bits: stable across runs, machines and versions.
 uint64_t fnv1a(std::string_view bytes) {
   uint64_t hash = 0xcbf29ce484222325ULL;
   for (char c : bytes) {
@@ -19,8 +22,6 @@ uint64_t fnv1a(std::string_view bytes) {
   }
   return hash;
 }
-
-namespace {
 
 // "YYYYMMDDTHHMM", the start on the 24-hour clock.
 std::string date_and_start(const ShowingIdentity& s) {

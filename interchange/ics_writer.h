@@ -14,9 +14,6 @@
 
 namespace interchange {
 
-// FNV-1a, 64 bits: stable across runs, machines and versions.
-uint64_t fnv1a(std::string_view bytes);
-
 // What makes a showing the event it is: its date with the year it was given,
 // its start on the 12-hour clock, its channel and its title (the blanks at
 // either end of both dropped). The playing time is not part of it: a showing that runs
