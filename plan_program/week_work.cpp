@@ -109,10 +109,8 @@ class WeekWork {
     picture.plan_shown = with_plan_;
     picture.plan_summary = summary;
     if (!week::holds_any(picture)) {
-      std::string text = invocation_.file_name + ": no showing " +
-                         (days_ == 1 ? "on " + week::long_date(first_)
-                                     : "from " + week::long_date(first_) + " to " +
-                                           week::long_date(plus(first_, days_ - 1)));
+      std::string text = invocation_.file_name + ": no showing " + (days_ == 1 ? "on " : "from ") +
+                         week::days_text(picture);
       if (hours_)
         text += " between " + week::hour_text(hours.first) + " and " + week::hour_text(hours.last);
       message(text);
@@ -123,10 +121,6 @@ class WeekWork {
   }
 
  private:
-  static model::CivilDate plus(model::CivilDate date, int days) {
-    return model::civil_from_days(model::days_from_civil(date) + days);
-  }
-
   // The showings that run between `from` and `to`, in the file's order; a
   // line with no showing is left out with a warning, as clashes leaves it out.
   std::vector<week::Showing> read_schedule(std::time_t from, std::time_t to) {
