@@ -142,6 +142,22 @@ void write_record(int fd, const Record& r, const std::string& lock_path) {
   if (err != 0) platform::raise_for_path(err, lock_path);
 }
 
+std::string lock_path_of(const std::string& dir) { return dir + "/" + kLockFileName; }
+
+// Names the file a write to `path` (or the file a link leads to) changes in
+// the record `r` and writes it into the lock file this process holds for
+// that file's directory: that lock file, or -1 when none is held or the
+// bytes to keep are too many (nothing is noted then).
+int note_record(const std::string& path, Record& r) {
+  const std::string real = platform::link_target(path);
+  const std::string dir = platform::directory_of(real);
+  const int fd = held_lock_file(dir);
+  if (fd < 0 || r.tail.size() > kMostTail) return -1;
+  r.name = platform::base_name_of(real);
+  write_record(fd, r, lock_path_of(dir));
+  return fd;
+}
+
 bool is_file(int dir, const std::string& name, struct stat& st) {
   return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
@@ -169,12 +185,18 @@ void undo_append(int dir, const std::string& dir_path, const Record& r) {
   if (err != 0) platform::raise_for_path(err, path);
 }
 
+// The file `name` of the directory `dir` deleted (gone already is fine),
+// and the directory synced.
+void remove_synced(int dir, const std::string& dir_path, const std::string& name) {
+  if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT)
+    platform::raise_for_path(errno, dir_path + "/" + name);
+  if (int err = platform::sync_fd(dir)) platform::raise_for_path(err, dir_path);
+}
+
 void undo_create(int dir, const std::string& dir_path, const Record& r) {
   struct stat st {};
   if (!is_file(dir, r.name, st) || (r.end >= 0 && st.st_size > r.end)) return;
-  if (::unlinkat(dir, r.name.c_str(), 0) != 0 && errno != ENOENT)
-    platform::raise_for_path(errno, dir_path + "/" + r.name);
-  if (int err = platform::sync_fd(dir)) platform::raise_for_path(err, dir_path);
+  remove_synced(dir, dir_path, r.name);
 }
 
 void finish_purge(int dir, const std::string& dir_path, const Record& r) {
@@ -182,12 +204,8 @@ void finish_purge(int dir, const std::string& dir_path, const Record& r) {
   if (!is_file(dir, r.old_name, st) || static_cast<uint64_t>(st.st_dev) != r.old_dev ||
       static_cast<uint64_t>(st.st_ino) != r.old_ino || st.st_size != r.old_size)
     return;
-  if (::unlinkat(dir, r.old_name.c_str(), 0) != 0 && errno != ENOENT)
-    platform::raise_for_path(errno, dir_path + "/" + r.old_name);
-  if (int err = platform::sync_fd(dir)) platform::raise_for_path(err, dir_path);
+  remove_synced(dir, dir_path, r.old_name);
 }
-
-std::string lock_path_of(const std::string& dir) { return dir + "/" + kLockFileName; }
 
 }  // namespace
 
@@ -203,38 +221,24 @@ AppendRecord& AppendRecord::operator=(AppendRecord&& other) noexcept {
 
 AppendRecord AppendRecord::before_append(const std::string& path, const struct stat& st, off_t from,
                                          std::string_view tail, off_t end) {
-  const std::string real = platform::link_target(path);
-  const std::string dir = platform::directory_of(real);
-  AppendRecord record;
-  const int fd = held_lock_file(dir);
-  if (fd < 0 || tail.size() > kMostTail) return record;
-  roll_back_unfinished(dir);
   Record r;
   r.kind = kAppend;
-  r.name = platform::base_name_of(real);
   r.dev = static_cast<uint64_t>(st.st_dev);
   r.ino = static_cast<uint64_t>(st.st_ino);
   r.from = from;
   r.end = end;
   r.tail.assign(tail);
-  write_record(fd, r, lock_path_of(dir));
-  record.lock_fd_ = fd;
+  AppendRecord record;
+  record.lock_fd_ = note_record(path, r);
   return record;
 }
 
 AppendRecord AppendRecord::before_create(const std::string& path, off_t size) {
-  const std::string real = platform::link_target(path);
-  const std::string dir = platform::directory_of(real);
-  AppendRecord record;
-  const int fd = held_lock_file(dir);
-  if (fd < 0) return record;
-  roll_back_unfinished(dir);
   Record r;
   r.kind = kCreate;
-  r.name = platform::base_name_of(real);
   r.end = size;
-  write_record(fd, r, lock_path_of(dir));
-  record.lock_fd_ = fd;
+  AppendRecord record;
+  record.lock_fd_ = note_record(path, r);
   return record;
 }
 

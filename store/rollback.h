@@ -29,6 +29,8 @@ class AppendRecord {
   // its size are noted; `end` is the size it has once the append is done
   // (or -1 when not known: a command's output). Without a held lock nothing
   // is noted. Raises platform::Error when the record cannot be made durable.
+  // A record an earlier holder left is carried out before
+  // (roll_back_unfinished_for): this one takes its place.
   static AppendRecord before_append(const std::string& path, const struct stat& st, off_t from,
                                     std::string_view tail, off_t end);
   // Before creating the file `path` with an append of `size` bytes: a roll
