@@ -312,7 +312,8 @@ void settle_for_reading(const std::string& path) noexcept {
   try {
     const std::string here = platform::directory_of(path);
     const std::string there = platform::directory_of(platform::link_target(path));
-    if (!has_record(here) && !has_record(there)) return;
+    // Not a link (the usual case): one lock file, read once.
+    if (!has_record(here) && (there == here || !has_record(there))) return;
     const std::optional<InstanceLock> lock = InstanceLock::take(path, nullptr, "a reader");
     if (lock) roll_back_unfinished_for(path);
   } catch (...) {
