@@ -73,13 +73,20 @@ void forget_held(int fd) {
   std::erase(g_held, fd);
 }
 
-bool held_here(const struct stat& locked) {
-  const std::lock_guard<std::mutex> guard(g_held_mutex);
-  for (const int fd : g_held) {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && same(st, locked)) return true;
+// The descriptor of the lock file `locked` whose lock this process holds:
+// one it took or claimed, or one handed down (noted as held from then on).
+// -1 when it holds none.
+int own_lock_file(const struct stat& locked) {
+  {
+    const std::lock_guard<std::mutex> guard(g_held_mutex);
+    for (const int fd : g_held) {
+      struct stat st {};
+      if (::fstat(fd, &st) == 0 && same(st, locked)) return fd;
+    }
   }
-  return false;
+  const int handed = handed_down(locked);
+  if (handed >= 0) note_held(handed);
+  return handed;
 }
 
 // The permission bits of the lock file: read and write for the owner, and
@@ -140,14 +147,7 @@ Outcome lock_one(int fd, bool own_counts, LockHolder* holder) {
     if (err != EAGAIN && err != EACCES) return Outcome::kNoLocks;
     struct stat st {};
     if (::fstat(fd, &st) != 0) return Outcome::kNoLocks;
-    if (own_counts && (held_here(st))) return Outcome::kOwn;
-    if (own_counts) {
-      const int handed = handed_down(st);
-      if (handed >= 0) {
-        note_held(handed);
-        return Outcome::kOwn;
-      }
-    }
+    if (own_counts && own_lock_file(st) >= 0) return Outcome::kOwn;
     *holder = lock_holder(fd, st);
     return Outcome::kHeld;
   }
@@ -267,17 +267,7 @@ int held_lock_file(const std::string& dir) {
   struct stat want {};
   const std::string path = dir + "/" + kLockFileName;
   if (::stat(path.c_str(), &want) != 0) return -1;
-  {
-    const std::lock_guard<std::mutex> guard(g_held_mutex);
-    for (const int fd : g_held) {
-      struct stat st {};
-      if (::fstat(fd, &st) == 0 && same(st, want)) return fd;
-    }
-  }
-  // A lock handed down by the program that started this process.
-  const int handed = handed_down(want);
-  if (handed >= 0) note_held(handed);
-  return handed;
+  return own_lock_file(want);
 }
 
 int make_lock_file_durable(int fd) {
