@@ -193,11 +193,6 @@ platform::Fd open_for_append(const std::string& path, bool* created) {
     }
   }
   if (!fd) platform::raise_for_path(errno, path);
-  // Read-only for everyone, the superuser too.
-  struct stat st {};
-  if (!*created && ::fstat(fd.get(), &st) == 0) {
-    if (int err = platform::read_only_refusal(st)) platform::raise_for_path(err, path);
-  }
   return fd;
 }
 
@@ -335,6 +330,10 @@ void append_records(const std::string& path, const RecordSource& records) {
   // A FIFO or a device in the file's place meanwhile would take the records
   // and keep nothing of them.
   const struct stat st = refuse_unless_regular_fd(fd.get(), path);
+  // Read-only for everyone, the superuser too.
+  if (!created) {
+    if (int err = platform::read_only_refusal(st)) platform::raise_for_path(err, path);
+  }
   // Where the file lives: a file this call made is removed there again, and
   // its directory entry synced.
   platform::FilePlace place;
