@@ -140,6 +140,22 @@ LastSeen& last_seen() {
   return seen;
 }
 
+// Every byte of the records, read into `buffer` a buffer's worth at a time
+// and handed to `put` (0 or the errno); 0 or the first errno of either.
+// Async-signal-safe when `put` is.
+template <typename Put>
+int each_chunk(const RecordSource& records, std::span<char> buffer, Put put) {
+  const uint64_t size = records.size();
+  for (uint64_t at = 0; at < size;) {
+    size_t got = 0;
+    if (int err = records.read_at(at, buffer, &got)) return err;
+    if (got == 0) return EIO;  // fewer records than said
+    if (int err = put(std::string_view(buffer.data(), got))) return err;
+    at += got;
+  }
+  return 0;
+}
+
 // The rare case of data behind the first mark: a new file with the head, the
 // records, then the mark and all that follows it, renamed into place.
 void rewrite_around_mark(const std::string& real, int fd, off_t size, off_t position,
@@ -159,14 +175,12 @@ void rewrite_around_mark(const std::string& real, int fd, off_t size, off_t posi
   };
   copy(0, position);
   writer.write(before);
-  for (uint64_t at = 0; at < records.size();) {
-    size_t got = 0;
-    if (int err = records.read_at(at, std::span<char>(chunk.get(), platform::kReadBuffer), &got))
-      platform::raise_errno(err);
-    if (got == 0) platform::raise_errno(EIO);  // fewer records than said
-    writer.write(std::string_view(chunk.get(), got));
-    at += got;
-  }
+  const int err = each_chunk(records, std::span<char>(chunk.get(), platform::kReadBuffer),
+                             [&](std::string_view bytes) {
+                               writer.write(bytes);
+                               return 0;
+                             });
+  if (err != 0) platform::raise_errno(err);
   copy(position, size);
   writer.finish();
 }
@@ -201,15 +215,8 @@ platform::Fd open_for_append(const std::string& path, bool* created) {
 int write_records(int fd, std::string_view before, const RecordSource& records) noexcept {
   if (int err = platform::write_all(fd, before)) return err;
   char chunk[platform::kReadBuffer];
-  const uint64_t size = records.size();
-  for (uint64_t at = 0; at < size;) {
-    size_t got = 0;
-    if (int err = records.read_at(at, std::span<char>(chunk, sizeof chunk), &got)) return err;
-    if (got == 0) return EIO;  // fewer records than said
-    if (int err = platform::write_all(fd, std::string_view(chunk, got))) return err;
-    at += got;
-  }
-  return 0;
+  return each_chunk(records, std::span<char>(chunk, sizeof chunk),
+                    [fd](std::string_view bytes) { return platform::write_all(fd, bytes); });
 }
 
 // The records written at the end of the file and synced, then the roll-back
