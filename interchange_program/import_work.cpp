@@ -8,11 +8,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -30,7 +28,6 @@
 #include "platform/paths.h"
 #include "platform/replace_writer.h"
 #include "store/append.h"
-#include "store/files.h"
 #include "store/line_reader.h"
 #include "store/schedule_lock.h"
 
