@@ -84,22 +84,20 @@ int field_number(std::string_view field) {
 // alone (no time zone, no checks): the same as that of its showing when it
 // has one.
 std::optional<ShowingIdentity> identity_in_columns(std::string_view line, model::CivilDate today) {
-  using namespace model::column;
-  const int month = field_number(line.substr(kMonth.from, kMonth.width));
-  const int day = field_number(line.substr(kDay.from, kDay.width));
+  const model::RecordFields f = model::cut(line);
+  const int month = field_number(f.month);
+  const int day = field_number(f.day);
   if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
-  const std::string_view channel =
-      line.size() > kChannel.from ? line.substr(kChannel.from, kChannel.width) : std::string_view();
-  const std::string_view title =
-      line.size() > kTitle.from ? line.substr(kTitle.from) : std::string_view();
-  return ShowingIdentity{model::nearest_year(month, day, today),
-                         month,
-                         day,
-                         field_number(line.substr(kStartHour.from, kStartHour.width)),
-                         field_number(line.substr(kStartMinutes.from, kStartMinutes.width)),
-                         line.substr(kHalf.from, kHalf.width),
-                         channel,
-                         title};
+  return ShowingIdentity{
+      .year = model::nearest_year(month, day, today),
+      .month = month,
+      .day = day,
+      .start_hour = field_number(f.start_hour),
+      .start_minutes = field_number(f.start_minutes),
+      .half = f.half,
+      .channel = f.channel,
+      .title = f.title,
+  };
 }
 
 // The identity hashes of the lines that may have a showing, in a first
