@@ -49,11 +49,4 @@ int unprotected_link_refusal(const std::string& path) {
   return 0;
 }
 
-int write_refusal(const std::string& path) {
-  if (int err = unprotected_link_refusal(path)) return err;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return 0;
-  return read_only_refusal(st);
-}
-
 }  // namespace platform

@@ -23,8 +23,4 @@ namespace platform {
 // none (or when the kernel protects the links itself).
 [[nodiscard]] int unprotected_link_refusal(const std::string& path);
 
-// Both, on a file that exists or not: the links `path` leads through, then
-// the file they lead to. 0 when nothing refuses (a missing file included).
-[[nodiscard]] int write_refusal(const std::string& path);
-
 }  // namespace platform

@@ -43,7 +43,8 @@ void refuse_unless_rewritable(const std::string& path) {
   const bool found = regular_status(path, st);
   if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
     platform::raise_for_path(errno, path);
-  if (int err = platform::write_refusal(path)) platform::raise_for_path(err, path);
+  if (int err = platform::unprotected_link_refusal(path)) platform::raise_for_path(err, path);
+  if (int err = found ? platform::read_only_refusal(st) : 0) platform::raise_for_path(err, path);
   if (found && st.st_nlink > 1) platform::raise_errno(EMLINK, path);
 }
 
