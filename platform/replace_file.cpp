@@ -243,9 +243,8 @@ void give_attributes(int fd, const struct stat& like) {
   // Only the superuser may give a file away; a member of the group may still
   // give it the group, which is what lets the others of a shared schedule go
   // on writing it. Else the file keeps the writer's owner and group.
-  if (::fchown(fd, like.st_uid, like.st_gid) != 0 &&
-      ::fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0) {
-  }
+  if (::fchown(fd, like.st_uid, like.st_gid) != 0)
+    (void)!::fchown(fd, static_cast<uid_t>(-1), like.st_gid);
   (void)::fchmod(fd, like.st_mode & 07777);
 }
 
