@@ -56,6 +56,17 @@ def faked_env(extra=None):
     return full
 
 
+def sanitized_build():
+    """Whether reelregs or its helper was built with AddressSanitizer, whose
+    shadow memory alone is past any memory ceiling a test sets."""
+    for program in ("reelregs", "reelregs-interchange"):
+        if os.path.exists(bin_path(program)):
+            with open(bin_path(program), "rb") as f:
+                if b"__asan_init" in f.read():
+                    return True
+    return False
+
+
 def run(args, cwd, env=None, timeout=120, program=None, stdin=subprocess.DEVNULL):
     """reelregs (or the program at the path `program`) with the clock at NOW
     in ZONE."""

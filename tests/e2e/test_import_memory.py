@@ -16,23 +16,16 @@ import resource
 import subprocess
 import unittest
 
-from harness import FAKETIME_LIB, bin_path
-from interchange_support import NOW, ZONE, InterchangeTest, listings
+from harness import bin_path
+from interchange_support import InterchangeTest, faked_env, listings, sanitized_build
 
 LINES = 1_000_000
 
 
-def sanitized(path):
-    """AddressSanitizer's shadow memory alone is past any such limit."""
-    with open(path, "rb") as f:
-        return b"__asan_init" in f.read()
-
-
 class ImportMemory(InterchangeTest):
     def test_an_import_into_a_large_schedule_needs_no_more_memory_than_the_file(self):
-        for program in ("reelregs", "reelregs-interchange"):
-            if os.path.exists(bin_path(program)) and sanitized(bin_path(program)):
-                self.skipTest("a sanitizer build reserves more memory than the limit the test sets")
+        if sanitized_build():
+            self.skipTest("a sanitizer build reserves more memory than the limit the test sets")
         already = b"1226 815pm145HBOCasablanca"
         schedule = b"".join(b"0101 800pm100MAXMOVIE %07d\r\n" % n for n in range(LINES)) + already + b"\r\n"
         self.put("SCHEDULE.DAT", schedule)
@@ -45,10 +38,7 @@ class ImportMemory(InterchangeTest):
         def limited():
             resource.setrlimit(resource.RLIMIT_DATA, (limit, limit))
 
-        env = dict(os.environ)
-        env.update({"TZ": ZONE, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "LD_PRELOAD": FAKETIME_LIB,
-                    "FAKETIME": "@" + NOW, "FAKETIME_DONT_FAKE_MONOTONIC": "1", "FAKETIME_DONT_RESET": "1"})
-        done = subprocess.run([bin_path("reelregs"), "import", "listings.xml"], cwd=self.dir, env=env,
+        done = subprocess.run([bin_path("reelregs"), "import", "listings.xml"], cwd=self.dir, env=faked_env(),
                               preexec_fn=limited, capture_output=True, timeout=120)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(done.stderr, b"reelregs: listings.xml: 1 record added; skipped: 1 duplicate\n")
@@ -98,9 +88,8 @@ class ManyMovies(InterchangeTest):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        for program in ("reelregs", "reelregs-interchange"):
-            if os.path.exists(bin_path(program)) and sanitized(bin_path(program)):
-                raise unittest.SkipTest("a sanitizer build's memory is no measure of the import's")
+        if sanitized_build():
+            raise unittest.SkipTest("a sanitizer build's memory is no measure of the import's")
         import tempfile
         cls.listings_dir = tempfile.mkdtemp(prefix="reel-many-")
         cls.listings = os.path.join(cls.listings_dir, "listings.xml.gz")
@@ -111,13 +100,6 @@ class ManyMovies(InterchangeTest):
         import shutil
         shutil.rmtree(cls.listings_dir, ignore_errors=True)
         super().tearDownClass()
-
-    def environment(self, **more):
-        env = dict(os.environ)
-        env.update({"TZ": ZONE, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "LD_PRELOAD": FAKETIME_LIB,
-                    "FAKETIME": "@" + NOW, "FAKETIME_DONT_FAKE_MONOTONIC": "1", "FAKETIME_DONT_RESET": "1"})
-        env.update(more)
-        return env
 
     def import_limited(self, args, env, stdout=subprocess.DEVNULL):
         """Runs reelregs with the listings on standard input and its address
@@ -133,10 +115,10 @@ class ManyMovies(InterchangeTest):
     def test_a_million_movies_import_in_flat_memory(self):
         # The dry run first: the same lines, printed.
         with open(os.path.join(self.dir, "dry"), "wb") as dry:
-            status, err = self.import_limited(["import", "--dry-run", "-"], self.environment(), dry)
+            status, err = self.import_limited(["import", "--dry-run", "-"], faked_env(), dry)
         self.assertEqual((status, err), (0, b"reelregs: standard input: 1000000 records to add (dry run)\n"))
 
-        status, err = self.import_limited(["import", "-"], self.environment())
+        status, err = self.import_limited(["import", "-"], faked_env())
         self.assertEqual((status, err), (0, b"reelregs: standard input: 1000000 records added\n"))
         schedule = self.read("SCHEDULE.DAT")
         self.assertEqual(schedule.count(b"\r\n"), MOVIES)
@@ -147,14 +129,14 @@ class ManyMovies(InterchangeTest):
 
         # Again: every movie is scheduled, each dropped once (the schedule
         # read against the spooled records).
-        status, err = self.import_limited(["import", "-"], self.environment())
+        status, err = self.import_limited(["import", "-"], faked_env())
         self.assertEqual((status, err), (0, b"reelregs: standard input: 0 records added; "
                                             b"skipped: 1000000 duplicates\n"))
         self.assertEqual(self.read("SCHEDULE.DAT"), schedule)
 
     def test_no_temporary_file_stops_the_import(self):
         missing = os.path.join(self.dir, "no-such-directory")
-        status, err = self.import_limited(["import", "-"], self.environment(TMPDIR=missing))
+        status, err = self.import_limited(["import", "-"], faked_env({"TMPDIR": missing}))
         self.assertEqual(status, 2)
         self.assertEqual(err, f"reelregs: {missing}: No such file or directory (the temporary file for "
                               "the movies past the 8 MiB kept in memory; TMPDIR names its directory); "

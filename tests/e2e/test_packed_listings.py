@@ -12,7 +12,7 @@ import threading
 import unittest
 
 from harness import bin_path, crlf
-from interchange_support import InterchangeTest, faked_env, listings, run
+from interchange_support import InterchangeTest, faked_env, listings, run, sanitized_build
 
 HBO = "hbo.example.com"
 PROGRAMMES = [
@@ -26,16 +26,6 @@ BEFORE = crlf([b"1224 815pm145HBOTom & Jerry"])
 
 def packed(command, data):
     return subprocess.run(command, input=data, capture_output=True, check=True).stdout
-
-
-def sanitized():
-    """AddressSanitizer reserves more address space than any ceiling set here."""
-    for program in ("reelregs", "reelregs-interchange"):
-        if os.path.exists(bin_path(program)):
-            with open(bin_path(program), "rb") as f:
-                if b"__asan_init" in f.read():
-                    return True
-    return False
 
 
 class PackedListingsTest(InterchangeTest):
@@ -101,7 +91,7 @@ class PackedListingsTest(InterchangeTest):
     def hostile(self, chunks, ceiling_mb=160, limit_s=120):
         """reelregs import - of the bytes `chunks` yields, fed through a pipe,
         under an address-space ceiling; the watchdog is the timeout."""
-        if sanitized():
+        if sanitized_build():
             self.skipTest("a sanitizer build reserves more memory than the ceiling")
         ceiling = ceiling_mb << 20
 
