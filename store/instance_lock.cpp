@@ -109,7 +109,7 @@ mode_t lock_mode(const std::string& dir, const std::string& file) {
 // there is none and none can be made, or it may not be written. *made says
 // whether this call made it.
 platform::Fd open_lock_file(const std::string& dir, const std::string& file, bool* made) {
-  const std::string path = dir + "/" + kLockFileName;
+  const std::string path = lock_file_path(dir);
   constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   const mode_t mode = lock_mode(dir, file);
   platform::Fd fd(::open(path.c_str(), kFlags));
@@ -265,7 +265,7 @@ void InstanceLock::release() {
 
 int held_lock_file(const std::string& dir) {
   struct stat want {};
-  const std::string path = dir + "/" + kLockFileName;
+  const std::string path = lock_file_path(dir);
   if (::stat(path.c_str(), &want) != 0) return -1;
   return own_lock_file(want);
 }

@@ -20,6 +20,9 @@ inline constexpr const char* kHandedLockVariable = "REEL_LOCK_FDS";
 // way (store/rollback.h).
 inline constexpr const char* kLockFileName = ".reelregs.lock";
 
+// The lock file of the directory `dir`.
+inline std::string lock_file_path(const std::string& dir) { return dir + "/" + kLockFileName; }
+
 // A lock held by the kernel: an open file description lock (F_OFD_SETLK,
 // F_WRLCK) on the lock file of the directory that holds the schedule file
 // and, when the schedule file is a symbolic link, on that of the directory

@@ -142,8 +142,6 @@ void write_record(int fd, const Record& r, const std::string& lock_path) {
   if (err != 0) platform::raise_for_path(err, lock_path);
 }
 
-std::string lock_path_of(const std::string& dir) { return dir + "/" + kLockFileName; }
-
 // Names the file a write to `path` (or the file a link leads to) changes in
 // the record `r` and writes it into the lock file this process holds for
 // that file's directory: that lock file, or -1 when none is held or the
@@ -154,7 +152,7 @@ int note_record(const std::string& path, Record& r) {
   const int fd = held_lock_file(dir);
   if (fd < 0 || r.tail.size() > kMostTail) return -1;
   r.name = platform::base_name_of(real);
-  write_record(fd, r, lock_path_of(dir));
+  write_record(fd, r, lock_file_path(dir));
   return fd;
 }
 
@@ -273,7 +271,7 @@ int mark_purge_done(const std::string& schedule, const std::string& old_file) {
   r.old_dev = static_cast<uint64_t>(old.st_dev);
   r.old_ino = static_cast<uint64_t>(old.st_ino);
   r.old_size = old.st_size;
-  write_record(fd, r, lock_path_of(dir));
+  write_record(fd, r, lock_file_path(dir));
   return fd;
 }
 
@@ -293,7 +291,7 @@ void roll_back_unfinished(const std::string& dir) {
   } else if (r->kind == kPurge) {
     finish_purge(d.get(), dir, *r);
   }
-  if (int err = clear_record(fd)) platform::raise_for_path(err, lock_path_of(dir));
+  if (int err = clear_record(fd)) platform::raise_for_path(err, lock_file_path(dir));
 }
 
 namespace {
@@ -302,7 +300,7 @@ namespace {
 // those who may write the schedule can).
 bool has_record(const std::string& dir) {
   platform::Fd fd(
-      ::open(lock_path_of(dir).c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+      ::open(lock_file_path(dir).c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   return fd && read_record(fd.get()).has_value();
 }
 
