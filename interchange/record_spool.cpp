@@ -19,6 +19,11 @@ std::string temporary_directory() {
   return dir != nullptr && *dir != '\0' ? dir : "/tmp";
 }
 
+// The temporary file failed with `err`.
+[[noreturn]] void fail(int err) {
+  throw SpoolError(temporary_directory(), std::error_code(err, std::generic_category()));
+}
+
 // A file of no name in `dir`, open for reading and writing; -1 and errno
 // when the file system gives none.
 int nameless_file(const std::string& dir) {
@@ -59,10 +64,6 @@ SpoolError::SpoolError(std::string directory, std::error_code code)
 
 Spool::Spool(size_t memory_budget)
     : budget_(memory_budget), flush_at_(std::min<size_t>(memory_budget, size_t{1} << 16)) {}
-
-void Spool::fail(int err) const {
-  throw SpoolError(temporary_directory(), std::error_code(err, std::generic_category()));
-}
 
 void Spool::append(std::string_view bytes) {
   if (head_.size() < budget_ && in_file_ == 0 && pending_.empty()) {
@@ -193,8 +194,7 @@ bool RecordSpool::add(std::string_view line) {
   const size_t i = slot_of(line, hash);
   if (slots_[i] != 0) return false;
   const uint64_t offset = bytes_.size();
-  if (offset >= kPlaceMask)
-    throw SpoolError(temporary_directory(), std::make_error_code(std::errc::file_too_large));
+  if (offset >= kPlaceMask) fail(EFBIG);
   slots_[i] = tag_of(hash) | (offset + 1);
   bytes_.append(line);
   bytes_.append(kLineEnd);
@@ -249,8 +249,7 @@ void RecordSpool::each_record(const std::function<void(uint64_t, std::string_vie
       work(from + whole, rest.substr(whole, nl - whole - 1));
     }
     // No record ends within a chunk only in a damaged spool.
-    if (whole == 0)
-      throw SpoolError(temporary_directory(), std::make_error_code(std::errc::io_error));
+    if (whole == 0) fail(EIO);
     from += whole;
   }
 }

@@ -56,7 +56,6 @@ class Spool {
 
  private:
   void flush();
-  [[noreturn]] void fail(int err) const;
 
   size_t budget_;
   size_t flush_at_;    // pending bytes written to the file at once
