@@ -1,7 +1,5 @@
 #include "charset/terminal_text.h"
 
-#include <optional>
-
 #include "charset/ascii.h"
 #include "charset/cp437.h"
 #include "charset/terminal_charset.h"
@@ -44,11 +42,10 @@ std::string for_terminal(std::string_view text, const TerminalCharset& terminal)
       continue;
     }
     // A bidirectional control would reorder what follows it: it goes as a
-    // character the codeset lacks.
-    const bool reorders = utf8::is_bidi_control(cp);
-    if (terminal.utf8() && !reorders) {
+    // character the codeset lacks (the code page has none of them).
+    if (terminal.utf8() && !utf8::is_bidi_control(cp)) {
       glyphs.put_text(text.substr(i, length), out);
-    } else if (const auto code = reorders ? std::nullopt : cp437::from_unicode(cp)) {
+    } else if (const auto code = cp437::from_unicode(cp)) {
       glyphs.put(*code, out);
     } else {
       glyphs.put_text("?", out);
