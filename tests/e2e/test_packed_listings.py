@@ -100,7 +100,8 @@ class PackedListingsTest(InterchangeTest):
 
         proc = subprocess.Popen([bin_path("reelregs"), "import", "-"], cwd=self.dir,
                                 env=faked_env(), preexec_fn=limited, stdin=subprocess.PIPE,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        said = []
 
         def feed():
             try:
@@ -111,16 +112,24 @@ class PackedListingsTest(InterchangeTest):
                 pass  # it stopped reading: what an early refusal does
 
         feeder = threading.Thread(target=feed)
+        reader = threading.Thread(target=lambda: said.append(proc.stderr.read()))
         feeder.start()
+        reader.start()
         try:
-            err = proc.stderr.read()
+            # A program that neither ends nor reads fails the test here.
             proc.wait(timeout=limit_s)
         finally:
             if proc.poll() is None:
                 proc.kill()
                 proc.wait()
             feeder.join()
-        return proc.returncode, err
+            reader.join()
+            proc.stderr.close()
+            try:
+                proc.stdin.close()
+            except BrokenPipeError:
+                pass
+        return proc.returncode, said[0]
 
     def test_hostile_listings_stay_within_a_memory_ceiling(self):
         head = (b'<tv><programme start="20261226201500 +0100" stop="20261226220000 +0100" '
