@@ -132,28 +132,31 @@ std::optional<Record> read_record(int fd) {
   return r;
 }
 
-// Writes the record and syncs it; raises on failure (the write must not
-// start without it).
-void write_record(int fd, const Record& r, const std::string& lock_path) {
+// Writes the record into the lock file this process holds for the
+// directory `dir` and syncs it: that lock file, or -1 when none is held
+// (nothing is written then). Raises on failure (the write must not start
+// without it).
+int write_record(const std::string& dir, const Record& r) {
+  const int fd = held_lock_file(dir);
+  if (fd < 0) return -1;
+  const std::string lock_path = lock_file_path(dir);
   const std::string bytes = encode(r);
   if (int err = make_lock_file_durable(fd)) platform::raise_for_path(err, lock_path);
   int err = platform::pwrite_all(fd, std::span<const char>(bytes.data(), bytes.size()), kRecordAt);
   if (err == 0 && ::fdatasync(fd) != 0) err = errno;
   if (err != 0) platform::raise_for_path(err, lock_path);
+  return fd;
 }
 
 // Names the file a write to `path` (or the file a link leads to) changes in
-// the record `r` and writes it into the lock file this process holds for
-// that file's directory: that lock file, or -1 when none is held or the
-// bytes to keep are too many (nothing is noted then).
+// the record `r` and writes it (write_record) for that file's directory: the
+// lock file, or -1 when none is held or the bytes to keep are too many
+// (nothing is noted then).
 int note_record(const std::string& path, Record& r) {
+  if (r.tail.size() > kMostTail) return -1;
   const std::string real = platform::link_target(path);
-  const std::string dir = platform::directory_of(real);
-  const int fd = held_lock_file(dir);
-  if (fd < 0 || r.tail.size() > kMostTail) return -1;
   r.name = platform::base_name_of(real);
-  write_record(fd, r, lock_file_path(dir));
-  return fd;
+  return write_record(platform::directory_of(real), r);
 }
 
 bool is_file(int dir, const std::string& name, struct stat& st) {
@@ -256,9 +259,6 @@ int clear_record(int lock_fd) noexcept {
 }
 
 int mark_purge_done(const std::string& schedule, const std::string& old_file) {
-  const std::string dir = platform::directory_of(old_file);
-  const int fd = held_lock_file(dir);
-  if (fd < 0) return -1;
   struct stat old {};
   struct stat now {};
   if (::lstat(old_file.c_str(), &old) != 0 || ::lstat(schedule.c_str(), &now) != 0) return -1;
@@ -271,8 +271,7 @@ int mark_purge_done(const std::string& schedule, const std::string& old_file) {
   r.old_dev = static_cast<uint64_t>(old.st_dev);
   r.old_ino = static_cast<uint64_t>(old.st_ino);
   r.old_size = old.st_size;
-  write_record(fd, r, lock_file_path(dir));
-  return fd;
+  return write_record(platform::directory_of(old_file), r);
 }
 
 void roll_back_unfinished(const std::string& dir) {
