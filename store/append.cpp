@@ -333,7 +333,15 @@ void append_records(const std::string& path, const RecordSource& records) {
   AppendRecord record;
   if (missing(path)) record = AppendRecord::before_create(path, static_cast<off_t>(records.size()));
   bool created = false;
-  platform::Fd fd = open_for_append(path, &created);
+  platform::Fd fd;
+  try {
+    fd = open_for_append(path, &created);
+  } catch (...) {
+    (void)record.clear();  // nothing was made: the note of a new file goes
+    throw;
+  }
+  // Made by another meanwhile: the file is not this call's to remove.
+  if (!created) (void)record.clear();
   // A FIFO or a device in the file's place meanwhile would take the records
   // and keep nothing of them.
   const struct stat st = refuse_unless_regular_fd(fd.get(), path);
