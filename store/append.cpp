@@ -310,6 +310,21 @@ std::string last_bytes(std::string_view before, const RecordSource& records, siz
   return tail;
 }
 
+// open_for_append under the note of a new file that `record` may hold: the
+// note goes when the open fails (nothing was made) or another made the file
+// meanwhile (it is not this call's to remove).
+platform::Fd open_noting(const std::string& path, AppendRecord& record, bool* created) {
+  platform::Fd fd;
+  try {
+    fd = open_for_append(path, created);
+  } catch (...) {
+    (void)record.clear();
+    throw;
+  }
+  if (!*created) (void)record.clear();
+  return fd;
+}
+
 }  // namespace
 
 void append_lines(const std::string& path, std::span<const std::string> lines) {
@@ -333,15 +348,7 @@ void append_records(const std::string& path, const RecordSource& records) {
   AppendRecord record;
   if (missing(path)) record = AppendRecord::before_create(path, static_cast<off_t>(records.size()));
   bool created = false;
-  platform::Fd fd;
-  try {
-    fd = open_for_append(path, &created);
-  } catch (...) {
-    (void)record.clear();  // nothing was made: the note of a new file goes
-    throw;
-  }
-  // Made by another meanwhile: the file is not this call's to remove.
-  if (!created) (void)record.clear();
+  platform::Fd fd = open_noting(path, record, &created);
   // A FIFO or a device in the file's place meanwhile would take the records
   // and keep nothing of them.
   const struct stat st = refuse_unless_regular_fd(fd.get(), path);
