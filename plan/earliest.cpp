@@ -40,8 +40,11 @@ class Walk {
         take(j, Decision::from_plan);
       } else if (ruled_out(j)) {
         pass_over(j, Decision::by_bound);
-      } else if (repaired(j)) {
+      } else if (const Dived dived = repaired(j) ? Dived::found : dive(j, deadline);
+                 dived == Dived::found) {
         take(j, Decision::by_repair);
+      } else if (dived == Dived::none) {
+        pass_over(j, Decision::by_search);
       } else if (refuted(j, deadline)) {
         pass_over(j, Decision::by_lp);
       } else {
@@ -58,9 +61,15 @@ class Walk {
           replace_plan(relaxed.x);
           take(j, Decision::by_lp);
         } else {
-          // The search in time order first, for about two passes over
-          // the part (one completes the plan when its bound holds); the
-          // library's search when that is not enough.
+          // The search from the plan in hand again, led by the
+          // relaxation's values; then the search in time order, for about
+          // two passes over the part (one completes the plan when its
+          // bound holds); the library's search when that is not enough.
+          if (relaxed.outcome == BinaryModel::Relaxed::fractional &&
+              dive(j, deadline, true) == Dived::found) {
+            take(j, Decision::by_repair);
+            continue;
+          }
           model_.set_bounds(j, 0, 1);
           const Searched searched = search_rest(j, 2L * view_.size() + 1000, deadline);
           if (searched == Searched::found) return true;
@@ -88,6 +97,8 @@ class Walk {
     make_flow(deadline);
     return search_rest(0, budget, deadline) == Searched::found;
   }
+
+  void no_search_from_plan() { dive_steps_ = 0; }
 
   // The search alone for a plan with `titles` titles (plan_ is then no
   // plan of the part, only a start for the search's choice).
@@ -171,6 +182,135 @@ class Walk {
     return false;
   }
 
+  // A plan with j taken, by a search from the plan in hand: the showings
+  // from j on are decided in time order, each as the plan in hand has it
+  // unless the flow's bound or the room left says otherwise (and, while
+  // the choice holds fewer titles than the plan in hand, a title the plan
+  // leaves out is put in where it can be), going back to the last choice
+  // when the bound falls below the most. It ends as soon as the choice so
+  // far and the rest of the plan in hand make a plan with the most titles:
+  // nothing the choice changed runs on into the rest, and it keeps no
+  // title twice. Having tried every way, it proves that no plan takes j.
+  enum class Dived { found, none, gave_up };
+  struct Dove {
+    int showing;
+    FlowBound::Mark mark;  // the bound before the showing was decided
+    bool took;
+    bool other_tried;  // the second way was tried (or is no way)
+    // Up to this step: the titles the choice keeps less than the plan in
+    // hand does, and the latest end of a showing decided otherwise.
+    int short_of;
+    int64_t changed_until;
+  };
+
+  Dived dive(int j, const Deadline& deadline, bool guided = false) {
+    if (dive_steps_ <= 0) return Dived::gave_up;
+    guided_ = guided;
+    std::vector<Dove> path;
+    const FlowBound::Mark start = bound_->mark();
+    const int n = view_.size();
+    long steps = 0;
+    Dived result = Dived::none;
+    bool forward = decide_dive(j, true, &path);
+    for (;;) {
+      if (++steps > dive_steps_ || ((steps & 255) == 0 && deadline.passed())) {
+        result = Dived::gave_up;
+        break;
+      }
+      if (forward) {
+        const int k = path.back().showing;
+        if (Choice q; rejoins(path, j, &q)) {
+          undo_dive(path, start);
+          replace_plan(q);
+          return Dived::found;
+        }
+        if (k + 1 < n) {
+          forward = decide_dive(k + 1, prefers_take(k + 1, path), &path);
+          continue;
+        }
+      }
+      // Back to the last showing that has a way not tried yet.
+      while (!path.empty() && path.back().other_tried) {
+        undo_step(path);
+      }
+      if (path.empty()) break;
+      const Dove last = path.back();
+      undo_step(path);
+      forward = try_dive(last.showing, !last.took, true, &path);
+    }
+    undo_dive(path, start);
+    return result;
+  }
+
+  // Decides k the way preferred, else the other way; false when neither
+  // is open (nothing is then on the path for k).
+  bool decide_dive(int k, bool take_first, std::vector<Dove>* path) {
+    return try_dive(k, take_first, false, path) || try_dive(k, !take_first, true, path);
+  }
+
+  // Takes k (or passes it over) when the room and the bound allow it,
+  // pushing the step; `second` marks it as the last way tried at k.
+  bool try_dive(int k, bool take_k, bool second, std::vector<Dove>* path) {
+    const FlowBound::Mark before = bound_->mark();
+    if (take_k) {
+      if (!room_for(k) || bound_->with(k) < most_ - kWholeTolerance) return false;
+      note_taken(k, 1);
+      bound_->take(k);
+    } else {
+      if (path->empty() || loses_must(k)) return false;  // j itself is taken
+      bound_->pass_over(k);
+    }
+    const bool changed = take_k != (plan_[k] != 0);
+    int short_of = path->empty() ? 0 : path->back().short_of;
+    int64_t until = path->empty() ? view_.start[k] : path->back().changed_until;
+    if (changed) {
+      short_of += take_k ? -1 : 1;
+      until = std::max(until, view_.end[k]);
+    }
+    path->push_back({k, before, take_k, second, short_of, until});
+    if (holds_most()) return true;
+    undo_step(*path);
+    return false;
+  }
+
+  void undo_step(std::vector<Dove>& path) {
+    const Dove last = path.back();
+    path.pop_back();
+    bound_->undo(last.mark);
+    if (last.took) note_taken(last.showing, -1);
+  }
+
+  void undo_dive(std::vector<Dove>& path, const FlowBound::Mark& start) {
+    while (!path.empty()) undo_step(path);
+    bound_->undo(start);
+  }
+
+  // Whether k is better taken first: as the plan in hand has it, except
+  // that while the choice keeps fewer titles than the plan in hand, a
+  // showing of a title the rest of the plan leaves out is tried first.
+  bool prefers_take(int k, const std::vector<Dove>& path) const {
+    if (guided_) return model_.relaxed_value(k) > 0.5;
+    if (plan_[k]) return true;
+    const int at = plan_title_at_[view_.title_of[k]];
+    return path.back().short_of > 0 && (at < 0 || at < k);
+  }
+
+  // Whether the choice along `path` (from j) and the plan in hand from the
+  // next showing on make a plan with the most titles (put in *q).
+  bool rejoins(const std::vector<Dove>& path, int j, Choice* q) const {
+    const Dove& last = path.back();
+    const int k = last.showing;
+    if (last.short_of > 0) return false;
+    if (k + 1 < view_.size() && last.changed_until > view_.start[k + 1]) return false;
+    for (const Dove& d : path) {
+      if (d.took && !plan_[d.showing] && plan_title_at_[view_.title_of[d.showing]] > k)
+        return false;
+    }
+    *q = plan_;
+    for (const Dove& d : path) (*q)[d.showing] = d.took ? 1 : 0;
+    return agrees_but(*q, j);
+  }
+
   // agrees(), for a plan that also takes the undecided j.
   bool agrees_but(const Choice& x, int j) const {
     return fits(view_, x) && count(x) >= most_ && x[j] == 1;
@@ -215,12 +355,6 @@ class Walk {
     const FlowBound::Mark start = bound_->mark();
     Choice x = plan_;
     const int n = view_.size();
-    // Whether passing over k leaves a title that must be in without a
-    // showing (the earlier ones of its title are passed over already).
-    const auto loses_must = [this](int k) {
-      const int t = view_.title_of[k];
-      return view_.must[t] && !title_in_[t] && view_.of_title[t].back() == k;
-    };
     long steps = 0;
     int frontier = j;  // the furthest showing reached
     long backs = 0;    // steps back since the frontier last moved
@@ -314,6 +448,13 @@ class Walk {
     return holds_most();
   }
 
+  // Whether passing over k leaves a title that must be in without a
+  // showing (the earlier ones of its title are passed over already).
+  bool loses_must(int k) const {
+    const int t = view_.title_of[k];
+    return view_.must[t] && !title_in_[t] && view_.of_title[t].back() == k;
+  }
+
   bool holds_most() const { return bound_->value() >= most_ - kWholeTolerance; }
 
   // The showings taken at k's title and moments, one more or one fewer.
@@ -388,8 +529,10 @@ class Walk {
 
   void count_plan_load() {
     std::fill(plan_load_.begin(), plan_load_.end(), 0);
+    plan_title_at_.assign(view_.titles(), -1);
     for (int j = 0; j < view_.size(); ++j) {
       if (!plan_[j]) continue;
+      plan_title_at_[view_.title_of[j]] = j;
       for (const int m : view_.moments_of[j]) ++plan_load_[m];
     }
   }
@@ -400,11 +543,16 @@ class Walk {
   Choice plan_;  // a plan with the most titles that keeps every decision
   int most_;
   std::vector<char> decided_;
-  std::vector<char> title_in_;  // of the showings taken
-  std::vector<int> load_;       // showings taken at each moment
-  std::vector<int> plan_load_;  // the plan's showings at each moment
-  bool relaxed_ = false;        // the relaxation's last solve found a best point
-  bool stale_ = true;           // and a decision since does not agree with it
+  std::vector<char> title_in_;      // of the showings taken
+  std::vector<int> load_;           // showings taken at each moment
+  std::vector<int> plan_load_;      // the plan's showings at each moment
+  std::vector<int> plan_title_at_;  // title -> the plan's showing of it, or -1
+  // The search from the plan in hand gives up after about two passes over
+  // the part.
+  long dive_steps_ = 2L * view_.size() + 1000;
+  bool guided_ = false;   // that search prefers the relaxation's values to the plan's
+  bool relaxed_ = false;  // the relaxation's last solve found a best point
+  bool stale_ = true;     // and a decision since does not agree with it
   std::unique_ptr<FlowBound> bound_;
 };
 
@@ -412,9 +560,10 @@ class Walk {
 
 Choice earliest_plan(const PartView& view, BinaryModel& model, const Choice& best,
                      const Deadline& deadline, bool* settled, std::vector<Decision>* how,
-                     bool search_only) {
+                     Ways ways) {
   Walk walk(view, model, best, how);
-  *settled = search_only ? walk.search_all(deadline) : walk.run(deadline);
+  if (ways != Ways::all) walk.no_search_from_plan();
+  *settled = ways == Ways::search_in_time_order ? walk.search_all(deadline) : walk.run(deadline);
   return walk.plan();
 }
 

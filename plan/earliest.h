@@ -14,19 +14,25 @@ namespace plan {
 
 // How a showing was decided: no room left by those taken before it; taken
 // as the plan in hand has it; passed over by the flow's bound; taken by a
-// repair of the plan in hand; decided by the relaxation; by the search.
+// repair of the plan in hand (one exchange, or a search from the plan in
+// hand that changes what it must); decided by the relaxation; by a search
+// that proves it (from the plan in hand, in time order, the library's).
 enum class Decision { no_room, from_plan, by_bound, by_repair, by_lp, by_search };
+
+// Which ways the walk may go: the plan takes them all; the tests reach
+// the later ways by leaving out the search from the plan in hand, or leave
+// every showing to the search in time order, without a limit.
+enum class Ways { all, no_search_from_plan, search_in_time_order };
 
 // `best` is a plan of the part with the most titles (proven so); `model`
 // holds the part's rows with every weight 1 (add_plan_rows), and is
 // changed. Returns the earliest such plan; *settled is false when the
 // deadline came first, and the plan returned is then one with as many
 // titles that agrees with every showing decided by then. `how`, when
-// given, gets how each showing was decided. `search_only` (for the tests)
-// leaves every showing to the search in time order, without a limit.
+// given, gets how each showing was decided.
 Choice earliest_plan(const PartView& view, BinaryModel& model, const Choice& best,
                      const Deadline& deadline, bool* settled, std::vector<Decision>* how = nullptr,
-                     bool search_only = false);
+                     Ways ways = Ways::all);
 
 // The earliest plan of the part with `titles` titles, by the search in time
 // order alone, for about two passes over the part; empty when the search

@@ -24,6 +24,9 @@ struct WalkCase {
   int showing;  // the one whose decision the case is about
   Decision how;
   std::vector<int> plan;  // the earliest plan with the most titles
+  // The later ways are reached without the search from the plan in hand,
+  // which would decide first.
+  Ways ways = Ways::all;
 };
 
 class Walk : public testing::TestWithParam<WalkCase> {};
@@ -49,7 +52,7 @@ TEST_P(Walk, DecidesTheShowingThatWayAndEndsAtTheEarliestPlan) {
   ASSERT_NE(model.relax(60).outcome, BinaryModel::Relaxed::unknown);
   std::vector<Decision> how;
   bool settled = false;
-  const Choice x = earliest_plan(view, model, best.x, Deadline(60), &settled, &how);
+  const Choice x = earliest_plan(view, model, best.x, Deadline(60), &settled, &how, c.ways);
   ASSERT_TRUE(settled);
   EXPECT_EQ(how[c.showing], c.how);
   std::vector<int> chosen;
@@ -85,6 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
                              {{1, 5, 0}, {2, 6, 1}, {2, 4, 2}, {4, 6, 2}, {8, 9, 0}},
                              1,
                              Decision::by_lp,
+                             {1, 4},
+                             Ways::no_search_from_plan},
+                    WalkCase{"TakenByASearchFromThePlanInHand",
+                             1,
+                             {{1, 5, 0}, {2, 6, 1}, {2, 4, 2}, {4, 6, 2}, {8, 9, 0}},
+                             1,
+                             Decision::by_repair,
                              {1, 4}},
                     WalkCase{"TakenByARepairOfThePlan",
                              1,
@@ -97,6 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
                              {{0, 4, 0}, {1, 4, 1}, {1, 4, 2}, {2, 4, 1}, {8, 10, 1}},
                              1,
                              Decision::by_lp,
+                             {0, 2, 4},
+                             Ways::no_search_from_plan},
+                    WalkCase{"RuledOutByASearchFromThePlanInHand",
+                             2,
+                             {{0, 4, 0}, {1, 4, 1}, {1, 4, 2}, {2, 4, 1}, {8, 10, 1}},
+                             1,
+                             Decision::by_search,
                              {0, 2, 4}},
                     WalkCase{"RuledOutByTheSearch",
                              1,
@@ -116,47 +133,72 @@ INSTANTIATE_TEST_SUITE_P(
                              {{1, 4, 0}, {2, 6, 1}, {6, 8, 1}, {6, 9, 2}, {8, 9, 1}},
                              0,
                              Decision::by_search,
-                             {0, 2}}),
+                             {0, 2},
+                             Ways::no_search_from_plan}),
     [](const testing::TestParamInfo<WalkCase>& param) { return param.param.name; });
+
+// A random schedule of `n` showings over `hours` hours, titles of one to
+// three showings, in time order.
+Problem random_schedule(std::mt19937& rng, int n, int hours) {
+  Problem p;
+  p.recorders = std::uniform_int_distribution<int>(1, 3)(rng);
+  for (int i = 0; i < n;) {
+    const int count = std::uniform_int_distribution<int>(1, 3)(rng);
+    for (int k = 0; k < count && i < n; ++k, ++i) {
+      const int start = std::uniform_int_distribution<int>(0, 2 * hours)(rng);
+      p.showings.push_back(
+          {start * 1800, (start + std::uniform_int_distribution<int>(1, 5)(rng)) * 1800, p.titles});
+    }
+    ++p.titles;
+  }
+  std::stable_sort(p.showings.begin(), p.showings.end(),
+                   [](const Showing& a, const Showing& b) { return a.start < b.start; });
+  return p;
+}
+
+// Walks every part of the schedule each of the ways given, and expects
+// them to end at one plan.
+void expect_one_plan(const Problem& p, const std::vector<char>& must, const std::vector<Ways>& ways,
+                     int round) {
+  for (const Part& part : parts_of(p.showings, crowded_moments(p.showings, p.recorders))) {
+    const PartView view = view_of(p, part, must);
+    std::vector<Choice> ends;
+    for (const Ways way : ways) {
+      BinaryModel model(view.size());
+      add_plan_rows(model, view);
+      for (int j = 0; j < view.size(); ++j) model.set_weight(j, 1);
+      const BinaryModel::Solution best = model.best(60);
+      if (best.x.empty()) return;  // the must title does not fit in this part
+      bool settled = false;
+      ends.push_back(earliest_plan(view, model, best.x, Deadline(60), &settled, nullptr, way));
+      ASSERT_TRUE(settled) << round;
+    }
+    for (const Choice& end : ends) ASSERT_EQ(end, ends.front()) << "round " << round;
+  }
+}
 
 // The search in time order alone, from the first showing, ends where the
 // whole walk does (which the exhaustive tests judge), must titles too.
 TEST(PlanWalk, TheSearchAloneEndsAtTheWalksPlan) {
   std::mt19937 rng(3101);
   for (int round = 0; round < 300; ++round) {
-    Problem p;
-    const int n = std::uniform_int_distribution<int>(2, 16)(rng);
-    p.recorders = std::uniform_int_distribution<int>(1, 3)(rng);
-    for (int i = 0; i < n;) {
-      const int count = std::uniform_int_distribution<int>(1, 3)(rng);
-      for (int k = 0; k < count && i < n; ++k, ++i) {
-        const int start = std::uniform_int_distribution<int>(0, 16)(rng);
-        p.showings.push_back({start * 1800,
-                              (start + std::uniform_int_distribution<int>(1, 5)(rng)) * 1800,
-                              p.titles});
-      }
-      ++p.titles;
-    }
-    std::stable_sort(p.showings.begin(), p.showings.end(),
-                     [](const Showing& a, const Showing& b) { return a.start < b.start; });
+    const Problem p = random_schedule(rng, std::uniform_int_distribution<int>(2, 16)(rng), 8);
     std::vector<char> must(p.titles, 0);
     if (round % 3 == 0) must[std::uniform_int_distribution<int>(0, p.titles - 1)(rng)] = 1;
-    for (const Part& part : parts_of(p.showings, crowded_moments(p.showings, p.recorders))) {
-      const PartView view = view_of(p, part, must);
-      Choice ends[2];
-      for (const bool search_only : {false, true}) {
-        BinaryModel model(view.size());
-        add_plan_rows(model, view);
-        for (int j = 0; j < view.size(); ++j) model.set_weight(j, 1);
-        const BinaryModel::Solution best = model.best(60);
-        if (best.x.empty()) break;  // the must title does not fit in this part
-        bool settled = false;
-        ends[search_only] =
-            earliest_plan(view, model, best.x, Deadline(60), &settled, nullptr, search_only);
-        ASSERT_TRUE(settled) << round;
-      }
-      ASSERT_EQ(ends[0], ends[1]) << "round " << round;
-    }
+    expect_one_plan(p, must, {Ways::all, Ways::search_in_time_order}, round);
+  }
+}
+
+// On schedules too large for the exhaustive tests, where the search from
+// the plan in hand goes back and forth before it decides, the walk ends
+// at the same plan with it as without it.
+TEST(PlanWalk, TheSearchFromThePlanInHandChangesNoDecision) {
+  std::mt19937 rng(3102);
+  for (int round = 0; round < 40; ++round) {
+    const Problem p = random_schedule(rng, std::uniform_int_distribution<int>(40, 90)(rng), 12);
+    std::vector<char> must(p.titles, 0);
+    if (round % 4 == 0) must[std::uniform_int_distribution<int>(0, p.titles - 1)(rng)] = 1;
+    expect_one_plan(p, must, {Ways::all, Ways::no_search_from_plan}, round);
   }
 }
 
