@@ -97,7 +97,8 @@ struct BinaryModel::Impl {
     std::vector<const char*> args = {"reelregs", "-log", "0",          "-threads",
                                      "0",        "-sec", limit.c_str()};
     if (!library_defaults) {
-      for (const char* arg : {"-strong", "0", "-trust", "0", "-cuts", "off"}) args.push_back(arg);
+      for (const char* arg : {"-strong", "0", "-trust", "0", "-cuts", "off", "-preprocess", "off"})
+        args.push_back(arg);
     }
     args.push_back("-solve");
     args.push_back("-quit");
@@ -190,7 +191,10 @@ BinaryModel::Solution BinaryModel::best(double seconds, const std::vector<char>*
     }
     impl_->require_at_least(*solver, start_value + 1);
   }
-  CbcModel model(*solver);
+  // The search owns the copy (a model made from a solver clones it).
+  CbcModel model;
+  OsiSolverInterface* owned = solver.release();
+  model.assignSolver(owned, true);
   impl_->search(model, seconds, library_defaults);
   Solution s = impl_->result_of(model);
   if (start == nullptr || !s.x.empty()) return s;
@@ -209,7 +213,9 @@ BinaryModel::Solution BinaryModel::any(double seconds, long at_least) {
   impl_->require_at_least(*solver, at_least);
   // The library's branch and bound alone, from the relaxation: cheaper to
   // start than its whole solver, and a first point is all that is asked.
-  CbcModel model(*solver);
+  CbcModel model;
+  OsiSolverInterface* owned = solver.release();
+  model.assignSolver(owned, true);
   model.passInMessageHandler(&impl_->quiet);
   model.setLogLevel(0);
   model.setMaximumSolutions(1);
