@@ -27,6 +27,9 @@ struct WalkCase {
   // The later ways are reached without the search from the plan in hand,
   // which would decide first.
   Ways ways = Ways::all;
+  // The plan with the most titles the walk starts from (the library's
+  // when empty).
+  std::vector<int> start = {};
 };
 
 class Walk : public testing::TestWithParam<WalkCase> {};
@@ -52,7 +55,14 @@ TEST_P(Walk, DecidesTheShowingThatWayAndEndsAtTheEarliestPlan) {
   ASSERT_NE(model.relax(60).outcome, BinaryModel::Relaxed::unknown);
   std::vector<Decision> how;
   bool settled = false;
-  const Choice x = earliest_plan(view, model, best.x, Deadline(60), &settled, &how, c.ways);
+  Choice start = best.x;
+  if (!c.start.empty()) {
+    start.assign(view.size(), 0);
+    for (const int j : c.start) start[j] = 1;
+    ASSERT_TRUE(fits(view, start));
+    ASSERT_EQ(count(start), count(best.x));
+  }
+  const Choice x = earliest_plan(view, model, start, Deadline(60), &settled, &how, c.ways);
   ASSERT_TRUE(settled);
   EXPECT_EQ(how[c.showing], c.how);
   std::vector<int> chosen;
@@ -89,13 +99,16 @@ INSTANTIATE_TEST_SUITE_P(
                              1,
                              Decision::by_lp,
                              {1, 4},
-                             Ways::no_search_from_plan},
+                             Ways::no_search_from_plan,
+                             {2, 4}},
                     WalkCase{"TakenByASearchFromThePlanInHand",
                              1,
                              {{1, 5, 0}, {2, 6, 1}, {2, 4, 2}, {4, 6, 2}, {8, 9, 0}},
                              1,
                              Decision::by_repair,
-                             {1, 4}},
+                             {1, 4},
+                             Ways::all,
+                             {2, 4}},
                     WalkCase{"TakenByARepairOfThePlan",
                              1,
                              {{0, 4, 0}, {1, 3, 1}, {3, 6, 0}, {4, 5, 0}, {8, 10, 1}},
@@ -134,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                              0,
                              Decision::by_search,
                              {0, 2},
-                             Ways::no_search_from_plan}),
+                             Ways::no_search_from_plan,
+                             {1, 3}}),
     [](const testing::TestParamInfo<WalkCase>& param) { return param.param.name; });
 
 // A random schedule of `n` showings over `hours` hours, titles of one to
