@@ -205,7 +205,6 @@ class Walk {
 
   Dived dive(int j, const Deadline& deadline, bool guided = false) {
     if (dive_steps_ <= 0) return Dived::gave_up;
-    guided_ = guided;
     std::vector<Dove> path;
     const FlowBound::Mark start = bound_->mark();
     const int n = view_.size();
@@ -219,13 +218,13 @@ class Walk {
       }
       if (forward) {
         const int k = path.back().showing;
-        if (Choice q; rejoins(path, j, &q)) {
+        if (Choice q; rejoins(path, &q)) {
           undo_dive(path, start);
           replace_plan(q);
           return Dived::found;
         }
         if (k + 1 < n) {
-          forward = decide_dive(k + 1, prefers_take(k + 1, path), &path);
+          forward = decide_dive(k + 1, prefers_take(k + 1, path, guided), &path);
           continue;
         }
       }
@@ -287,17 +286,19 @@ class Walk {
 
   // Whether k is better taken first: as the plan in hand has it, except
   // that while the choice keeps fewer titles than the plan in hand, a
-  // showing of a title the rest of the plan leaves out is tried first.
-  bool prefers_take(int k, const std::vector<Dove>& path) const {
-    if (guided_) return model_.relaxed_value(k) > 0.5;
+  // showing of a title the rest of the plan leaves out is tried first;
+  // `guided`, as the relaxation's last point has it.
+  bool prefers_take(int k, const std::vector<Dove>& path, bool guided) const {
+    if (guided) return model_.relaxed_value(k) > 0.5;
     if (plan_[k]) return true;
     const int at = plan_title_at_[view_.title_of[k]];
     return path.back().short_of > 0 && (at < 0 || at < k);
   }
 
-  // Whether the choice along `path` (from j) and the plan in hand from the
-  // next showing on make a plan with the most titles (put in *q).
-  bool rejoins(const std::vector<Dove>& path, int j, Choice* q) const {
+  // Whether the choice along `path` (from the showing it takes first) and
+  // the plan in hand from the next showing on make a plan with the most
+  // titles (put in *q).
+  bool rejoins(const std::vector<Dove>& path, Choice* q) const {
     const Dove& last = path.back();
     const int k = last.showing;
     if (last.short_of > 0) return false;
@@ -308,7 +309,7 @@ class Walk {
     }
     *q = plan_;
     for (const Dove& d : path) (*q)[d.showing] = d.took ? 1 : 0;
-    return agrees_but(*q, j);
+    return agrees_but(*q, path.front().showing);
   }
 
   // agrees(), for a plan that also takes the undecided j.
@@ -550,7 +551,6 @@ class Walk {
   // The search from the plan in hand gives up after about two passes over
   // the part.
   long dive_steps_ = 2L * view_.size() + 1000;
-  bool guided_ = false;   // that search prefers the relaxation's values to the plan's
   bool relaxed_ = false;  // the relaxation's last solve found a best point
   bool stale_ = true;     // and a decision since does not agree with it
   std::unique_ptr<FlowBound> bound_;
